@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs one command on a fresh Xvfb display of its own. Xvfb picks a free
+# display number itself (-displayfd), so parallel tests never race for one.
+set -u
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r display <"$fifo"
+rm -f "$fifo"
+trap 'kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null' EXIT
+DISPLAY=":$display" "$@"

@@ -1,0 +1,128 @@
+#include "site/syncrequest.h"
+
+#include "data/siteconfig.h"
+#include "site/sitessl.h"
+
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTextCodec>
+
+namespace {
+
+const QByteArray formUtf8 = QByteArrayLiteral("application/x-www-form-urlencoded; charset=UTF-8");
+const QByteArray formEucKr = QByteArrayLiteral("application/x-www-form-urlencoded; charset=EUC-KR");
+const QByteArray oldUserAgent
+    = QByteArrayLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; WOW64; Trident/4.0; SLCC1)");
+const QByteArray newUserAgent = QByteArrayLiteral("Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko");
+const QByteArray multipartAccept
+    = QByteArrayLiteral("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, */*");
+
+enum class Decoding { Utf8, EucKr };
+
+QNetworkRequest siteRequest(const QUrl &url, const QByteArray &contentType, const QByteArray &userAgent)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
+    // A silent server must not hold the program for ever.
+    request.setTransferTimeout(SiteConfig::current().transferTimeoutMs());
+    if (url.scheme() == QLatin1String("https"))
+        request.setSslConfiguration(siteSslConfiguration());
+    return request;
+}
+
+QString waitForAnswer(QNetworkReply *reply, Decoding decoding)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    reply->deleteLater();
+    // A reply that was aborted (time-out) is closed and has nothing to read.
+    const QByteArray bytes = reply->isReadable() ? reply->readAll() : QByteArray();
+    return decoding == Decoding::EucKr ? decodeEucKr(bytes) : QString::fromUtf8(bytes);
+}
+
+// The query fully encoded, in the caller's order. A key always carries its "=",
+// also when its value is empty or null ("reqbbs="): the site expects the field.
+QByteArray formBody(const QUrlQuery &query)
+{
+    QStringList items;
+    const auto pairs = query.queryItems(QUrl::FullyEncoded);
+    items.reserve(pairs.size());
+    for (const auto &item : pairs)
+        items.append(item.first + QLatin1Char('=') + item.second);
+    return items.join(QLatin1Char('&')).toUtf8();
+}
+
+} // namespace
+
+QString syncGet(QNetworkAccessManager *manager, const QUrl &url)
+{
+    return waitForAnswer(manager->get(siteRequest(url, formUtf8, oldUserAgent)), Decoding::Utf8);
+}
+
+QString syncPostForm(QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query)
+{
+    return waitForAnswer(manager->post(siteRequest(url, formUtf8, newUserAgent), formBody(query)),
+                         Decoding::Utf8);
+}
+
+QString syncPostFormEucKr(QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query)
+{
+    return waitForAnswer(manager->post(siteRequest(url, formUtf8, newUserAgent), formBody(query)),
+                         Decoding::EucKr);
+}
+
+QString syncPostText(QNetworkAccessManager *manager, const QUrl &url, const QString &body)
+{
+    return waitForAnswer(manager->post(siteRequest(url, formEucKr, oldUserAgent), body.toUtf8()), Decoding::Utf8);
+}
+
+QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url, QHttpMultiPart *multipart,
+                          const QString &referer, bool eucKrAnswer)
+{
+    // The multipart object sets its own content type with the boundary.
+    QNetworkRequest request = siteRequest(url, QByteArray(), oldUserAgent);
+    request.setRawHeader("Accept", multipartAccept);
+    request.setRawHeader("Accept-Language", "ko");
+    if (!referer.isEmpty())
+        request.setRawHeader("Referer", referer.toLocal8Bit());
+    QNetworkReply *reply = manager->post(request, multipart);
+    multipart->setParent(reply);
+    return waitForAnswer(reply, eucKrAnswer ? Decoding::EucKr : Decoding::Utf8);
+}
+
+QString decodeEucKr(const QByteArray &bytes)
+{
+    if (QTextCodec *codec = QTextCodec::codecForName("EUC-KR"))
+        return codec->toUnicode(bytes);
+    return QString::fromLocal8Bit(bytes);
+}
+
+QString percentEncodeEucKr(const QString &text)
+{
+    QTextCodec *codec = QTextCodec::codecForName("EUC-KR");
+    const QByteArray bytes = codec ? codec->fromUnicode(text) : text.toLocal8Bit();
+    static const char hex[] = "0123456789abcdef";
+    QByteArray out;
+    out.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const uchar b = uchar(c);
+        const bool kept = (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')
+            || b == '@' || b == '.' || b == '/' || b == '-' || b == '_' || b == ':' || b == '\\';
+        if (kept) {
+            out += char(b);
+        } else {
+            out += '%';
+            out += hex[b >> 4];
+            out += hex[b & 0x0f];
+        }
+    }
+    return QString::fromLatin1(out);
+}

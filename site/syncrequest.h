@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+class QHttpMultiPart;
+class QNetworkAccessManager;
+
+// Blocking exchanges with the site. Each sends one request on the caller's
+// manager (and so with its cookies), waits in a local event loop, so windows
+// keep painting, and returns the whole answer body as text. A failed exchange
+// (no connection, TLS failure, time-out, error status) returns whatever body
+// arrived, normally nothing; callers treat an empty or unreadable answer as failure.
+
+// GET, answer read as UTF-8.
+QString syncGet(QNetworkAccessManager *manager, const QUrl &url);
+// Form POST of the query, fully encoded, in the caller's order; answer read as UTF-8.
+QString syncPostForm(QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query);
+// As syncPostForm, with the answer read as EUC-KR whatever the server declares.
+QString syncPostFormEucKr(QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query);
+// POST of a ready body, sent as its UTF-8 bytes under an EUC-KR form content type.
+QString syncPostText(QNetworkAccessManager *manager, const QUrl &url, const QString &body);
+// Multipart POST; the request takes ownership of the multipart object.
+QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url, QHttpMultiPart *multipart,
+                          const QString &referer, bool eucKrAnswer);
+
+// Bytes in EUC-KR to text (local 8-bit when the codec is missing).
+QString decodeEucKr(const QByteArray &bytes);
+// The text's EUC-KR bytes, percent-encoded (lower-case hex) except digits,
+// ASCII letters and @ . / - _ : and the backslash.
+QString percentEncodeEucKr(const QString &text);

@@ -1,0 +1,252 @@
+#include "data/siteconfig.h"
+#include "site/syncrequest.h"
+#include "tests/common/sitefixture.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QTest>
+#include <QTextCodec>
+
+using sitesim::Answer;
+
+class tst_SyncRequest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void getSendsHeadersAndReadsUtf8();
+    void postFormKeepsOrderAndEmptyValues();
+    void postFormEucKrDecodesWhateverIsDeclared();
+    void postTextSendsBodyUnchanged();
+    void multipartSendsItsHeadersAndParts_data();
+    void multipartSendsItsHeadersAndParts();
+    void failedExchangeGivesEmptyText_data();
+    void failedExchangeGivesEmptyText();
+    void silentServerTimesOut();
+    void hugeAnswerArrivesWhole();
+    void undecodableBodyDoesNotCrash();
+
+    void percentEncodeEucKr_data();
+    void percentEncodeEucKr();
+    void decodeEucKrReadsKorean();
+
+private:
+    QUrl url(const char *path) const { return QUrl(m_site->server().httpsBase() + QLatin1String(path)); }
+    sitesim::Request onlyRequest(const QByteArray &path);
+
+    SiteFixture *m_site = nullptr;
+    QNetworkAccessManager *m_manager = nullptr;
+};
+
+void tst_SyncRequest::init()
+{
+    m_site = new SiteFixture;
+    QVERIFY(m_site->isReady());
+    m_manager = new QNetworkAccessManager;
+}
+
+void tst_SyncRequest::cleanup()
+{
+    delete m_manager;
+    delete m_site;
+}
+
+sitesim::Request tst_SyncRequest::onlyRequest(const QByteArray &path)
+{
+    const QList<sitesim::Request> seen = m_site->server().requests(path);
+    if (seen.size() != 1) {
+        qWarning() << "expected one request for" << path << "got" << seen.size();
+        return sitesim::Request();
+    }
+    return seen.first();
+}
+
+void tst_SyncRequest::getSendsHeadersAndReadsUtf8()
+{
+    m_site->server().answer("/v.json", Answer::text(QStringLiteral("버전 1").toUtf8()));
+    QCOMPARE(syncGet(m_manager, url("/v.json")), QStringLiteral("버전 1"));
+
+    const sitesim::Request r = onlyRequest("/v.json");
+    QCOMPARE(r.method, QByteArray("GET"));
+    QVERIFY(r.tls);
+    QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded; charset=UTF-8"));
+    QCOMPARE(r.header("User-Agent"),
+             QByteArray("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; WOW64; Trident/4.0; SLCC1)"));
+    // Never answered from a cache.
+    QCOMPARE(r.header("Cache-Control"), QByteArray("no-cache"));
+    QVERIFY(r.body.isEmpty());
+}
+
+void tst_SyncRequest::postFormKeepsOrderAndEmptyValues()
+{
+    m_site->server().answer("/form", Answer::text("ok"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("mode"), QStringLiteral("login"));
+    query.addQueryItem(QStringLiteral("reqbbs"), QString());
+    query.addQueryItem(QStringLiteral("file"), QStringLiteral("a b+c"));
+    query.addQueryItem(QStringLiteral("file"), QStringLiteral("한"));
+    QCOMPARE(syncPostForm(m_manager, url("/form"), query), QStringLiteral("ok"));
+
+    const sitesim::Request r = onlyRequest("/form");
+    QCOMPARE(r.method, QByteArray("POST"));
+    QCOMPARE(r.body, QByteArray("mode=login&reqbbs=&file=a%20b+c&file=%ED%95%9C"));
+    QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded; charset=UTF-8"));
+    QCOMPARE(r.header("User-Agent"), QByteArray("Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko"));
+    QCOMPARE(r.header("Content-Length"), QByteArray::number(r.body.size()));
+}
+
+void tst_SyncRequest::postFormEucKrDecodesWhateverIsDeclared()
+{
+    const QByteArray eucKr = QTextCodec::codecForName("EUC-KR")->fromUnicode(QStringLiteral("끌어 올리기 완료"));
+    Answer answer = Answer::text(eucKr);
+    answer.contentType = "text/html; charset=UTF-8";
+    m_site->server().answer("/bump", answer);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("idx"), QStringLiteral("7"));
+    QCOMPARE(syncPostFormEucKr(m_manager, url("/bump"), query), QStringLiteral("끌어 올리기 완료"));
+    QCOMPARE(onlyRequest("/bump").body, QByteArray("idx=7"));
+}
+
+void tst_SyncRequest::postTextSendsBodyUnchanged()
+{
+    m_site->server().answer("/item", Answer::text("true"));
+    QCOMPARE(syncPostText(m_manager, url("/item"), QStringLiteral("item=bold")), QStringLiteral("true"));
+    const sitesim::Request r = onlyRequest("/item");
+    QCOMPARE(r.body, QByteArray("item=bold"));
+    QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded; charset=EUC-KR"));
+    QCOMPARE(r.header("User-Agent"),
+             QByteArray("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; WOW64; Trident/4.0; SLCC1)"));
+}
+
+void tst_SyncRequest::multipartSendsItsHeadersAndParts_data()
+{
+    QTest::addColumn<QString>("referer");
+    QTest::addColumn<bool>("eucKr");
+    QTest::newRow("no referer, UTF-8 answer") << QString() << false;
+    QTest::newRow("referer, EUC-KR answer") << QStringLiteral("http://www.paxendo.com/editor") << true;
+}
+
+void tst_SyncRequest::multipartSendsItsHeadersAndParts()
+{
+    QFETCH(QString, referer);
+    QFETCH(bool, eucKr);
+    const QString text = QStringLiteral("올림^100x50");
+    m_site->server().answer("/upload", Answer::text(eucKr ? QTextCodec::codecForName("EUC-KR")->fromUnicode(text)
+                                                          : text.toUtf8()));
+
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart field;
+    field.setHeader(QNetworkRequest::ContentDispositionHeader, QVariant("form-data; name=\"mode\""));
+    field.setBody("image");
+    multipart->append(field);
+    QHttpPart file;
+    file.setHeader(QNetworkRequest::ContentTypeHeader, QVariant("image/png"));
+    file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QVariant("form-data; name=\"upfile\"; filename=\"a.png\""));
+    const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01\x02", 11);
+    file.setBody(picture);
+    multipart->append(file);
+
+    QCOMPARE(syncPostMultipart(m_manager, url("/upload"), multipart, referer, eucKr), text);
+
+    const sitesim::Request r = onlyRequest("/upload");
+    QVERIFY(r.header("Content-Type").startsWith("multipart/form-data; boundary="));
+    QCOMPARE(r.header("Accept"),
+             QByteArray("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, */*"));
+    QCOMPARE(r.header("Accept-Language"), QByteArray("ko"));
+    QCOMPARE(r.hasHeader("Referer"), !referer.isEmpty());
+    if (!referer.isEmpty())
+        QCOMPARE(r.header("Referer"), referer.toLatin1());
+    QCOMPARE(r.parts.size(), 2);
+    QCOMPARE(r.parts.at(0).name, QByteArray("mode"));
+    QCOMPARE(r.parts.at(0).content, QByteArray("image"));
+    QCOMPARE(r.parts.at(1).name, QByteArray("upfile"));
+    QCOMPARE(r.parts.at(1).fileName, QByteArray("a.png"));
+    QCOMPARE(r.parts.at(1).contentType, QByteArray("image/png"));
+    QCOMPARE(r.parts.at(1).content, picture);
+}
+
+void tst_SyncRequest::failedExchangeGivesEmptyText_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("usesServer");
+    // Filled in the test from the running server; the rows name the case.
+    QTest::newRow("server hangs up") << QStringLiteral("closing") << true;
+    QTest::newRow("nobody listens") << QStringLiteral("http://127.0.0.1:1/x") << false;
+    QTest::newRow("untrusted name") << QStringLiteral("https://localhost.invalid/x") << false;
+    QTest::newRow("error status") << QStringLiteral("missing") << true;
+}
+
+void tst_SyncRequest::failedExchangeGivesEmptyText()
+{
+    QFETCH(QString, address);
+    QUrl target(address);
+    if (address == QLatin1String("closing"))
+        target = QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(m_site->server().closingPort()));
+    else if (address == QLatin1String("missing"))
+        target = url("/missing");
+    if (address == QLatin1String("missing"))
+        m_site->server().answer("/missing", Answer::text(QByteArray(), 500));
+    QCOMPARE(syncGet(m_manager, target), QString());
+    QCOMPARE(syncPostForm(m_manager, target, QUrlQuery(QStringLiteral("a=1"))), QString());
+}
+
+void tst_SyncRequest::silentServerTimesOut()
+{
+    QVERIFY(m_site->rewriteConf("[network]\ntimeout_ms=300\n"));
+    QCOMPARE(SiteConfig::current().transferTimeoutMs(), 300);
+    Answer never;
+    never.never = true;
+    m_site->server().answer("/silent", never);
+    QCOMPARE(syncPostForm(m_manager, url("/silent"), QUrlQuery(QStringLiteral("a=1"))), QString());
+    QCOMPARE(m_site->server().requests("/silent").size(), 1);
+}
+
+void tst_SyncRequest::hugeAnswerArrivesWhole()
+{
+    const QByteArray body(100 * 1024 * 1024, 'x');
+    m_site->server().answer("/huge", Answer::text(body));
+    const QString text = syncGet(m_manager, url("/huge"));
+    QCOMPARE(text.size(), body.size());
+    QVERIFY(text.endsWith(QLatin1String("xxxx")));
+}
+
+void tst_SyncRequest::undecodableBodyDoesNotCrash()
+{
+    const QByteArray junk("\xff\xfe\x80\xc7\x00\xd1\xa1", 7);
+    m_site->server().answer("/junk", Answer::text(junk));
+    QVERIFY(!syncGet(m_manager, url("/junk")).isEmpty());
+    QVERIFY(!syncPostFormEucKr(m_manager, url("/junk"), QUrlQuery()).isEmpty());
+}
+
+void tst_SyncRequest::percentEncodeEucKr_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("encoded");
+    QTest::newRow("space and plus") << QStringLiteral("a b+c") << QStringLiteral("a%20b%2bc");
+    QTest::newRow("path kept") << QStringLiteral("C:\\dir/x.jpg") << QStringLiteral("C:\\dir/x.jpg");
+    QTest::newRow("syllable") << QStringLiteral("한") << QStringLiteral("%c7%d1");
+    QTest::newRow("kept punctuation") << QStringLiteral("a@b.c-d_e:f") << QStringLiteral("a@b.c-d_e:f");
+    QTest::newRow("form characters") << QStringLiteral("&=%?#") << QStringLiteral("%26%3d%25%3f%23");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("mixed") << QStringLiteral("영화 2") << QStringLiteral("%bf%b5%c8%ad%202");
+}
+
+void tst_SyncRequest::percentEncodeEucKr()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, encoded);
+    QCOMPARE(::percentEncodeEucKr(text), encoded);
+}
+
+void tst_SyncRequest::decodeEucKrReadsKorean()
+{
+    QCOMPARE(decodeEucKr(QByteArray("\xc7\xd1\xb1\xdb abc")), QStringLiteral("한글 abc"));
+    QCOMPARE(decodeEucKr(QByteArray()), QString());
+}
+
+QTEST_GUILESS_MAIN(tst_SyncRequest)
+#include "tst_syncrequest.moc"
