@@ -19,7 +19,7 @@ constexpr qint64 tailFromSize = 1058817;
 QString fileFingerprint(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QString();
     const qint64 size = file.size();
     QCryptographicHash md5(QCryptographicHash::Md5);
