@@ -1,6 +1,7 @@
 #include "tools/sitesim/endpoints.h"
 
 #include "tools/sitesim/installer.h"
+#include "tools/sitesim/resumelist.h"
 #include "tools/sitesim/sitesim.h"
 
 namespace sitesim {
@@ -9,6 +10,7 @@ void installEndpoints(Server &server)
 {
     installVersionDocument(server);
     installInstaller(server);
+    installResumeList(server);
 }
 
 void installVersionDocument(Server &server)
