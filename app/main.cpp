@@ -1,5 +1,9 @@
 // stowline: the windowed uploader.
+#include "app/versioncheck.h"
+
 #include <QApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QSettings>
 
 int main(int argc, char *argv[])
@@ -7,6 +11,14 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Paxendo"));
     QCoreApplication::setApplicationName(QStringLiteral("zezar_ivoduv"));
     QSettings::setDefaultFormat(QSettings::NativeFormat);
+    QSettings settings;
     QApplication app(argc, argv);
+
+    QNetworkAccessManager manager;
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    // An installer or the updater takes over; this program ends.
+    if (VersionCheck::run(&manager, settings, QStringLiteral("/APP"))
+        != VersionCheck::Outcome::Continue)
+        return 0;
     return 0;
 }

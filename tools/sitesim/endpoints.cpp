@@ -1,5 +1,6 @@
 #include "tools/sitesim/endpoints.h"
 
+#include "tools/sitesim/installer.h"
 #include "tools/sitesim/sitesim.h"
 
 namespace sitesim {
@@ -7,6 +8,7 @@ namespace sitesim {
 void installEndpoints(Server &server)
 {
     installVersionDocument(server);
+    installInstaller(server);
 }
 
 void installVersionDocument(Server &server)

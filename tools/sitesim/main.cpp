@@ -1,6 +1,7 @@
 // sitesim: serves the local stand-in of the site until it is stopped, and
 // writes a site.conf that points the programs at it.
 #include "tools/sitesim/endpoints.h"
+#include "tools/sitesim/installer.h"
 #include "tools/sitesim/sitesim.h"
 
 #include <QCommandLineParser>
@@ -39,9 +40,14 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "sitesim: cannot listen\n";
         return 1;
     }
-    if (parser.isSet(confOption) && !sitesim::writeSiteConf(server, parser.value(confOption))) {
-        QTextStream(stderr) << "sitesim: cannot write " << parser.value(confOption) << "\n";
-        return 1;
+    if (parser.isSet(confOption)) {
+        // The programs trust the stand-in installer through the publisher key named here.
+        const QString confPath = parser.value(confOption);
+        const QByteArray publisher = sitesim::writePublisherKey(confPath);
+        if (publisher.isEmpty() || !sitesim::writeSiteConf(server, confPath, publisher)) {
+            QTextStream(stderr) << "sitesim: cannot write " << confPath << "\n";
+            return 1;
+        }
     }
     QTextStream(stdout) << "sitesim: " << server.httpBase() << " " << server.httpsBase() << Qt::endl;
 

@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -96,7 +97,9 @@ struct Server::Private {
     void serve(const httplib::Request &in, httplib::Response &out, const httplib::ContentReader *reader,
                bool tls);
     Answer answerFor(const Request &request);
-    void hold(int delayMs, bool untilStop);
+    // Waits; false when the server is stopping.
+    bool hold(int delayMs, bool untilStop);
+    void stream(httplib::Response &out, const Answer &answer);
 };
 
 namespace {
@@ -172,7 +175,34 @@ void Server::Private::serve(const httplib::Request &in, httplib::Response &out,
     out.status = answer.status;
     for (const auto &h : answer.headers)
         out.set_header(h.first.toStdString(), h.second.toStdString());
-    out.set_content(answer.body.toStdString(), answer.contentType.toStdString());
+    if (answer.pieceSize > 0)
+        stream(out, answer);
+    else
+        out.set_content(answer.body.toStdString(), answer.contentType.toStdString());
+}
+
+void Server::Private::stream(httplib::Response &out, const Answer &answer)
+{
+    const QByteArray body = answer.body;
+    const size_t size = size_t(body.size());
+    const size_t piece = size_t(answer.pieceSize);
+    const int delayMs = answer.pieceDelayMs;
+    auto next = [this, body, size, piece, delayMs](size_t offset, httplib::DataSink &sink) {
+        if (offset >= size) {
+            sink.done();
+            return true;
+        }
+        if (offset > 0 && !hold(delayMs, false))
+            return false;
+        return sink.write(body.constData() + offset, std::min(piece, size - offset));
+    };
+    const std::string type = answer.contentType.toStdString();
+    if (answer.withoutLength)
+        out.set_chunked_content_provider(type, next);
+    else
+        out.set_content_provider(size, type, [next](size_t offset, size_t, httplib::DataSink &sink) {
+            return next(offset, sink);
+        });
 }
 
 Answer Server::Private::answerFor(const Request &request)
@@ -190,15 +220,14 @@ Answer Server::Private::answerFor(const Request &request)
     return Answer::text("not found", 404);
 }
 
-void Server::Private::hold(int delayMs, bool untilStop)
+bool Server::Private::hold(int delayMs, bool untilStop)
 {
-    if (delayMs <= 0 && !untilStop)
-        return;
     std::unique_lock<std::mutex> lock(mutex);
     if (untilStop)
         stopped.wait(lock, [this] { return stopping; });
-    else
+    else if (delayMs > 0)
         stopped.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return stopping; });
+    return !stopping;
 }
 
 Server::Server()

@@ -50,6 +50,11 @@ struct Answer {
     QByteArray body;
     int delayMs = 0; // wait before answering
     bool never = false; // hold the request until the server stops
+    // Streamed answers: with pieceSize > 0 the body goes out in pieces of that
+    // size, pieceDelayMs apart; withoutLength sends it chunked, with no Content-Length.
+    int pieceSize = 0;
+    int pieceDelayMs = 0;
+    bool withoutLength = false;
 
     static Answer text(const QByteArray &body, int status = 200);
     static Answer json(const QByteArray &body);

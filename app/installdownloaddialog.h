@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDialog>
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+class QFile;
+class QLabel;
+class QNetworkReply;
+class QProgressBar;
+class QPushButton;
+class SignatureCheck;
+
+// Downloads a newer full installer into the temporary folder, shows the
+// progress, and starts the installer silently ("/AUTO", with elevation) once
+// it is complete and signed by the program's publisher. On failure it tells
+// why and offers Close and Try again. exec() gives 1 once the installer was
+// started, 0 when the user closed the dialog.
+class InstallDownloadDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    InstallDownloadDialog(
+        const QUrl &address, const QString &versionText, QWidget *parent = nullptr);
+    ~InstallDownloadDialog() override;
+
+private slots:
+    void startDownload();
+    void onReadyRead();
+    void onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void onDownloadFinished();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    enum class State { Idle, Downloading, Launching, Failed };
+
+    void buildWindow();
+    QWidget *buildButtonRow();
+    void dropTransfer();
+    void onSignatureChecked(bool trusted);
+    void showFailure(const QString &message);
+    void launchInstaller();
+
+    static QString targetPathFor(const QUrl &address);
+
+    const QUrl m_address;
+    const QString m_versionText;
+    const QString m_targetPath;
+    State m_state = State::Idle;
+    QNetworkAccessManager m_manager;
+    QNetworkReply *m_reply = nullptr;
+    QFile *m_file = nullptr;
+    SignatureCheck *m_signatureCheck = nullptr;
+
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_messageLabel = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QWidget *m_buttonRow = nullptr;
+};

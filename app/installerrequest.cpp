@@ -1,0 +1,19 @@
+#include "app/installerrequest.h"
+
+#include "data/siteconfig.h"
+#include "site/sitessl.h"
+
+QNetworkRequest installerRequest(const QUrl &address)
+{
+    QNetworkRequest request(address);
+    request.setAttribute(
+        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+        QByteArrayLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) PaxendoRazevUploader"));
+    request.setTransferTimeout(SiteConfig::current().transferTimeoutMs());
+    if (address.scheme() == QLatin1String("https"))
+        request.setSslConfiguration(siteSslConfiguration());
+    return request;
+}

@@ -1,0 +1,8 @@
+#include "app/versioncheck.h"
+
+#include <QDir>
+
+QString VersionCheck::updaterPath(const QString &programFolder)
+{
+    return QDir(programFolder).filePath(QStringLiteral("Updater"));
+}
