@@ -1,6 +1,7 @@
 #include "data/contentdata.h"
 
-#include <QDir>
+#include "data/folderentry.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -8,10 +9,6 @@
 #include <QTextCodec>
 
 namespace {
-
-const QDir::Filters entryFilter
-    = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-const QDir::SortFlags entryOrder = QDir::Name | QDir::DirsFirst;
 
 // Side files come from many editors: UTF-8 (with or without byte-order mark)
 // or, very often, the Korean Windows code page.
@@ -35,18 +32,27 @@ QString sideFilePath(const QFileInfo &entry)
     return folder + QLatin1String("/info.txt");
 }
 
-QSharedPointer<FILE_DATA> fileRecord(const QFileInfo &file)
+QSharedPointer<FILE_DATA> fileRecord(const QString &path, const QString &name, qint64 size)
 {
     auto record = QSharedPointer<FILE_DATA>::create();
-    record->path = file.absoluteFilePath();
-    record->name = file.fileName();
-    record->size = file.size();
+    record->path = path;
+    record->name = name;
+    record->size = size;
     return record;
+}
+
+QString joined(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
 }
 
 // Walks a folder tree depth-first, folders before files at every level. Each
 // real folder is entered once, by its canonical path, so links that point back
-// to an ancestor (or twice to the same folder) neither loop nor list a file twice.
+// to an ancestor (or twice to the same folder) neither loop nor list a file
+// twice. Below a folder whose canonical path is known, only links need
+// resolving: any other sub-folder's canonical path is that path and its name.
 class FolderWalk {
 public:
     explicit FolderWalk(QList<QSharedPointer<FILE_DATA>> &files)
@@ -58,15 +64,8 @@ public:
     void collect(const QString &folderPath, bool skipSideFiles)
     {
         const QFileInfo folder(folderPath);
-        if (!folder.isDir() || !enterOnce(folder))
-            return;
-        const QFileInfoList entries = QDir(folderPath).entryInfoList(entryFilter, entryOrder);
-        for (const QFileInfo &entry : entries) {
-            if (entry.isDir())
-                collect(entry.absoluteFilePath(), false);
-            else if (entry.isFile() && !(skipSideFiles && isSideFileName(entry.fileName())))
-                m_files.append(fileRecord(entry));
-        }
+        if (folder.isDir())
+            enter(folder.absoluteFilePath(), folder.canonicalFilePath(), skipSideFiles);
     }
 
 private:
@@ -75,13 +74,22 @@ private:
         return name.contains(QLatin1String("info.txt"), Qt::CaseInsensitive);
     }
 
-    bool enterOnce(const QFileInfo &folder)
+    void enter(const QString &path, const QString &canonicalPath, bool skipSideFiles)
     {
-        const QString real = folder.canonicalFilePath();
-        if (real.isEmpty() || m_visited.contains(real))
-            return false;
-        m_visited.insert(real);
-        return true;
+        if (canonicalPath.isEmpty() || m_visited.contains(canonicalPath))
+            return;
+        m_visited.insert(canonicalPath);
+        for (const FolderEntry &entry : FolderEntry::list(path)) {
+            const QString entryPath = joined(path, entry.name);
+            if (entry.kind == FolderEntry::Folder)
+                enter(entryPath,
+                    entry.isLink ? QFileInfo(entryPath).canonicalFilePath()
+                                 : joined(canonicalPath, entry.name),
+                    false);
+            else if (entry.kind == FolderEntry::File
+                && !(skipSideFiles && isSideFileName(entry.name)))
+                m_files.append(fileRecord(entryPath, entry.name, entry.size));
+        }
     }
 
     QList<QSharedPointer<FILE_DATA>> &m_files;
@@ -106,7 +114,7 @@ void CONTENT_DATA::scanContentFiles()
     if (entry.isDir())
         FolderWalk(files).collect(entry.absoluteFilePath(), true);
     else if (entry.isFile())
-        files.append(fileRecord(entry));
+        files.append(fileRecord(entry.absoluteFilePath(), entry.fileName(), entry.size()));
 }
 
 void CONTENT_DATA::collectFolderFiles(const QString &folderPath)

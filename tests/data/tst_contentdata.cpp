@@ -19,7 +19,8 @@ private slots:
     void recordsCarryPathNameAndSize();
     void rescanReplacesTheList();
     void collectFolderAppendsEveryFile();
-    void linkLoopsEndWithoutDuplicates();
+    void linkedFoldersAreEnteredOnce_data();
+    void linkedFoldersAreEnteredOnce();
     void nonRegularEntriesAreLeftOut();
 
     void readsDescription_data();
@@ -170,19 +171,43 @@ void tst_ContentData::collectFolderAppendsEveryFile()
         (QStringList { "first.mp4", "X/s/c.mp4", "X/a.jpg", "X/info.txt" }));
 }
 
-void tst_ContentData::linkLoopsEndWithoutDuplicates()
+void tst_ContentData::linkedFoldersAreEnteredOnce_data()
 {
-    makeTree({ "X/top.mp4", "X/a/b/deep.mp4", "X/a/mid.mp4" });
-    QVERIFY(QFile::link(at("X"), at("X/a/b/up")));
-    QVERIFY(QFile::link(at("X/a"), at("X/a/self")));
-    QVERIFY(QFile::link(at("X/a"), at("X/z-again")));
+    QTest::addColumn<QStringList>("links"); // "link=target", both relative
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList plain { "X/a/b/deep.mp4", "X/a/mid.mp4", "X/top.mp4" };
+    QTest::newRow("link back to the chosen folder") << QStringList { "X/a/b/up=X" } << "X" << plain;
+    QTest::newRow("link to its own folder") << QStringList { "X/a/self=X/a" } << "X" << plain;
+    QTest::newRow("second link to a listed folder")
+        << QStringList { "X/z-again=X/a" } << "X" << plain;
+    QTest::newRow("loop below a linked folder")
+        << QStringList { "X/a/b/up=X/a", "Y/into=X" } << "Y"
+        << QStringList { "Y/into/a/b/deep.mp4", "Y/into/a/mid.mp4", "Y/into/top.mp4" };
+    QTest::newRow("link listed before its target")
+        << QStringList { "X/0-first=X/a/b" } << "X"
+        << QStringList { "X/0-first/deep.mp4", "X/a/mid.mp4", "X/top.mp4" };
+    QTest::newRow("two links to each other's parents")
+        << QStringList { "X/a/to-b=X/a/b", "X/a/b/to-a=X/a" } << "X" << plain;
+}
+
+void tst_ContentData::linkedFoldersAreEnteredOnce()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, expected);
+    makeTree({ "X/top.mp4", "X/a/b/deep.mp4", "X/a/mid.mp4", "Y/" });
+    for (const QString &link : links) {
+        const QStringList ends = link.split(QLatin1Char('='));
+        QVERIFY(QFile::link(at(ends.at(1)), at(ends.at(0))));
+    }
 
     CONTENT_DATA content;
-    content.path = at("X");
+    content.path = at(chosen);
     content.scanContentFiles();
 
-    QCOMPARE(
-        relativePaths(content), (QStringList { "X/a/b/deep.mp4", "X/a/mid.mp4", "X/top.mp4" }));
+    QCOMPARE(relativePaths(content), expected);
 }
 
 void tst_ContentData::nonRegularEntriesAreLeftOut()
