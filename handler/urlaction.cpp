@@ -2,13 +2,13 @@
 
 #include "data/siteconfig.h"
 #include "site/syncrequest.h"
-#include "site/uploadenginehost.h"
+#include "site/wwpaxendocontrol.h"
 
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
+#include <QSharedPointer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -17,8 +17,6 @@ namespace {
 const QString credentialKey = QStringLiteral("userpw");
 // Of fixed length, so the log tells nothing about the credential.
 const QString credentialMask = QStringLiteral("********");
-
-const QString uploadEngineClassId = QStringLiteral("{734D67B3-9BD8-49eb-B49F-44306A015DC6}");
 
 QString queryValue(const QUrlQuery &query, const QString &key)
 {
@@ -97,19 +95,20 @@ void resumeUpload(const QUrlQuery &query)
         return;
     }
 
-    QNetworkAccessManager manager;
-    UploadEngineHost engine;
-    if (!engine.setControl(uploadEngineClassId)) {
+    // hovlink's own control: it never logs in, so its manager carries no cookies.
+    QSharedPointer<wwPaxendoControl> control(new wwPaxendoControl);
+    if (!control->initUploadEngine()) {
         qWarning().noquote() << "[resume] 컨트롤 초기화 실패 (업로드 클라이언트 미설치?)";
         return;
     }
-    const QStringList entries = fetchResumeItems(&manager, item);
+    const QStringList entries = fetchResumeItems(control->networkManager(), item);
     if (entries.isEmpty()) {
         qWarning().noquote() << "[resume] 업로드 대상 목록 조회 실패 또는 빈 목록 :" << item;
         return;
     }
-    handToEngine(engine, entries, user, key);
-    engine.clear();
+    handToEngine(*control->uploadWidget(), entries, user, key);
+    // The engine goes with the control, before the entries are logged.
+    control.reset();
     qInfo().noquote() << "[resume] 업로드 재개 대상 item 목록 :"
                       << QLatin1Char('(') + entries.join(QLatin1String(", ")) + QLatin1Char(')');
 }

@@ -1,5 +1,6 @@
 #include "tests/common/sitefixture.h"
 #include "tests/handler/hovlinkrun.h"
+#include "tools/sitesim/phpform.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,12 +21,15 @@ const QByteArray engineConf = "\n[engine]\nfolder=" PAXENDO_RECORDING_ENGINE_DIR
 const QString listWarning = QStringLiteral("[resume] 업로드 대상 목록 조회 실패 또는 빈 목록 :");
 const QString refusal = QStringLiteral("[hovlink] URL을 처리하지 않습니다 :");
 
-// The calls of the demo content 7 for the user "bob" with the key "k3y".
-const QStringList demoCalls { QStringLiteral("created []"), QStringLiteral("UpLoadInit() []"),
-    QStringLiteral("UpLoadInfo(const QString&) [\"70001\"]"),
-    QStringLiteral("UpLoadInfo(const QString&) [\"70002\"]"),
-    QStringLiteral("UpLoadInfo(const QString&) [\"70003\"]"),
+// The list the site answers in most cases, and the calls it gives for the
+// user "bob" with the key "k3y".
+const QByteArray threeEntries = R"({"list":["50001","50002","50003"]})";
+const QStringList threeCalls { QStringLiteral("created []"), QStringLiteral("UpLoadInit() []"),
+    QStringLiteral("UpLoadInfo(const QString&) [\"50001\"]"),
+    QStringLiteral("UpLoadInfo(const QString&) [\"50002\"]"),
+    QStringLiteral("UpLoadInfo(const QString&) [\"50003\"]"),
     QStringLiteral("UpLoadEnd(const QString&, const QString&) [\"bob\",\"k3y\"]") };
+const QString threeEntriesLine = QStringLiteral("(50001, 50002, 50003)");
 
 QString demoUrl(const QString &action = QStringLiteral("resume"))
 {
@@ -87,6 +91,7 @@ void tst_UrlAction::init()
     QVERIFY(m_home->isValid());
     m_program = copyOfHovlink(m_home->filePath(QStringLiteral("program")));
     QVERIFY(!m_program.isEmpty());
+    m_site->server().answer(listPath, Answer::json(threeEntries));
 }
 
 void tst_UrlAction::cleanup()
@@ -122,16 +127,24 @@ QStringList tst_UrlAction::journal() const
 void tst_UrlAction::resumeHandsTheListToTheEngine_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::addColumn<QByteArray>("list"); // scripted answer; empty: the demo content
-    QTest::addColumn<QString>("idx"); // as the site decodes the form
+    QTest::addColumn<QByteArray>("list"); // scripted answer; empty: the site's own
+    QTest::addColumn<QString>("idx"); // as the site reads the form
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QString>("entriesLine");
 
-    const QString demoLine = QStringLiteral("(70001, 70002, 70003)");
-    QTest::newRow("demo content") << demoUrl() << QByteArray() << QStringLiteral("7") << demoCalls
-                                  << demoLine;
-    QTest::newRow("action in capitals") << demoUrl(QStringLiteral("RESUME")) << QByteArray()
-                                        << QStringLiteral("7") << demoCalls << demoLine;
+    QTest::newRow("three entries")
+        << demoUrl() << threeEntries << QStringLiteral("7") << threeCalls << threeEntriesLine;
+    QTest::newRow("action in capitals") << demoUrl(QStringLiteral("RESUME")) << threeEntries
+                                        << QStringLiteral("7") << threeCalls << threeEntriesLine;
+    const QString demoEntry = QStringLiteral("C:\\demo||1048576||C:\\demo\\sample.mp4||");
+    QTest::newRow("the site's demo content")
+        << QStringLiteral("paxendoupload://resume?user=demo&userpw=k3y&item=9001") << QByteArray()
+        << QStringLiteral("9001")
+        << QStringList { QStringLiteral("created []"), QStringLiteral("UpLoadInit() []"),
+               QStringLiteral("UpLoadInfo(const QString&) [\"C:\\\\demo||1048576||"
+                              "C:\\\\demo\\\\sample.mp4||\"]"),
+               QStringLiteral("UpLoadEnd(const QString&, const QString&) [\"demo\",\"k3y\"]") }
+        << QLatin1Char('(') + demoEntry + QLatin1Char(')');
     QTest::newRow("percent-encoded values arrive decoded")
         << QStringLiteral("paxendoupload://resume?user=a%2Bb&userpw=p%2Bq%25&item=x%2By%2541")
         << QByteArray(R"({"list":["e 1"]})") << QStringLiteral("x+y%41")
@@ -157,7 +170,9 @@ void tst_UrlAction::resumeHandsTheListToTheEngine()
     QFETCH(QStringList, calls);
     QFETCH(QString, entriesLine);
 
-    if (!list.isEmpty())
+    if (list.isEmpty())
+        m_site->server().unscript(listPath);
+    else
         m_site->server().answer(listPath, Answer::json(list));
     const HovlinkOutcome outcome = run(url);
     QCOMPARE(outcome.exitCode, 0);
@@ -170,34 +185,46 @@ void tst_UrlAction::resumeHandsTheListToTheEngine()
     QCOMPARE(requests.size(), 1);
     QVERIFY(requests.first().tls);
     QCOMPARE(requests.first().method, QByteArray("POST"));
-    QCOMPARE(requests.first().form().queryItems().size(), 2);
-    QCOMPARE(requests.first().form().queryItems().at(0).first, QStringLiteral("idx"));
-    QCOMPARE(requests.first().formValue(QStringLiteral("idx")), idx);
-    QCOMPARE(requests.first().form().queryItems().at(1),
-        qMakePair(QStringLiteral("type"), QStringLiteral("file_list")));
+    const QList<QByteArray> fields = requests.first().body.split('&');
+    QCOMPARE(fields.size(), 2);
+    QVERIFY(fields.first().startsWith("idx="));
+    QCOMPARE(sitesim::PhpForm(requests.first().body).value(QStringLiteral("idx")), idx);
+    QCOMPARE(fields.last(), QByteArray("type=file_list"));
 }
 
 void tst_UrlAction::noListMakesNoEngineCall_data()
 {
-    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QVariant>("answer"); // invalid: the site's own
 
-    QTest::newRow("empty list") << Answer::json(R"({"list":[]})");
-    QTest::newRow("not JSON") << Answer::text("<html>list</html>");
-    QTest::newRow("empty answer") << Answer::text(QByteArray());
-    QTest::newRow("list not an array") << Answer::json(R"({"list":"70001"})");
-    QTest::newRow("array, not an object") << Answer::json(R"(["70001"])");
-    QTest::newRow("error page") << Answer::text("<html>500</html>", 500);
+    const QString seven = QStringLiteral("7");
+    QTest::newRow("empty list") << seven << QVariant::fromValue(Answer::json(R"({"list":[]})"));
+    QTest::newRow("not JSON") << seven << QVariant::fromValue(Answer::text("<html>list</html>"));
+    QTest::newRow("empty answer") << seven << QVariant::fromValue(Answer::text(QByteArray()));
+    QTest::newRow("list not an array")
+        << seven << QVariant::fromValue(Answer::json(R"({"list":"50001"})"));
+    QTest::newRow("array, not an object")
+        << seven << QVariant::fromValue(Answer::json(R"(["50001"])"));
+    QTest::newRow("error page") << seven
+                                << QVariant::fromValue(Answer::text("<html>500</html>", 500));
+    QTest::newRow("demo content without entries") << QStringLiteral("9002") << QVariant();
+    QTest::newRow("unknown content") << QStringLiteral("404") << QVariant();
 }
 
 void tst_UrlAction::noListMakesNoEngineCall()
 {
-    QFETCH(Answer, answer);
+    QFETCH(QString, item);
+    QFETCH(QVariant, answer);
 
-    m_site->server().answer(listPath, answer);
-    const HovlinkOutcome outcome = run(demoUrl());
+    if (answer.isValid())
+        m_site->server().answer(listPath, answer.value<Answer>());
+    else
+        m_site->server().unscript(listPath);
+    const HovlinkOutcome outcome
+        = run(QStringLiteral("paxendoupload://resume?user=bob&userpw=k3y&item=") + item);
     QCOMPARE(outcome.exitCode, 0);
-    QVERIFY2(
-        outcome.output.contains(listWarning + QLatin1String(" 7\n")), qPrintable(outcome.output));
+    QVERIFY2(outcome.output.contains(listWarning + QLatin1Char(' ') + item + QLatin1Char('\n')),
+        qPrintable(outcome.output));
     QCOMPARE(journal(), QStringList { QStringLiteral("created []") });
     QCOMPARE(m_site->server().requests(listPath).size(), 1);
 }
@@ -258,9 +285,9 @@ void tst_UrlAction::shippedEngineJournalsTheMaskedKey()
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(journal(),
         QStringList({ QStringLiteral("UpLoadInit() []"),
-            QStringLiteral("UpLoadInfo(const QString&) [\"70001\"]"),
-            QStringLiteral("UpLoadInfo(const QString&) [\"70002\"]"),
-            QStringLiteral("UpLoadInfo(const QString&) [\"70003\"]"),
+            QStringLiteral("UpLoadInfo(const QString&) [\"50001\"]"),
+            QStringLiteral("UpLoadInfo(const QString&) [\"50002\"]"),
+            QStringLiteral("UpLoadInfo(const QString&) [\"50003\"]"),
             QStringLiteral("UpLoadEnd(const QString&, const QString&) [\"bob\",\"********\"]") }));
 }
 
@@ -305,7 +332,7 @@ void tst_UrlAction::logLinesMaskTheCredential()
         QStringList({ QStringLiteral("[hovlink] URL 수신 : ") + loggedUrl,
             QStringLiteral("  action : resume"), QStringLiteral("  query  : ") + loggedQuery,
             QStringLiteral("[resume] user : bob , item : 7"),
-            QStringLiteral("[resume] 업로드 재개 대상 item 목록 : (70001, 70002, 70003)") }));
+            QStringLiteral("[resume] 업로드 재개 대상 item 목록 : ") + threeEntriesLine }));
     QCOMPARE(journal().constLast(),
         QStringLiteral("UpLoadEnd(const QString&, const QString&) [\"bob\",\"%1\"]").arg(key));
 }
@@ -387,7 +414,7 @@ void tst_UrlAction::longestUrlIsHandled()
     const HovlinkOutcome outcome = run(urlOfLength(4096));
     QCOMPARE(outcome.exitCode, 0);
     QVERIFY2(!outcome.output.contains(refusal), qPrintable(outcome.output));
-    QCOMPARE(journal(), demoCalls);
+    QCOMPARE(journal(), threeCalls);
 }
 
 QTEST_GUILESS_MAIN(tst_UrlAction)
