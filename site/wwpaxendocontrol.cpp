@@ -276,9 +276,10 @@ bool wwPaxendoControl::registerContent(QSharedPointer<CONTENT_DATA> content)
     return true;
 }
 
-// One "file_ext[n]" per file that still exists, numbered without gaps, and
-// one upload entry per record, existing or not. The fingerprints are worked
-// out first, on worker threads, so large entries keep the window painting.
+// One "file_ext[n]" per record that is still a readable file, numbered
+// without gaps, and one upload entry per record, readable or not. The
+// fingerprints are worked out first, on worker threads, so large entries keep
+// the window painting.
 void wwPaxendoControl::addFileFields(QUrlQuery &form, const CONTENT_DATA &content)
 {
     QList<QFileInfo> infos;
@@ -295,21 +296,24 @@ void wwPaxendoControl::addFileFields(QUrlQuery &form, const CONTENT_DATA &conten
 
     const QString base = uploadBaseFolder(content.path);
     int number = 1;
-    for (const QFileInfo &info : qAsConst(infos)) {
-        if (info.isFile())
-            addExact(form, QStringLiteral("file_ext[%1]").arg(number++), info.suffix());
-        addUploadFile(base, info);
+    for (int i = 0; i < infos.size(); ++i) {
+        if (infos.at(i).isFile() && !fingerprints.at(i).isEmpty())
+            addExact(form, QStringLiteral("file_ext[%1]").arg(number++), infos.at(i).suffix());
+        addUploadFile(base, infos.at(i));
     }
     m_fingerprints.clear();
 }
 
+// A file that cannot be read (gone, a folder, no permission) keeps its entry
+// with size 0 and no fingerprint, so the site knows it will not arrive.
 void wwPaxendoControl::addUploadFile(const QString &basePath, const QFileInfo &fileInfo)
 {
     const QString path = fileInfo.absoluteFilePath();
     const auto ahead = m_fingerprints.constFind(path);
     const QString fingerprint = ahead != m_fingerprints.constEnd() ? *ahead : fileFingerprint(path);
+    const qint64 size = fingerprint.isEmpty() ? 0 : fileInfo.size();
     uploadList.append(QStringLiteral("%1||%2||%3||%4")
-                          .arg(withBackslashes(basePath), QString::number(fileInfo.size()),
+                          .arg(withBackslashes(basePath), QString::number(size),
                               withBackslashes(path), fingerprint));
 }
 
