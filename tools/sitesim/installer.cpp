@@ -26,10 +26,12 @@ namespace {
 
 QByteArray standInInstaller()
 {
+    // Written under another name first, so a reader never sees half a record.
     return QByteArrayLiteral(
         "#!/bin/sh\n"
         "# sitesim stand-in installer: installs nothing, records how it was started.\n"
-        "{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$0.args\"\n");
+        "{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$0.tmp\"\n"
+        "mv \"$0.tmp\" \"$0.args\"\n");
 }
 
 void installInstaller(Server &server)
