@@ -1,12 +1,12 @@
 // hovlink: the handler of paxendoupload:// URLs.
+#include "data/settingskeys.h"
+#include "handler/handlercommandline.h"
+
 #include <QApplication>
-#include <QSettings>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Paxendo"));
-    QCoreApplication::setApplicationName(QStringLiteral("zezar_ivoduv"));
-    QSettings::setDefaultFormat(QSettings::NativeFormat);
+    initSettingsStore();
     QApplication app(argc, argv);
-    return 0;
+    return runHandlerCommandLine(app);
 }

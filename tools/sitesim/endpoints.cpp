@@ -1,7 +1,9 @@
 #include "tools/sitesim/endpoints.h"
 
 #include "tools/sitesim/installer.h"
+#include "tools/sitesim/sitecontrolendpoints.h"
 #include "tools/sitesim/sitesim.h"
+#include "tools/sitesim/sitestate.h"
 
 namespace sitesim {
 
@@ -9,6 +11,17 @@ void installEndpoints(Server &server)
 {
     installVersionDocument(server);
     installInstaller(server);
+    installSiteControlEndpoints(server);
+}
+
+void installSiteControlEndpoints(Server &server)
+{
+    const auto state = std::make_shared<SiteState>();
+    installMemberEndpoint(server, state);
+    installContentsWriteEndpoint(server, state);
+    installItemCheckEndpoint(server, state);
+    installImageEndpoint(server, state);
+    installContentListEndpoint(server, state);
 }
 
 void installVersionDocument(Server &server)

@@ -8,6 +8,10 @@ class Server;
 // healthy site, so the programs can run against it. Tests script over them.
 void installEndpoints(Server &server);
 
+// Login, registration, item checks, picture upload and content lists, for
+// the demo seller "demo" (password "demo1234").
+void installSiteControlEndpoints(Server &server);
+
 // The version document: nothing newer than this build.
 void installVersionDocument(Server &server);
 

@@ -255,8 +255,13 @@ bool Server::start(quint16 httpPort, quint16 httpsPort)
     d->stopping = false;
     d->httpThread = std::thread([this] { d->http.listen_after_bind(); });
     d->httpsThread = std::thread([this] { d->https.listen_after_bind(); });
+    // stop() is ignored by a server that has not begun listening yet; wait for
+    // both, so a stop right after start cannot leave a thread listening for ever.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((!d->http.is_running() || !d->https.is_running()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     d->running = true;
-    return true;
+    return d->http.is_running() && d->https.is_running();
 }
 
 void Server::stop()

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/filedata.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QSharedPointer>
+#include <QString>
+
+class QStandardItem;
+
+// One post being composed: what the user set for it and the local files it
+// will upload. Lives in memory only and is shared by reference count between
+// the content list row, the detail editor, the dialogs and the registration.
+struct CONTENT_DATA {
+    // The column-0 item of the entry's content list row. Created with the
+    // record and then owned by the content list model, never by the record.
+    QStandardItem *item;
+    QString path;
+    QString title;
+    qint32 titleColorIndex = 0;
+    QString titleColor;
+    bool titleBold = false;
+    QString mainCateName;
+    QString subCateName;
+    QString mainCateCode;
+    QString subCateCode;
+    QString relPoster;
+    QString posterImageUrl;
+    QString relateIdx;
+    QString keywords;
+    bool hasPoster = false;
+    bool isPrivate = false;
+    bool isAdult = false;
+    QString description;
+    QList<QSharedPointer<FILE_DATA>> files;
+
+    CONTENT_DATA();
+
+    // Refills files from path (a file, or every file below a folder) and takes
+    // the description from the "info.txt" beside the file or inside the folder.
+    void scanContentFiles();
+    // Appends every file below folderPath, at any depth, in listing order.
+    void collectFolderFiles(const QString &folderPath);
+};
+
+Q_DECLARE_METATYPE(QSharedPointer<CONTENT_DATA>)

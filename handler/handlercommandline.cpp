@@ -1,0 +1,86 @@
+#include "handler/handlercommandline.h"
+
+#include "handler/quoteargument.h"
+#include "handler/schemeregistrar.h"
+#include "handler/urlaction.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QUrl>
+
+const QString handlerScheme = QStringLiteral("paxendoupload");
+const QString handlerDisplayName = QStringLiteral("Paxendo 업로드 프로그램");
+
+namespace {
+
+void logWithScheme(const char *text)
+{
+    qInfo().noquote() << text << handlerScheme;
+}
+
+int registerScheme(const SchemeRegistrar &registrar)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    if (registrar.isRegistered(program)) {
+        logWithScheme("스키마 이미 등록됨(변경 없음):");
+        return 0;
+    }
+    const bool registered = registrar.registerHandler(program);
+    logWithScheme(registered ? "스키마 등록 완료:" : "스키마 등록 실패:");
+    return registered ? 0 : 1;
+}
+
+int unregisterScheme(const SchemeRegistrar &registrar)
+{
+    const bool removed = registrar.unregisterHandler();
+    logWithScheme(removed ? "스키마 해제 완료:" : "스키마 해제 실패:");
+    return removed ? 0 : 1;
+}
+
+QString usageText()
+{
+    return QStringLiteral("사용법:\n"
+                          "  hovlink --register      스키마 등록\n"
+                          "  hovlink --unregister    스키마 해제\n"
+                          "  hovlink <%1://...>       URL 처리")
+        .arg(handlerScheme);
+}
+
+} // namespace
+
+QString updaterParameters(const QStringList &arguments)
+{
+    QStringList parameters { QStringLiteral("/WEB") };
+    for (const QString &argument : arguments)
+        parameters.append(quoteArgument(argument));
+    return parameters.join(QLatin1Char(' '));
+}
+
+int runHandlerCommandLine(const QCoreApplication &app)
+{
+    const SchemeRegistrar registrar(handlerScheme, handlerDisplayName);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(handlerDisplayName);
+    parser.addHelpOption();
+    const QCommandLineOption registerOption(QStringLiteral("register"),
+        QStringLiteral("현재 실행 파일을 %1:// 스키마 핸들러로 등록").arg(handlerScheme));
+    const QCommandLineOption unregisterOption(QStringLiteral("unregister"),
+        QStringLiteral("%1:// 스키마 핸들러 등록 해제").arg(handlerScheme));
+    parser.addOption(registerOption);
+    parser.addOption(unregisterOption);
+    parser.addPositionalArgument(
+        QStringLiteral("url"), QStringLiteral("처리할 %1:// URL").arg(handlerScheme));
+    parser.process(app);
+
+    if (parser.isSet(registerOption))
+        return registerScheme(registrar);
+    if (parser.isSet(unregisterOption))
+        return unregisterScheme(registrar);
+    const QStringList urls = parser.positionalArguments();
+    if (urls.isEmpty())
+        qInfo().noquote() << usageText();
+    else
+        handleUrl(QUrl(urls.first()));
+    return 0;
+}

@@ -1,0 +1,286 @@
+#include "data/contentdata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+// The folder scan of a content entry on real trees in a temporary folder.
+class tst_ContentData : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void listsFilesInOrder_data();
+    void listsFilesInOrder();
+    void recordsCarryPathNameAndSize();
+    void rescanReplacesTheList();
+    void collectFolderAppendsEveryFile();
+    void linkedFoldersAreEnteredOnce_data();
+    void linkedFoldersAreEnteredOnce();
+    void nonRegularEntriesAreLeftOut();
+
+    void readsDescription_data();
+    void readsDescription();
+    void keepsDescriptionWithoutSideFile();
+
+private:
+    // Creates the tree: names ending in "/" are folders, the others files whose
+    // content is their own relative path.
+    void makeTree(const QStringList &entries);
+    QString at(const QString &relative) const
+    {
+        return m_root->path() + QLatin1Char('/') + relative;
+    }
+    QStringList relativePaths(const CONTENT_DATA &content) const;
+
+    QScopedPointer<QTemporaryDir> m_root;
+};
+
+void tst_ContentData::init()
+{
+    m_root.reset(new QTemporaryDir);
+    QVERIFY(m_root->isValid());
+}
+
+void tst_ContentData::makeTree(const QStringList &entries)
+{
+    for (const QString &entry : entries) {
+        if (entry.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(at(entry)));
+            continue;
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(at(entry)).absolutePath()));
+        QFile file(at(entry));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(entry.toUtf8());
+    }
+}
+
+QStringList tst_ContentData::relativePaths(const CONTENT_DATA &content) const
+{
+    QStringList paths;
+    for (const auto &file : content.files)
+        paths << QDir(m_root->path()).relativeFilePath(file->path);
+    return paths;
+}
+
+void tst_ContentData::listsFilesInOrder_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("sub-folder before top-level files, top side file left out")
+        << QStringList { "X/info.txt", "X/b.mp4", "X/a.jpg", "X/s/info.txt", "X/s/c.mp4" } << "X"
+        << QStringList { "X/s/c.mp4", "X/s/info.txt", "X/a.jpg", "X/b.mp4" };
+    QTest::newRow("folders first at every level")
+        << QStringList { "X/a.txt", "X/b/z.txt", "X/b/a/y.txt", "X/b/c/", "X/c/x.txt" } << "X"
+        << QStringList { "X/b/a/y.txt", "X/b/z.txt", "X/c/x.txt", "X/a.txt" };
+    QTest::newRow("name order is case-sensitive")
+        << QStringList { "X/alpha.mkv", "X/Zeta.mkv", "X/beta.mkv", "X/Beta.mkv", "X/B/1.mkv",
+               "X/a/2.mkv" }
+        << "X"
+        << QStringList { "X/B/1.mkv", "X/a/2.mkv", "X/Beta.mkv", "X/Zeta.mkv", "X/alpha.mkv",
+               "X/beta.mkv" };
+    QTest::newRow("side-file-like names left out only at the top")
+        << QStringList { "X/my_INFO.TXT.bak", "X/INFO.TXT", "X/old.Info.Txt", "X/movie.avi",
+               "X/sub/my_INFO.TXT.bak", "X/sub/INFO.TXT" }
+        << "X" << QStringList { "X/sub/INFO.TXT", "X/sub/my_INFO.TXT.bak", "X/movie.avi" };
+    QTest::newRow("a folder named like a side file is listed")
+        << QStringList { "X/info.txt/inner.mp4", "X/info.txt.d/info.txt" } << "X"
+        << QStringList { "X/info.txt/inner.mp4", "X/info.txt.d/info.txt" };
+    QTest::newRow("hidden entries are listed") << QStringList { "X/.hidden", "X/.cache/thumb.jpg",
+        "X/shown" } << "X" << QStringList { "X/.cache/thumb.jpg", "X/.hidden", "X/shown" };
+    QTest::newRow("single file takes only itself")
+        << QStringList { "a/movie.mp4", "a/info.txt", "a/other.jpg", "a/sub/more.mp4" }
+        << "a/movie.mp4" << QStringList { "a/movie.mp4" };
+    QTest::newRow("a chosen side file is itself a file") << QStringList { "a/info.txt",
+        "a/other.jpg" } << "a/info.txt" << QStringList { "a/info.txt" };
+    QTest::newRow("empty folder") << QStringList { "X/" } << "X" << QStringList();
+    QTest::newRow("folder of empty folders")
+        << QStringList { "X/a/", "X/b/c/" } << "X" << QStringList();
+    QTest::newRow("missing path") << QStringList { "X/a.mp4" } << "gone" << QStringList();
+    QTest::newRow("missing file in an existing folder")
+        << QStringList { "X/a.mp4" } << "X/b.mp4" << QStringList();
+    QTest::newRow("Korean names") << QStringList { "영화/나/2.mp4", "영화/가.mp4",
+        "영화/다.mp4" } << "영화" << QStringList { "영화/나/2.mp4", "영화/가.mp4", "영화/다.mp4" };
+}
+
+void tst_ContentData::listsFilesInOrder()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, expected);
+    makeTree(tree);
+
+    CONTENT_DATA content;
+    content.path = at(chosen);
+    content.scanContentFiles();
+
+    QCOMPARE(relativePaths(content), expected);
+}
+
+void tst_ContentData::recordsCarryPathNameAndSize()
+{
+    makeTree({ "X/sub/clip.mp4", "X/poster.jpg" });
+    QFile big(at("X/poster.jpg"));
+    QVERIFY(big.resize(3 * 1024 * 1024 + 7));
+
+    CONTENT_DATA content;
+    content.path = at("X");
+    content.scanContentFiles();
+
+    QCOMPARE(content.files.size(), 2);
+    const FILE_DATA &clip = *content.files.at(0);
+    QCOMPARE(clip.path, QFileInfo(at("X/sub/clip.mp4")).absoluteFilePath());
+    QVERIFY(!clip.path.contains(QLatin1Char('\\')));
+    QCOMPARE(clip.name, QStringLiteral("clip.mp4"));
+    QCOMPARE(clip.size, qint64(qstrlen("X/sub/clip.mp4")));
+    QCOMPARE(content.files.at(1)->name, QStringLiteral("poster.jpg"));
+    QCOMPARE(content.files.at(1)->size, qint64(3 * 1024 * 1024 + 7));
+}
+
+void tst_ContentData::rescanReplacesTheList()
+{
+    makeTree({ "X/a.mp4", "X/b.mp4" });
+    CONTENT_DATA content;
+    content.path = at("X");
+    content.scanContentFiles();
+    QVERIFY(QFile::remove(at("X/a.mp4")));
+
+    content.scanContentFiles();
+
+    QCOMPARE(relativePaths(content), QStringList { "X/b.mp4" });
+}
+
+void tst_ContentData::collectFolderAppendsEveryFile()
+{
+    makeTree({ "first.mp4", "X/info.txt", "X/s/c.mp4", "X/a.jpg" });
+    CONTENT_DATA content;
+    content.files.append(
+        QSharedPointer<FILE_DATA>::create(FILE_DATA { at("first.mp4"), "first.mp4", 9 }));
+
+    content.collectFolderFiles(at("X"));
+    content.collectFolderFiles(at("missing"));
+
+    QCOMPARE(relativePaths(content),
+        (QStringList { "first.mp4", "X/s/c.mp4", "X/a.jpg", "X/info.txt" }));
+}
+
+void tst_ContentData::linkedFoldersAreEnteredOnce_data()
+{
+    QTest::addColumn<QStringList>("links"); // "link=target", both relative
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList plain { "X/a/b/deep.mp4", "X/a/mid.mp4", "X/top.mp4" };
+    QTest::newRow("link back to the chosen folder") << QStringList { "X/a/b/up=X" } << "X" << plain;
+    QTest::newRow("link to its own folder") << QStringList { "X/a/self=X/a" } << "X" << plain;
+    QTest::newRow("second link to a listed folder")
+        << QStringList { "X/z-again=X/a" } << "X" << plain;
+    QTest::newRow("loop below a linked folder")
+        << QStringList { "X/a/b/up=X/a", "Y/into=X" } << "Y"
+        << QStringList { "Y/into/a/b/deep.mp4", "Y/into/a/mid.mp4", "Y/into/top.mp4" };
+    QTest::newRow("link listed before its target")
+        << QStringList { "X/0-first=X/a/b" } << "X"
+        << QStringList { "X/0-first/deep.mp4", "X/a/mid.mp4", "X/top.mp4" };
+    QTest::newRow("two links to each other's parents")
+        << QStringList { "X/a/to-b=X/a/b", "X/a/b/to-a=X/a" } << "X" << plain;
+}
+
+void tst_ContentData::linkedFoldersAreEnteredOnce()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, expected);
+    makeTree({ "X/top.mp4", "X/a/b/deep.mp4", "X/a/mid.mp4", "Y/" });
+    for (const QString &link : links) {
+        const QStringList ends = link.split(QLatin1Char('='));
+        QVERIFY(QFile::link(at(ends.at(1)), at(ends.at(0))));
+    }
+
+    CONTENT_DATA content;
+    content.path = at(chosen);
+    content.scanContentFiles();
+
+    QCOMPARE(relativePaths(content), expected);
+}
+
+void tst_ContentData::nonRegularEntriesAreLeftOut()
+{
+    makeTree({ "X/real.mp4", "elsewhere/linked.mp4", "outside/shared.mp4" });
+    QVERIFY(QFile::link(at("elsewhere/linked.mp4"), at("X/link.mp4")));
+    QVERIFY(QFile::link(at("outside"), at("X/outside-link")));
+    QVERIFY(QFile::link(at("nothing-there"), at("X/broken")));
+    QCOMPARE(::mkfifo(QFile::encodeName(at("X/pipe")).constData(), 0600), 0);
+
+    CONTENT_DATA content;
+    content.path = at("X");
+    content.scanContentFiles();
+
+    QCOMPARE(relativePaths(content),
+        (QStringList { "X/outside-link/shared.mp4", "X/link.mp4", "X/real.mp4" }));
+    QCOMPARE(content.files.at(1)->size, qint64(qstrlen("elsewhere/linked.mp4")));
+}
+
+void tst_ContentData::readsDescription_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+
+    const QString korean = QStringLiteral("  <p>한글 설명</p>\r\n둘째 줄\n\n");
+    QTest::newRow("UTF-8 without byte-order mark, kept as it is")
+        << "X" << korean.toUtf8() << korean;
+    QTest::newRow("UTF-8 with byte-order mark")
+        << "X" << QByteArray("\xEF\xBB\xBF") + korean.toUtf8() << korean;
+    // 똠 is outside EUC-KR proper: only the Windows code page has it.
+    QTest::newRow("CP949") << "X" << QByteArray::fromHex("8c63b9e6b0a2c7cf20c7d1b1db0d0a")
+                           << QStringLiteral("똠방각하 한글\r\n");
+    QTest::newRow("EUC-KR beside a single file")
+        << "X/movie.mp4" << QByteArray::fromHex("c7d1b1db204153434949203132")
+        << QStringLiteral("한글 ASCII 12");
+    QTest::newRow("invalid UTF-8 falls back")
+        << "X" << QByteArray("abc\xC7\xD1") << QStringLiteral("abc한");
+    // A UTF-8 lead and continuation byte at the end, which CP949 reads as one hanja.
+    QTest::newRow("UTF-8 cut at the end falls back")
+        << "X" << QByteArray("abc\xEC\xA1") << QStringLiteral("abc議");
+    QTest::newRow("empty side file empties the description") << "X" << QByteArray() << QString();
+}
+
+void tst_ContentData::readsDescription()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    makeTree({ "X/movie.mp4" });
+    QFile side(at("X/info.txt"));
+    QVERIFY(side.open(QIODevice::WriteOnly));
+    side.write(bytes);
+    side.close();
+
+    CONTENT_DATA content;
+    content.path = at(chosen);
+    content.description = QStringLiteral("before");
+    content.scanContentFiles();
+
+    QCOMPARE(content.description, expected);
+}
+
+void tst_ContentData::keepsDescriptionWithoutSideFile()
+{
+    makeTree({ "X/movie.mp4", "X/s/info.txt" });
+    CONTENT_DATA content;
+    content.path = at("X");
+    content.description = QStringLiteral("<p>머리말</p>");
+    content.scanContentFiles();
+
+    QCOMPARE(content.description, QStringLiteral("<p>머리말</p>"));
+}
+
+QTEST_GUILESS_MAIN(tst_ContentData)
+#include "tst_contentdata.moc"

@@ -1,0 +1,342 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString hovlinkProgram = QStringLiteral(PAXENDO_PROGRAM_DIR "/hovlink");
+
+struct Outcome {
+    int exitCode = -1;
+    QString output; // both channels
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// What a file is now, to tell whether a run wrote it.
+struct FileState {
+    QByteArray content;
+    QDateTime modified;
+    bool operator==(const FileState &other) const
+    {
+        return content == other.content && modified == other.modified;
+    }
+};
+
+FileState stateOf(const QString &path)
+{
+    return { readAll(path), QFileInfo(path).lastModified() };
+}
+
+} // namespace
+
+// hovlink started as a program, under a home folder of its own, so the
+// registration lands in temporary XDG folders and never in the real ones.
+class tst_Hovlink : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void commandLine_data();
+    void commandLine();
+    void registerTwiceLeavesSecondUnchanged();
+    void registerFromAnotherFolderRewrites();
+    void commandInOtherLetterCaseCountsAsRegistered();
+    void unregisterWhenNeverRegistered();
+    void unregisterGivesBackOtherHandlers();
+    void failuresExitWithOne_data();
+    void failuresExitWithOne();
+    void refreshesDesktopDatabaseWhenToolExists();
+
+private:
+    Outcome run(const QStringList &arguments, const QString &program = hovlinkProgram);
+    QString path(const QString &relative) const { return m_home->filePath(relative); }
+    QString entryPath() const
+    {
+        return m_dataHome + QLatin1String("/applications/paxendoupload.desktop");
+    }
+    QString mimeAppsPath() const { return path(QStringLiteral("config/mimeapps.list")); }
+    QString copyOfHovlink(const QString &folder);
+
+    QTemporaryDir *m_home = nullptr;
+    QString m_dataHome;
+    QByteArray m_pathVariable;
+};
+
+void tst_Hovlink::init()
+{
+    m_home = new QTemporaryDir;
+    QVERIFY(m_home->isValid());
+    m_dataHome = path(QStringLiteral("data"));
+    m_pathVariable = qgetenv("PATH");
+    QVERIFY(QFileInfo(hovlinkProgram).isExecutable());
+    // Every host of the site is a closed port: nothing here may reach a real server.
+    QByteArray conf = "[hosts]\n";
+    for (const char *role : { "web", "web_page", "www", "image", "download", "resume" })
+        conf += QByteArray(role) + "=http://127.0.0.1:1\n";
+    QVERIFY(writeFile(path(QStringLiteral("site.conf")), conf));
+}
+
+void tst_Hovlink::cleanup()
+{
+    delete m_home;
+    m_home = nullptr;
+}
+
+Outcome tst_Hovlink::run(const QStringList &arguments, const QString &program)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_home->path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->path());
+    environment.insert(QStringLiteral("PAXENDO_SITE_CONF"), path(QStringLiteral("site.conf")));
+    environment.insert(QStringLiteral("PATH"), QString::fromLocal8Bit(m_pathVariable));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    Outcome outcome;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return outcome;
+    outcome.exitCode = process.exitCode();
+    outcome.output = QString::fromUtf8(process.readAll());
+    return outcome;
+}
+
+QString tst_Hovlink::copyOfHovlink(const QString &folder)
+{
+    const QString copy = path(folder) + QLatin1String("/hovlink");
+    QDir().mkpath(path(folder));
+    if (!QFile::copy(hovlinkProgram, copy))
+        return QString();
+    QFile::setPermissions(copy, QFile::permissions(hovlinkProgram));
+    return copy;
+}
+
+void tst_Hovlink::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no arguments: usage")
+        << QStringList() << 0
+        << QStringLiteral("사용법:\n"
+                          "  hovlink --register      스키마 등록\n"
+                          "  hovlink --unregister    스키마 해제\n"
+                          "  hovlink <paxendoupload://...>       URL 처리");
+    QTest::newRow("unknown option") << QStringList { QStringLiteral("--bogus") } << 1
+                                    << QStringLiteral("Unknown option 'bogus'.");
+    QTest::newRow("help") << QStringList { QStringLiteral("--help") } << 0
+                          << QStringLiteral(
+                                 "현재 실행 파일을 paxendoupload:// 스키마 핸들러로 등록");
+    QTest::newRow("help names the url argument") << QStringList { QStringLiteral("-h") } << 0
+                                                 << QStringLiteral("처리할 paxendoupload:// URL");
+}
+
+void tst_Hovlink::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, expected);
+
+    const Outcome outcome = run(arguments);
+    QCOMPARE(outcome.exitCode, exitCode);
+    QVERIFY2(outcome.output.contains(expected), qPrintable(outcome.output));
+    QVERIFY(!QFile::exists(entryPath()));
+}
+
+void tst_Hovlink::registerTwiceLeavesSecondUnchanged()
+{
+    Outcome outcome = run({ QStringLiteral("--register") });
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.output.contains(QStringLiteral("스키마 등록 완료: paxendoupload")),
+        qPrintable(outcome.output));
+
+    const QList<QByteArray> entry = readAll(entryPath()).split('\n');
+    QVERIFY(entry.contains("[Desktop Entry]"));
+    QVERIFY(entry.contains("Exec=\"" + QFile::encodeName(hovlinkProgram) + "\" %u"));
+    QVERIFY(entry.contains("MimeType=x-scheme-handler/paxendoupload;"));
+    QVERIFY(entry.contains("Name=Paxendo 업로드 프로그램"));
+    QCOMPARE(readAll(mimeAppsPath()),
+        QByteArray(
+            "[Default Applications]\nx-scheme-handler/paxendoupload=paxendoupload.desktop\n"));
+
+    const FileState entryBefore = stateOf(entryPath());
+    const FileState mimeAppsBefore = stateOf(mimeAppsPath());
+    outcome = run({ QStringLiteral("--register") });
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(
+        outcome.output.contains(QStringLiteral("스키마 이미 등록됨(변경 없음): paxendoupload")),
+        qPrintable(outcome.output));
+    QVERIFY(stateOf(entryPath()) == entryBefore);
+    QVERIFY(stateOf(mimeAppsPath()) == mimeAppsBefore);
+}
+
+// The copy sits in a folder whose name needs every escape of an Exec line;
+// registering it a second time shows that the stored command reads back.
+void tst_Hovlink::registerFromAnotherFolderRewrites()
+{
+    QCOMPARE(run({ QStringLiteral("--register") }).exitCode, 0);
+    const QString copy = copyOfHovlink(QStringLiteral("copy $1 \\ \"q\" 100%"));
+    QVERIFY(!copy.isEmpty());
+
+    Outcome outcome = run({ QStringLiteral("--register") }, copy);
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.output.contains(QStringLiteral("스키마 등록 완료: paxendoupload")),
+        qPrintable(outcome.output));
+    const QByteArray execLine = "Exec=\"" + QFile::encodeName(m_home->path())
+        + "/copy \\\\$1 \\\\\\\\ \\\\\"q\\\\\" 100%%/hovlink\" %u";
+    QVERIFY2(readAll(entryPath()).split('\n').contains(execLine), readAll(entryPath()).constData());
+
+    outcome = run({ QStringLiteral("--register") }, copy);
+    QVERIFY2(
+        outcome.output.contains(QStringLiteral("스키마 이미 등록됨(변경 없음): paxendoupload")),
+        qPrintable(outcome.output));
+
+    outcome = run({ QStringLiteral("--register") });
+    QVERIFY2(outcome.output.contains(QStringLiteral("스키마 등록 완료: paxendoupload")),
+        qPrintable(outcome.output));
+    QVERIFY(readAll(entryPath()).contains("Exec=\"" + QFile::encodeName(hovlinkProgram) + "\" %u"));
+}
+
+void tst_Hovlink::commandInOtherLetterCaseCountsAsRegistered()
+{
+    QCOMPARE(run({ QStringLiteral("--register") }).exitCode, 0);
+    const QByteArray program = QFile::encodeName(hovlinkProgram);
+    QByteArray entry = readAll(entryPath());
+    entry.replace("Exec=\"" + program + "\" %u", "Exec=\"" + program.toUpper() + "\" %U");
+    QVERIFY(writeFile(entryPath(), entry));
+
+    const Outcome outcome = run({ QStringLiteral("--register") });
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(
+        outcome.output.contains(QStringLiteral("스키마 이미 등록됨(변경 없음): paxendoupload")),
+        qPrintable(outcome.output));
+    QCOMPARE(readAll(entryPath()), entry);
+}
+
+void tst_Hovlink::unregisterWhenNeverRegistered()
+{
+    const Outcome outcome = run({ QStringLiteral("--unregister") });
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.output.contains(QStringLiteral("스키마 해제 완료: paxendoupload")),
+        qPrintable(outcome.output));
+    QVERIFY(!QFile::exists(entryPath()));
+    QVERIFY(!QFile::exists(mimeAppsPath()));
+}
+
+// Registration puts our entry in front of the handler the user had; removing
+// it gives the file back as it was, other groups and comments included.
+void tst_Hovlink::unregisterGivesBackOtherHandlers()
+{
+    const QByteArray original = "# chosen by the user\n"
+                                "[Default Applications]\n"
+                                "text/html=browser.desktop\n"
+                                "x-scheme-handler/paxendoupload = old-client.desktop;\n"
+                                "\n"
+                                "[Added Associations]\n"
+                                "image/png=viewer.desktop;\n";
+    QVERIFY(writeFile(mimeAppsPath(), original));
+
+    QCOMPARE(run({ QStringLiteral("--register") }).exitCode, 0);
+    QCOMPARE(readAll(mimeAppsPath()),
+        QByteArray("# chosen by the user\n"
+                   "[Default Applications]\n"
+                   "text/html=browser.desktop\n"
+                   "x-scheme-handler/paxendoupload=paxendoupload.desktop;old-client.desktop\n"
+                   "\n"
+                   "[Added Associations]\n"
+                   "image/png=viewer.desktop;\n"));
+
+    const Outcome outcome = run({ QStringLiteral("--unregister") });
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.output.contains(QStringLiteral("스키마 해제 완료: paxendoupload")),
+        qPrintable(outcome.output));
+    QVERIFY(!QFile::exists(entryPath()));
+    QCOMPARE(readAll(mimeAppsPath()),
+        QByteArray("# chosen by the user\n"
+                   "[Default Applications]\n"
+                   "text/html=browser.desktop\n"
+                   "x-scheme-handler/paxendoupload=old-client.desktop\n"
+                   "\n"
+                   "[Added Associations]\n"
+                   "image/png=viewer.desktop;\n"));
+}
+
+void tst_Hovlink::failuresExitWithOne_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("blockedPath"); // relative to the home folder; a folder is made there
+    QTest::addColumn<bool>("dataHomeIsFile");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("register, data folder is a file") << QStringLiteral(
+        "--register") << QString() << true << QStringLiteral("스키마 등록 실패: paxendoupload");
+    QTest::newRow("register, mimeapps.list is a folder")
+        << QStringLiteral("--register") << QStringLiteral("config/mimeapps.list/x") << false
+        << QStringLiteral("스키마 등록 실패: paxendoupload");
+    QTest::newRow("unregister, entry is a folder")
+        << QStringLiteral("--unregister")
+        << QStringLiteral("data/applications/paxendoupload.desktop/x") << false
+        << QStringLiteral("스키마 해제 실패: paxendoupload");
+}
+
+void tst_Hovlink::failuresExitWithOne()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, blockedPath);
+    QFETCH(bool, dataHomeIsFile);
+    QFETCH(QString, text);
+
+    if (!blockedPath.isEmpty())
+        QVERIFY(QDir().mkpath(path(blockedPath)));
+    if (dataHomeIsFile)
+        QVERIFY(writeFile(m_dataHome, "not a folder"));
+
+    const Outcome outcome = run({ option });
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.output.contains(text), qPrintable(outcome.output));
+}
+
+// The tool is started with the applications folder as one argument, without
+// a shell, so a folder name with a space arrives whole.
+void tst_Hovlink::refreshesDesktopDatabaseWhenToolExists()
+{
+    m_dataHome = path(QStringLiteral("data home"));
+    const QString record = path(QStringLiteral("tool-arguments"));
+    const QString tool = path(QStringLiteral("tools/update-desktop-database"));
+    QVERIFY(writeFile(
+        tool, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + QFile::encodeName(record) + "'\n"));
+    QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    m_pathVariable = QFile::encodeName(path(QStringLiteral("tools"))) + ':' + m_pathVariable;
+
+    QCOMPARE(run({ QStringLiteral("--register") }).exitCode, 0);
+    const QByteArray once = "1\n" + QFile::encodeName(m_dataHome) + "/applications\n";
+    QCOMPARE(readAll(record), once);
+    QCOMPARE(run({ QStringLiteral("--unregister") }).exitCode, 0);
+    QCOMPARE(readAll(record), once + once);
+}
+
+QTEST_GUILESS_MAIN(tst_Hovlink)
+#include "tst_hovlink.moc"
