@@ -40,13 +40,6 @@ const QString successText
     = QStringLiteral("다운로드가 완료되었습니다.\n설치 프로그램을 실행합니다.");
 const QString startingStatus = QStringLiteral("설치를 시작하는 중...");
 
-Answer binary(const QByteArray &body)
-{
-    Answer answer = Answer::text(body);
-    answer.contentType = "application/octet-stream";
-    return answer;
-}
-
 Answer held()
 {
     Answer answer;
@@ -161,8 +154,8 @@ bool tst_InstallDownloadDialog::trustPublisher(const Publisher &publisher)
 void tst_InstallDownloadDialog::serveSignedInstaller(const QByteArray &path)
 {
     const QByteArray installer = sitesim::standInInstaller();
-    m_site->server().answer(path, binary(installer));
-    m_site->server().answer(path + ".sig", binary(m_publisher.sign(installer)));
+    m_site->server().answer(path, Answer::binary(installer));
+    m_site->server().answer(path + ".sig", Answer::binary(m_publisher.sign(installer)));
 }
 
 QStringList tst_InstallDownloadDialog::installerRecord(const QString &name) const
@@ -236,7 +229,7 @@ void tst_InstallDownloadDialog::transferErrorRemovesPartialFile()
     QVERIFY(m_site->rewriteConf(extraConf));
     if (status) {
         // Half an installer arrives before the error page is complete.
-        Answer error = binary(QByteArray(4096, 'x'));
+        Answer error = Answer::binary(QByteArray(4096, 'x'));
         error.status = status;
         error.pieceSize = 2048;
         error.pieceDelayMs = 300;
@@ -277,9 +270,9 @@ void tst_InstallDownloadDialog::invalidFileIsKeptAndNeverStarted()
 {
     QFETCH(QByteArray, body);
     QFETCH(QVariant, signature);
-    m_site->server().answer(installerPath, binary(body));
+    m_site->server().answer(installerPath, Answer::binary(body));
     if (signature.isValid())
-        m_site->server().answer(installerPath + ".sig", binary(signature.toByteArray()));
+        m_site->server().answer(installerPath + ".sig", Answer::binary(signature.toByteArray()));
     else
         m_site->server().answer(installerPath + ".sig", Answer::text("not found", 404));
 
@@ -365,7 +358,7 @@ void tst_InstallDownloadDialog::progressWhileReceiving()
     QFETCH(int, value);
     QFETCH(QString, status);
     // Half the file, then the server waits until the case is over.
-    Answer halfway = binary(QByteArray(3000, 'i'));
+    Answer halfway = Answer::binary(QByteArray(3000, 'i'));
     halfway.pieceSize = 1500;
     halfway.pieceDelayMs = 600000;
     halfway.withoutLength = withoutLength;
@@ -428,7 +421,7 @@ void tst_InstallDownloadDialog::targetFileName()
 {
     QFETCH(QByteArray, path);
     QFETCH(QString, fileName);
-    m_site->server().answer(path, binary("partial"));
+    m_site->server().answer(path, Answer::binary("partial"));
     InstallDownloadDialog dialog(address(path), QString());
     View view(dialog);
     dialog.show();

@@ -14,14 +14,6 @@ namespace {
     const QByteArray installerPath = QByteArrayLiteral("/app/paxendo/nupload/paxendo_sm_setup.exe");
     const QString publisherKeyName = QStringLiteral("sitesim-publisher.pem");
 
-    Answer binary(const QByteArray &body)
-    {
-        Answer answer;
-        answer.contentType = "application/octet-stream";
-        answer.body = body;
-        return answer;
-    }
-
 } // namespace
 
 QByteArray standInInstaller()
@@ -38,9 +30,10 @@ void installInstaller(Server &server)
 {
     const QByteArray installer = standInInstaller();
     const QByteArray signature = Publisher::instance().sign(installer);
-    server.handle(installerPath, [installer](const Request &) { return binary(installer); });
     server.handle(
-        installerPath + ".sig", [signature](const Request &) { return binary(signature); });
+        installerPath, [installer](const Request &) { return Answer::binary(installer); });
+    server.handle(
+        installerPath + ".sig", [signature](const Request &) { return Answer::binary(signature); });
 }
 
 QByteArray writePublisherKey(const QString &confPath)
