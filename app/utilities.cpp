@@ -1,9 +1,21 @@
 #include "app/utilities.h"
 
+#include "shell/customalertdialog.h"
+
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
 #include <QThread>
+
+// Outside any namespace, as Q_INIT_RESOURCE requires; the button sheets live
+// in a static library, so their resources are registered explicitly.
+static void initUtilResources()
+{
+    Q_INIT_RESOURCE(util);
+}
 
 QString formatByteSize(quint64 bytes)
 {
@@ -78,6 +90,30 @@ void clearFolder(const QString &path, const std::function<void()> &pause)
         else
             retry(20, [&target] { return QFile::remove(target); }, pause);
     }
+}
+
+void showAlert(const QString &text)
+{
+    CustomAlertDialog dialog;
+    dialog.setAlertText(text);
+    dialog.hideNegativeButton();
+    dialog.adjustSize();
+    dialog.setFixedSize(dialog.size());
+    dialog.exec();
+}
+
+void setButtonImage(QAbstractButton *button, const QString &imagePath, bool compact)
+{
+    initUtilResources();
+    const QPixmap pixmap(imagePath);
+    button->setIconSize(pixmap.size());
+    button->setIcon(QIcon(pixmap));
+    QString sheet;
+    appendStyleSheet(sheet,
+        compact ? QStringLiteral(":/qss/button/imagebutton_compact.qss")
+                : QStringLiteral(":/qss/button/imagebutton.qss"));
+    button->setStyleSheet(sheet);
+    button->setText(QString());
 }
 
 bool appendStyleSheet(QString &text, const QString &resourcePath)

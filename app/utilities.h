@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QAbstractButton;
+
 // Small helpers that both programs share. They keep no state.
 
 // Starts a program without waiting, with its own folder as working directory.
@@ -35,3 +37,12 @@ void clearFolder(const QString &path, const std::function<void()> &pause);
 // Appends a newline and the UTF-8 content of a file or resource to a style
 // sheet text; a file that does not open adds only the newline. Always true.
 bool appendStyleSheet(QString &text, const QString &resourcePath);
+
+// Shows the message in the one-button alert dialog and returns once the user
+// has acknowledged it.
+void showAlert(const QString &text);
+
+// Turns a push button into a picture: the image at its own size as the icon,
+// no border and no text. Compact also drops margin and padding. An image that
+// does not load leaves an empty icon of size 0 x 0.
+void setButtonImage(QAbstractButton *button, const QString &imagePath, bool compact);

@@ -36,11 +36,12 @@ QPushButton *button(CustomAlertDialog &dialog, const char *name)
     return dialog.findChild<QPushButton *>(QLatin1String(name));
 }
 
-// Runs the dialog modally and acts on it once it is on screen.
+// Runs the dialog modally and acts on it once it is on screen and has the
+// keyboard focus.
 int execAndAnswer(CustomAlertDialog &dialog, std::function<void()> answer)
 {
     QTimer::singleShot(0, &dialog, [&dialog, answer] {
-        if (QTest::qWaitForWindowExposed(&dialog))
+        if (QTest::qWaitForWindowActive(&dialog))
             answer();
         else
             dialog.done(-1);
