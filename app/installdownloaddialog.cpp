@@ -164,7 +164,8 @@ void InstallDownloadDialog::startDownload()
 {
     dropTransfer();
     m_file = new QFile(m_targetPath, this);
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: each piece is on disk as soon as it has arrived.
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         delete m_file;
         m_file = nullptr;
         showFailure(
@@ -215,7 +216,9 @@ void InstallDownloadDialog::onDownloadFinished()
     bool written = false;
     if (m_file) {
         // A short write (full disk) leaves a file that cannot pass the signature check.
-        written = m_file->write(m_reply->readAll()) >= 0 && m_file->flush();
+        // A reply ended by the time-out is closed and has nothing left to read.
+        const QByteArray rest = m_reply->isReadable() ? m_reply->readAll() : QByteArray();
+        written = m_file->write(rest) >= 0 && m_file->flush();
         m_file->close();
         delete m_file;
         m_file = nullptr;

@@ -1,5 +1,6 @@
 // stowline: the windowed uploader.
 #include "app/versioncheck.h"
+#include "data/settingskeys.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>
@@ -8,9 +9,7 @@
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Paxendo"));
-    QCoreApplication::setApplicationName(QStringLiteral("zezar_ivoduv"));
-    QSettings::setDefaultFormat(QSettings::NativeFormat);
+    initSettingsStore();
     QSettings settings;
     QApplication app(argc, argv);
 

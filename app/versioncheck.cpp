@@ -2,6 +2,7 @@
 
 #include "app/installdownloaddialog.h"
 #include "app/utilities.h"
+#include "data/settingskeys.h"
 #include "data/siteconfig.h"
 #include "site/syncrequest.h"
 
@@ -16,18 +17,6 @@ const QString versionDocumentPath = QStringLiteral("/app/paxendo/nupload/version
 const QString installerPath = QStringLiteral("/app/paxendo/nupload/paxendo_sm_setup.exe");
 const QString installedVersion = QStringLiteral("1.0.0.0");
 
-struct UpdateSettings {
-    QString beta;
-    int installedUpdate;
-};
-
-// Written by the updater, never by the programs.
-UpdateSettings readUpdateSettings(const QSettings &settings)
-{
-    return { settings.value(QStringLiteral("beta"), QStringLiteral("N")).toString(),
-        settings.value(QStringLiteral("update_version"), 0).toInt() };
-}
-
 } // namespace
 
 VersionCheck::Outcome VersionCheck::run(QNetworkAccessManager *manager, QSettings &settings,
@@ -37,7 +26,6 @@ VersionCheck::Outcome VersionCheck::run(QNetworkAccessManager *manager, QSetting
     const QString text
         = syncGet(manager, config.url(SiteConfig::Host::Download, versionDocumentPath));
     const QJsonObject document = QJsonDocument::fromJson(text.toUtf8()).object();
-    const UpdateSettings stored = readUpdateSettings(settings);
 
     if (installerIsNewer(document)) {
         InstallDownloadDialog dialog(config.url(SiteConfig::Host::Download, installerPath),
@@ -45,7 +33,9 @@ VersionCheck::Outcome VersionCheck::run(QNetworkAccessManager *manager, QSetting
         dialog.exec();
         return Outcome::InstallerShown;
     }
-    if (stored.installedUpdate < remoteUpdate(document, stored.beta)) {
+    // Both written by the updater, never by the programs.
+    if (SettingsKeys::updateVersion.read(settings)
+        < remoteUpdate(document, SettingsKeys::beta.read(settings))) {
         const QString folder
             = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
         launchElevated(updaterPath(folder), updaterParameters);

@@ -1,12 +1,16 @@
 #include "handler/handlercommandline.h"
 
+#include "app/versioncheck.h"
 #include "handler/quoteargument.h"
 #include "handler/schemeregistrar.h"
 #include "handler/urlaction.h"
+#include "handler/urlcheck.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QUrl>
 
 const QString handlerScheme = QStringLiteral("paxendoupload");
@@ -47,6 +51,29 @@ QString usageText()
         .arg(handlerScheme);
 }
 
+// Every positional argument reaches the updater's command line on a hand-over,
+// so each must pass the check, not only the URL that is handled.
+bool argumentsAreAcceptable(const QStringList &urls)
+{
+    for (const QString &url : urls) {
+        const QString refusal = urlRefusal(url);
+        if (!refusal.isEmpty()) {
+            qWarning().noquote() << "[hovlink] URL을 처리하지 않습니다 :" << refusal;
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when an installer or the updater took over and hovlink has to end.
+bool handedOverToUpdate(QSettings &settings)
+{
+    QNetworkAccessManager manager;
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    const QString parameters = updaterParameters(QCoreApplication::arguments().mid(1));
+    return VersionCheck::run(&manager, settings, parameters) != VersionCheck::Outcome::Continue;
+}
+
 } // namespace
 
 QString updaterParameters(const QStringList &arguments)
@@ -57,7 +84,7 @@ QString updaterParameters(const QStringList &arguments)
     return parameters.join(QLatin1Char(' '));
 }
 
-int runHandlerCommandLine(const QCoreApplication &app)
+int runHandlerCommandLine(const QCoreApplication &app, QSettings &settings)
 {
     const SchemeRegistrar registrar(handlerScheme, handlerDisplayName);
     QCommandLineParser parser;
@@ -78,6 +105,8 @@ int runHandlerCommandLine(const QCoreApplication &app)
     if (parser.isSet(unregisterOption))
         return unregisterScheme(registrar);
     const QStringList urls = parser.positionalArguments();
+    if (!argumentsAreAcceptable(urls) || handedOverToUpdate(settings))
+        return 0;
     if (urls.isEmpty())
         qInfo().noquote() << usageText();
     else

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QCoreApplication;
+class QSettings;
 
 // The scheme that hovlink handles, and the name it registers under.
 extern const QString handlerScheme;
@@ -14,6 +15,8 @@ extern const QString handlerDisplayName;
 // the updater can start it again the same way.
 QString updaterParameters(const QStringList &arguments);
 
-// hovlink's command line: --register, --unregister, a URL, or the usage text.
-// Returns the exit code; help and unknown options end the process in the parser.
-int runHandlerCommandLine(const QCoreApplication &app);
+// hovlink's command line: --register, --unregister, or else the version check
+// (with the store's update settings) and then a URL or the usage text. A URL
+// that is refused is logged and nothing else is done. Returns the exit code;
+// help and unknown options end the process in the parser.
+int runHandlerCommandLine(const QCoreApplication &app, QSettings &settings);

@@ -3,10 +3,12 @@
 #include "handler/handlercommandline.h"
 
 #include <QApplication>
+#include <QSettings>
 
 int main(int argc, char *argv[])
 {
     initSettingsStore();
+    QSettings settings;
     QApplication app(argc, argv);
-    return runHandlerCommandLine(app);
+    return runHandlerCommandLine(app, settings);
 }

@@ -1,11 +1,131 @@
 #include "handler/urlaction.h"
 
-#include <QDebug>
-#include <QUrl>
+#include "data/siteconfig.h"
+#include "site/syncrequest.h"
+#include "site/wwpaxendocontrol.h"
 
-// No action is available in this build yet. Only the action is logged: the
-// query may carry the user's credential.
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSharedPointer>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+const QString credentialKey = QStringLiteral("userpw");
+// Of fixed length, so the log tells nothing about the credential.
+const QString credentialMask = QStringLiteral("********");
+
+QString queryValue(const QUrlQuery &query, const QString &key)
+{
+    return query.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+// Every "userpw" item is masked, not only the one that is read, and so is
+// a password written into the URL's authority.
+QUrlQuery maskedQuery(const QUrlQuery &query)
+{
+    auto items = query.queryItems(QUrl::FullyEncoded);
+    for (auto &item : items) {
+        if (QUrl::fromPercentEncoding(item.first.toUtf8()) == credentialKey
+            && !item.second.isEmpty())
+            item.second = credentialMask;
+    }
+    QUrlQuery masked;
+    masked.setQueryItems(items);
+    return masked;
+}
+
+QUrl maskedUrl(QUrl url, const QUrlQuery &masked)
+{
+    if (url.hasQuery())
+        url.setQuery(masked);
+    if (!url.password().isEmpty())
+        url.setPassword(credentialMask);
+    return url;
+}
+
+void logUrl(const QUrl &url, const QString &action, const QUrlQuery &query)
+{
+    const QUrlQuery masked = maskedQuery(query);
+    qInfo().noquote() << "[hovlink] URL 수신 :" << maskedUrl(url, masked).toString();
+    qInfo().noquote() << "  action :" << action;
+    qInfo().noquote() << "  query  :" << masked.toString();
+}
+
+// A decoded value as a form value of its own: "%" and "+" would otherwise be
+// read again by the form encoding.
+QString formValue(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+void handToEngine(
+    UploadEngineHost &engine, const QStringList &entries, const QString &user, const QString &key)
+{
+    engine.dynamicCall("UpLoadInit()");
+    for (const QString &entry : entries)
+        engine.dynamicCall("UpLoadInfo(const QString&)", { entry });
+    engine.dynamicCall("UpLoadEnd(const QString&, const QString&)", { user, key });
+}
+
+} // namespace
+
 void handleUrl(const QUrl &url)
 {
-    qWarning().noquote() << "[hovlink] 아직 처리할 수 없는 URL입니다. action :" << url.host();
+    const QUrlQuery query(url);
+    const QString action = url.host(QUrl::FullyDecoded);
+    logUrl(url, action, query);
+    if (action.compare(QLatin1String("resume"), Qt::CaseInsensitive) == 0)
+        resumeUpload(query);
+    else
+        qWarning().noquote() << "지원하지 않는 action :" << action;
+}
+
+void resumeUpload(const QUrlQuery &query)
+{
+    const QString user = queryValue(query, QStringLiteral("user"));
+    const QString key = queryValue(query, credentialKey);
+    const QString item = queryValue(query, QStringLiteral("item"));
+    qInfo().noquote() << "[resume] user :" << user << ", item :" << item;
+    if (user.isEmpty() || key.isEmpty()) {
+        qWarning().noquote() << "[resume] user/userpw 파라미터가 필요합니다.";
+        return;
+    }
+
+    // hovlink's own control: it never logs in, so its manager carries no cookies.
+    QSharedPointer<wwPaxendoControl> control(new wwPaxendoControl);
+    if (!control->initUploadEngine()) {
+        qWarning().noquote() << "[resume] 컨트롤 초기화 실패 (업로드 클라이언트 미설치?)";
+        return;
+    }
+    const QStringList entries = fetchResumeItems(control->networkManager(), item);
+    if (entries.isEmpty()) {
+        qWarning().noquote() << "[resume] 업로드 대상 목록 조회 실패 또는 빈 목록 :" << item;
+        return;
+    }
+    handToEngine(*control->uploadWidget(), entries, user, key);
+    // The engine goes with the control, before the entries are logged.
+    control.reset();
+    qInfo().noquote() << "[resume] 업로드 재개 대상 item 목록 :"
+                      << QLatin1Char('(') + entries.join(QLatin1String(", ")) + QLatin1Char(')');
+}
+
+QStringList fetchResumeItems(QNetworkAccessManager *manager, const QString &item)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("idx"), formValue(item));
+    form.addQueryItem(QStringLiteral("type"), QStringLiteral("file_list"));
+    const QString answer = syncPostForm(manager,
+        SiteConfig::current().url(SiteConfig::Host::Resume, QStringLiteral("/module/tab8_1.php")),
+        form);
+    const QJsonArray list
+        = QJsonDocument::fromJson(answer.toUtf8()).object().value(QLatin1String("list")).toArray();
+    QStringList entries;
+    entries.reserve(list.size());
+    for (const QJsonValue &entry : list)
+        entries.append(entry.toString());
+    return entries;
 }

@@ -8,7 +8,7 @@ packages=(
   qtwebengine5-dev libqt5webchannel5-dev qttranslations5-l10n
   libssl-dev libcpp-httplib-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
-  sqlite3 xvfb xauth openbox fonts-noto-cjk
+  sqlite3 xvfb xauth openbox libxcb1-dev fonts-noto-cjk
 )
 
 missing=()

@@ -21,13 +21,6 @@ const QByteArray installerPath = "/setup/paxendo_sm_setup.exe";
 const QByteArray noKeyConfigured = "<none>";
 const QByteArray missingKeyFile = "<missing>";
 
-Answer binary(const QByteArray &body)
-{
-    Answer answer = Answer::text(body);
-    answer.contentType = "application/octet-stream";
-    return answer;
-}
-
 } // namespace
 
 class tst_SignatureCheck : public QObject {
@@ -141,7 +134,7 @@ void tst_SignatureCheck::verdict()
 
     QVERIFY(configureKey(keyPem));
     if (signature.isValid())
-        m_site->server().answer(installerPath + ".sig", binary(signature.toByteArray()));
+        m_site->server().answer(installerPath + ".sig", Answer::binary(signature.toByteArray()));
     const QString path = writeFile(QStringLiteral("paxendo_sm_setup.exe"), file);
     QVERIFY(!path.isEmpty());
 
@@ -154,7 +147,7 @@ void tst_SignatureCheck::signatureAddressKeepsTheQuery()
 {
     const QByteArray file = "installer";
     QVERIFY(configureKey(m_ec.publicKeyPem()));
-    m_site->server().answer(installerPath + ".sig", binary(m_ec.sign(file)));
+    m_site->server().answer(installerPath + ".sig", Answer::binary(m_ec.sign(file)));
     const QUrl address(
         m_site->server().httpBase() + QLatin1String(installerPath) + QLatin1String("?build=7"));
 
@@ -168,7 +161,7 @@ void tst_SignatureCheck::signatureOverHttps()
 {
     const QByteArray file = "installer";
     QVERIFY(configureKey(m_rsa.publicKeyPem()));
-    m_site->server().answer(installerPath + ".sig", binary(m_rsa.sign(file)));
+    m_site->server().answer(installerPath + ".sig", Answer::binary(m_rsa.sign(file)));
 
     // Trusted through the site's CA of the configuration.
     QVERIFY(verdictFor(writeFile(QStringLiteral("setup.exe"), file),
@@ -182,7 +175,7 @@ void tst_SignatureCheck::cancelledCheckGivesNoVerdict()
     const QString path = writeFile(QStringLiteral("setup.exe"), "installer");
     const QUrl address(m_site->server().httpBase() + QLatin1String(installerPath));
     // The cancelled check would say "untrusted", and before the second one.
-    Answer first = binary(m_other.sign("installer"));
+    Answer first = Answer::binary(m_other.sign("installer"));
     first.delayMs = 100;
     m_site->server().answer(installerPath + ".sig", first);
 
@@ -192,7 +185,7 @@ void tst_SignatureCheck::cancelledCheckGivesNoVerdict()
     QTRY_COMPARE(m_site->server().requests(installerPath + ".sig").size(), 1);
     check.cancel();
 
-    Answer second = binary(m_ec.sign("installer"));
+    Answer second = Answer::binary(m_ec.sign("installer"));
     second.delayMs = 600;
     m_site->server().answer(installerPath + ".sig", second);
     check.start(path, address);

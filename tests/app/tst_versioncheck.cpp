@@ -1,5 +1,6 @@
 #include "app/installdownloaddialog.h"
 #include "app/versioncheck.h"
+#include "data/settingskeys.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 
@@ -81,9 +82,7 @@ private:
 
 void tst_VersionCheck::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Paxendo"));
-    QCoreApplication::setApplicationName(QStringLiteral("zezar_ivoduv"));
-    QSettings::setDefaultFormat(QSettings::NativeFormat);
+    initSettingsStore();
     QVERIFY(QSettings().fileName().startsWith(isolatedHome.path()));
 }
 

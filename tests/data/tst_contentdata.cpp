@@ -2,10 +2,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardItem>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
+
+namespace {
+
+// A record outside any content list, which therefore owns its row item.
+struct Entry : CONTENT_DATA {
+    ~Entry() { delete item; }
+};
+
+} // namespace
 
 // The folder scan of a content entry on real trees in a temporary folder.
 class tst_ContentData : public QObject {
@@ -117,7 +127,7 @@ void tst_ContentData::listsFilesInOrder()
     QFETCH(QStringList, expected);
     makeTree(tree);
 
-    CONTENT_DATA content;
+    Entry content;
     content.path = at(chosen);
     content.scanContentFiles();
 
@@ -130,7 +140,7 @@ void tst_ContentData::recordsCarryPathNameAndSize()
     QFile big(at("X/poster.jpg"));
     QVERIFY(big.resize(3 * 1024 * 1024 + 7));
 
-    CONTENT_DATA content;
+    Entry content;
     content.path = at("X");
     content.scanContentFiles();
 
@@ -147,7 +157,7 @@ void tst_ContentData::recordsCarryPathNameAndSize()
 void tst_ContentData::rescanReplacesTheList()
 {
     makeTree({ "X/a.mp4", "X/b.mp4" });
-    CONTENT_DATA content;
+    Entry content;
     content.path = at("X");
     content.scanContentFiles();
     QVERIFY(QFile::remove(at("X/a.mp4")));
@@ -160,7 +170,7 @@ void tst_ContentData::rescanReplacesTheList()
 void tst_ContentData::collectFolderAppendsEveryFile()
 {
     makeTree({ "first.mp4", "X/info.txt", "X/s/c.mp4", "X/a.jpg" });
-    CONTENT_DATA content;
+    Entry content;
     content.files.append(
         QSharedPointer<FILE_DATA>::create(FILE_DATA { at("first.mp4"), "first.mp4", 9 }));
 
@@ -203,7 +213,7 @@ void tst_ContentData::linkedFoldersAreEnteredOnce()
         QVERIFY(QFile::link(at(ends.at(1)), at(ends.at(0))));
     }
 
-    CONTENT_DATA content;
+    Entry content;
     content.path = at(chosen);
     content.scanContentFiles();
 
@@ -218,7 +228,7 @@ void tst_ContentData::nonRegularEntriesAreLeftOut()
     QVERIFY(QFile::link(at("nothing-there"), at("X/broken")));
     QCOMPARE(::mkfifo(QFile::encodeName(at("X/pipe")).constData(), 0600), 0);
 
-    CONTENT_DATA content;
+    Entry content;
     content.path = at("X");
     content.scanContentFiles();
 
@@ -263,7 +273,7 @@ void tst_ContentData::readsDescription()
     side.write(bytes);
     side.close();
 
-    CONTENT_DATA content;
+    Entry content;
     content.path = at(chosen);
     content.description = QStringLiteral("before");
     content.scanContentFiles();
@@ -274,7 +284,7 @@ void tst_ContentData::readsDescription()
 void tst_ContentData::keepsDescriptionWithoutSideFile()
 {
     makeTree({ "X/movie.mp4", "X/s/info.txt" });
-    CONTENT_DATA content;
+    Entry content;
     content.path = at("X");
     content.description = QStringLiteral("<p>머리말</p>");
     content.scanContentFiles();

@@ -1,19 +1,18 @@
+#include "tests/common/sitefixture.h"
+#include "tests/handler/hovlinkrun.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-const QString hovlinkProgram = QStringLiteral(PAXENDO_PROGRAM_DIR "/hovlink");
-
-struct Outcome {
-    int exitCode = -1;
-    QString output; // both channels
-};
+const QString &hovlinkProgram = builtHovlink;
+using Outcome = HovlinkOutcome;
 
 QByteArray readAll(const QString &path)
 {
@@ -64,6 +63,8 @@ private slots:
     void failuresExitWithOne_data();
     void failuresExitWithOne();
     void refreshesDesktopDatabaseWhenToolExists();
+    void pendingUpdateGetsTheArguments_data();
+    void pendingUpdateGetsTheArguments();
 
 private:
     Outcome run(const QStringList &arguments, const QString &program = hovlinkProgram);
@@ -73,9 +74,9 @@ private:
         return m_dataHome + QLatin1String("/applications/paxendoupload.desktop");
     }
     QString mimeAppsPath() const { return path(QStringLiteral("config/mimeapps.list")); }
-    QString copyOfHovlink(const QString &folder);
 
     QTemporaryDir *m_home = nullptr;
+    QString m_siteConf;
     QString m_dataHome;
     QByteArray m_pathVariable;
 };
@@ -91,7 +92,8 @@ void tst_Hovlink::init()
     QByteArray conf = "[hosts]\n";
     for (const char *role : { "web", "web_page", "www", "image", "download", "resume" })
         conf += QByteArray(role) + "=http://127.0.0.1:1\n";
-    QVERIFY(writeFile(path(QStringLiteral("site.conf")), conf));
+    m_siteConf = path(QStringLiteral("site.conf"));
+    QVERIFY(writeFile(m_siteConf, conf));
 }
 
 void tst_Hovlink::cleanup()
@@ -102,35 +104,10 @@ void tst_Hovlink::cleanup()
 
 Outcome tst_Hovlink::run(const QStringList &arguments, const QString &program)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), m_home->path());
+    QProcessEnvironment environment = homeEnvironment(m_home->path(), m_siteConf);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->path());
-    environment.insert(QStringLiteral("PAXENDO_SITE_CONF"), path(QStringLiteral("site.conf")));
     environment.insert(QStringLiteral("PATH"), QString::fromLocal8Bit(m_pathVariable));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    Outcome outcome;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return outcome;
-    outcome.exitCode = process.exitCode();
-    outcome.output = QString::fromUtf8(process.readAll());
-    return outcome;
-}
-
-QString tst_Hovlink::copyOfHovlink(const QString &folder)
-{
-    const QString copy = path(folder) + QLatin1String("/hovlink");
-    QDir().mkpath(path(folder));
-    if (!QFile::copy(hovlinkProgram, copy))
-        return QString();
-    QFile::setPermissions(copy, QFile::permissions(hovlinkProgram));
-    return copy;
+    return runHovlink(arguments, environment, program);
 }
 
 void tst_Hovlink::commandLine_data()
@@ -198,7 +175,7 @@ void tst_Hovlink::registerTwiceLeavesSecondUnchanged()
 void tst_Hovlink::registerFromAnotherFolderRewrites()
 {
     QCOMPARE(run({ QStringLiteral("--register") }).exitCode, 0);
-    const QString copy = copyOfHovlink(QStringLiteral("copy $1 \\ \"q\" 100%"));
+    const QString copy = copyOfHovlink(path(QStringLiteral("copy $1 \\ \"q\" 100%")));
     QVERIFY(!copy.isEmpty());
 
     Outcome outcome = run({ QStringLiteral("--register") }, copy);
@@ -336,6 +313,50 @@ void tst_Hovlink::refreshesDesktopDatabaseWhenToolExists()
     QCOMPARE(readAll(record), once);
     QCOMPARE(run({ QStringLiteral("--unregister") }).exitCode, 0);
     QCOMPARE(readAll(record), once + once);
+}
+
+void tst_Hovlink::pendingUpdateGetsTheArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("the resume URL")
+        << QStringList { QStringLiteral("paxendoupload://resume?item=7") };
+    QTest::newRow("an argument that needs quotes")
+        << QStringList { QStringLiteral("paxendoupload://resume?item=7"),
+               QStringLiteral("paxendoupload://resume?note=a \"b\" c\\") };
+}
+
+// hovlink runs from a copy, as it looks for the updater beside itself; the
+// stand-in updater writes its arguments one a line, under another name first.
+void tst_Hovlink::pendingUpdateGetsTheArguments()
+{
+    QFETCH(QStringList, arguments);
+
+    SiteFixture site;
+    QVERIFY(site.isReady());
+    site.server().answer(
+        "/app/paxendo/nupload/version.json", sitesim::Answer::json(R"({"update_version":"4"})"));
+    m_siteConf = site.confPath();
+    QSettings stored(
+        path(QStringLiteral("config/Paxendo/zezar_ivoduv.conf")), QSettings::IniFormat);
+    stored.setValue(QStringLiteral("update_version"), 3);
+    stored.sync();
+    const QString program = copyOfHovlink(path(QStringLiteral("program")));
+    QVERIFY(!program.isEmpty());
+    const QString updater = path(QStringLiteral("program/Updater"));
+    QVERIFY(writeFile(
+        updater, "#!/bin/sh\nprintf '%s\\n' \"$@\" > record.tmp && mv record.tmp record.txt\n"));
+    QVERIFY(QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const Outcome outcome = run(arguments, program);
+    QCOMPARE(outcome.exitCode, 0);
+    const QString record = path(QStringLiteral("program/record.txt"));
+    QTRY_VERIFY(QFile::exists(record));
+    QCOMPARE(QString::fromUtf8(readAll(record)),
+        QStringLiteral("/WEB\n") + arguments.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    // Handed over, not handled.
+    QVERIFY2(!outcome.output.contains(QStringLiteral("URL 수신")), qPrintable(outcome.output));
+    QVERIFY(site.server().requests("/module/tab8_1.php").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_Hovlink)

@@ -1,5 +1,6 @@
 #include "tools/sitesim/answers.h"
 #include "tools/sitesim/phpform.h"
+#include "tools/sitesim/resumelist.h"
 #include "tools/sitesim/sitecontrolendpoints.h"
 #include "tools/sitesim/sitestate.h"
 
@@ -40,14 +41,6 @@ namespace {
             all ? QStringLiteral("true") : QStringLiteral("끌어올릴 자료를 찾을 수 없습니다."));
     }
 
-    // The upload entries of a content, for resuming its upload; no login needed.
-    Answer fileList(const SiteState &state, const PhpForm &form)
-    {
-        return jsonAnswer({ { "list",
-            QJsonArray::fromStringList(
-                state.uploadEntriesOf(form.value(QStringLiteral("idx")))) } });
-    }
-
 } // namespace
 
 // "/module/tab8_1.php": the seller's content list ("type=list"), bumping up
@@ -59,7 +52,7 @@ void installContentListEndpoint(Server &server, const std::shared_ptr<SiteState>
         const PhpForm form(request.body);
         const QString type = form.value(QStringLiteral("type"));
         if (type == QLatin1String("file_list"))
-            return fileList(*state, form);
+            return resumeListAnswer(*state, form);
         const QString user = state->userOf(request);
         const QString loginFirst = QStringLiteral("로그인 후 이용해 주세요.");
         if (type == QLatin1String("list"))

@@ -14,31 +14,26 @@ namespace {
     const QByteArray installerPath = QByteArrayLiteral("/app/paxendo/nupload/paxendo_sm_setup.exe");
     const QString publisherKeyName = QStringLiteral("sitesim-publisher.pem");
 
-    Answer binary(const QByteArray &body)
-    {
-        Answer answer;
-        answer.contentType = "application/octet-stream";
-        answer.body = body;
-        return answer;
-    }
-
 } // namespace
 
 QByteArray standInInstaller()
 {
+    // Written under another name first, so a reader never sees half a record.
     return QByteArrayLiteral(
         "#!/bin/sh\n"
         "# sitesim stand-in installer: installs nothing, records how it was started.\n"
-        "{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$0.args\"\n");
+        "{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$0.tmp\"\n"
+        "mv \"$0.tmp\" \"$0.args\"\n");
 }
 
 void installInstaller(Server &server)
 {
     const QByteArray installer = standInInstaller();
     const QByteArray signature = Publisher::instance().sign(installer);
-    server.handle(installerPath, [installer](const Request &) { return binary(installer); });
     server.handle(
-        installerPath + ".sig", [signature](const Request &) { return binary(signature); });
+        installerPath, [installer](const Request &) { return Answer::binary(installer); });
+    server.handle(
+        installerPath + ".sig", [signature](const Request &) { return Answer::binary(signature); });
 }
 
 QByteArray writePublisherKey(const QString &confPath)

@@ -76,6 +76,14 @@ Answer Answer::json(const QByteArray &body)
     return a;
 }
 
+Answer Answer::binary(const QByteArray &body)
+{
+    Answer a;
+    a.contentType = "application/octet-stream";
+    a.body = body;
+    return a;
+}
+
 struct Server::Private {
     httplib::Server http;
     httplib::SSLServer https { TestCa::instance().serverCertificate(), TestCa::instance().serverKey() };

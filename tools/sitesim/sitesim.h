@@ -58,6 +58,8 @@ struct Answer {
 
     static Answer text(const QByteArray &body, int status = 200);
     static Answer json(const QByteArray &body);
+    // A file download: application/octet-stream, which is never sent compressed.
+    static Answer binary(const QByteArray &body);
 };
 
 using Handler = std::function<Answer(const Request &)>;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCursor>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QVector>
+#include <QWindow>
+
+class QMouseEvent;
+
+// The mouse handling of one frameless window: it watches the window's own
+// events before its widgets do and turns presses on the edges and in the top
+// strip into system resizes and moves. It lives as a child of its window.
+class FramelessWindowFilter : public QObject {
+    Q_OBJECT
+
+public:
+    // Installs itself on the window.
+    explicit FramelessWindowFilter(QWindow *window);
+
+    // The filter installed on the window, or null.
+    static FramelessWindowFilter *of(QWindow *window);
+
+    void setTitleBarHeight(int height);
+    void setHitTestVisible(QObject *object, bool visible);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool handlePress(const QMouseEvent *event);
+    bool handleMove(const QMouseEvent *event);
+    bool handleRelease(const QMouseEvent *event);
+    bool handleDoubleClick(const QMouseEvent *event);
+
+    Qt::Edges edgesAt(const QPointF &pos) const;
+    bool isInDragStrip(const QMouseEvent *event) const;
+    bool isOverHitTestVisible(const QPoint &globalPos) const;
+    void toggleMaximized();
+    void showResizeCursor(Qt::Edges edges);
+    void restoreCursor();
+
+    QWindow *m_window;
+    int m_titleBarHeight;
+    QVector<QPointer<QObject>> m_hitTestVisible;
+    // A press in the strip becomes a move only once the pointer has travelled
+    // the drag distance, so that a double click is not swallowed by the
+    // window manager's move grab.
+    bool m_movePending = false;
+    QPointF m_pressPos;
+    bool m_cursorOverridden = false;
+    QCursor m_savedCursor;
+};
