@@ -1,15 +1,15 @@
-#include "data/siteconfig.h"
 #include "site/wwcontrolfactory.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/common/isolatedhome.h"
+#include "tests/common/sitefixture.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
+
+#include <memory>
 
 namespace {
 
@@ -58,30 +58,23 @@ private slots:
 
 private:
     void useEngineFolder(const QByteArray &folder);
-    QTemporaryDir m_dir;
+    std::unique_ptr<SiteFixture> m_site;
 };
 
 void tst_wwControlFactory::init()
 {
-    QVERIFY(m_dir.isValid());
-    useEngineFolder(QByteArray());
+    m_site = std::make_unique<SiteFixture>();
+    QVERIFY(m_site->isReady());
 }
 
 void tst_wwControlFactory::cleanup()
 {
-    qunsetenv("PAXENDO_SITE_CONF");
-    SiteConfig::reload();
+    m_site.reset();
 }
 
 void tst_wwControlFactory::useEngineFolder(const QByteArray &folder)
 {
-    const QString conf = m_dir.filePath(QStringLiteral("site.conf"));
-    QFile file(conf);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[hosts]\nweb_page=http://pages.example:8080\n[engine]\nfolder=" + folder + "\n");
-    file.close();
-    qputenv("PAXENDO_SITE_CONF", conf.toLocal8Bit());
-    SiteConfig::reload();
+    QVERIFY(m_site->rewriteConf("[engine]\nfolder=" + folder + "\n"));
 }
 
 void tst_wwControlFactory::sharedControlIsOneObject()
@@ -202,7 +195,7 @@ void tst_wwControlFactory::paxendoAnswers()
 {
     wwPaxendoControl control;
     QCOMPARE(control.siteName(), QStringLiteral("Paxendo"));
-    QCOMPARE(control.siteUrl(), QStringLiteral("http://pages.example:8080"));
+    QCOMPARE(control.siteUrl(), m_site->server().httpBase());
     QVERIFY(control.checkBumpUpSupport());
     QCOMPARE(control.networkManager()->cookieJar(), control.cookieJar());
     QVERIFY(!control.cookieJar()->parent());
