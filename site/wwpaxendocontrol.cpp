@@ -15,6 +15,8 @@
 #include <QTextDocument>
 #include <QUrlQuery>
 
+#include <memory>
+
 const QString wwPaxendoControl::uploadEngineClassId
     = QStringLiteral("{734D67B3-9BD8-49eb-B49F-44306A015DC6}");
 
@@ -347,6 +349,12 @@ bool wwPaxendoControl::checkItemColor()
 
 QString wwPaxendoControl::uploadImage(const QString &path)
 {
+    // A picture that cannot be read would go out as an empty file.
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        qWarning() << "picture upload: cannot read" << path << file->errorString();
+        return QString();
+    }
     auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     multipart->append(formField(QStringLiteral("image_type"), pictureType(path)));
     multipart->append(formField(QStringLiteral("act"), "ok"));
@@ -356,9 +364,8 @@ QString wwPaxendoControl::uploadImage(const QString &path)
     picture.setHeader(QNetworkRequest::ContentDispositionHeader,
         QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
             .arg(QStringLiteral("AttachFile"), withBackslashes(path)));
-    auto *file = new QFile(path, multipart);
-    file->open(QIODevice::ReadOnly);
-    picture.setBodyDevice(file);
+    file->setParent(multipart);
+    picture.setBodyDevice(file.release());
     multipart->append(picture);
     return imageTag(syncPostMultipart(networkManager(),
         siteAddress(Host::Image, "/editor/insert_imageNew.php"), multipart, QString(), true));

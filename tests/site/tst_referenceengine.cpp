@@ -1,5 +1,5 @@
-#include "data/siteconfig.h"
 #include "site/uploadenginehost.h"
+#include "tests/common/sitefixture.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -36,6 +36,7 @@ private:
     QList<QJsonObject> journal() const;
 
     QTemporaryDir m_dir;
+    SiteFixture m_site;
     UploadEngineHost *m_host = nullptr;
 };
 
@@ -43,13 +44,8 @@ void tst_ReferenceEngine::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QStandardPaths::setTestModeEnabled(true);
-    const QString conf = m_dir.filePath(QStringLiteral("site.conf"));
-    QFile file(conf);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n");
-    file.close();
-    qputenv("PAXENDO_SITE_CONF", conf.toLocal8Bit());
-    SiteConfig::reload();
+    QVERIFY(m_site.isReady());
+    QVERIFY(m_site.rewriteConf("[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n"));
 }
 
 void tst_ReferenceEngine::init()

@@ -1,11 +1,13 @@
-#include "data/siteconfig.h"
 #include "site/uploadenginehost.h"
+#include "tests/common/sitefixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 const QString testEngineId = QStringLiteral("{5E1F0C2A-7B3D-4C8E-9A61-2D4F8B0E3C17}");
@@ -38,29 +40,25 @@ private:
     static QStringList callsOf(UploadEngineHost &host);
 
     QTemporaryDir m_dir;
+    std::unique_ptr<SiteFixture> m_site;
 };
 
 void tst_UploadEngineHost::init()
 {
     QVERIFY(m_dir.isValid());
+    m_site = std::make_unique<SiteFixture>();
+    QVERIFY(m_site->isReady());
     useEngineFolder(testEngineDir);
 }
 
 void tst_UploadEngineHost::cleanup()
 {
-    qunsetenv("PAXENDO_SITE_CONF");
-    SiteConfig::reload();
+    m_site.reset();
 }
 
 void tst_UploadEngineHost::useEngineFolder(const QString &folder)
 {
-    const QString conf = m_dir.filePath(QStringLiteral("site.conf"));
-    QFile file(conf);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[engine]\nfolder=" + folder.toUtf8() + "\n");
-    file.close();
-    qputenv("PAXENDO_SITE_CONF", conf.toLocal8Bit());
-    SiteConfig::reload();
+    QVERIFY(m_site->rewriteConf("[engine]\nfolder=" + folder.toUtf8() + "\n"));
 }
 
 QStringList tst_UploadEngineHost::callsOf(UploadEngineHost &host)

@@ -1,0 +1,128 @@
+#include "site/wwpaxendocontrol.h"
+#include "tests/common/isolatedhome.h"
+#include "tests/common/sitefixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QNetworkCookie>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <unistd.h>
+
+using sitesim::Answer;
+
+namespace {
+IsolatedHome home;
+const QByteArray pagePath = "/contents/uploadEditor.html";
+} // namespace
+
+// The login cookies reach the embedded browser: its pages of the site are
+// requested with the session.
+class tst_CookieSync : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void emptyJarReturnsAtOnce();
+    void loginCookiesGoWithThePagesRequests();
+    void unconfirmedCookieHoldsFiveSecondsAtMost();
+
+private:
+    QByteArray cookieOfPageRequest();
+
+    SiteFixture *m_site = nullptr;
+    wwPaxendoControl *m_control = nullptr;
+};
+
+void tst_CookieSync::init()
+{
+    m_site = new SiteFixture;
+    QVERIFY(m_site->isReady());
+    m_site->server().answer(pagePath, Answer::text("<html><body>editor</body></html>"));
+    m_control = new wwPaxendoControl;
+    QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
+}
+
+void tst_CookieSync::cleanup()
+{
+    delete m_control;
+    delete m_site;
+}
+
+QByteArray tst_CookieSync::cookieOfPageRequest()
+{
+    QWebEnginePage page;
+    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+    page.load(QUrl(m_control->siteUrl() + QString::fromLatin1(pagePath)));
+    if (!loaded.wait(20000) || !loaded.first().first().toBool())
+        return "page did not load";
+    const QList<sitesim::Request> sent = m_site->server().requests(pagePath);
+    return sent.isEmpty() ? QByteArray("no request") : sent.last().header("Cookie");
+}
+
+void tst_CookieSync::emptyJarReturnsAtOnce()
+{
+    QSignalSpy added(
+        QWebEngineProfile::defaultProfile()->cookieStore(), &QWebEngineCookieStore::cookieAdded);
+    QElapsedTimer timer;
+    timer.start();
+    m_control->syncCookiesToWebView();
+    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(added.count(), 0);
+}
+
+void tst_CookieSync::loginCookiesGoWithThePagesRequests()
+{
+    QCOMPARE(cookieOfPageRequest(), QByteArray());
+    QString nickname;
+    QString message;
+    QVERIFY(
+        m_control->login(QStringLiteral("demo"), QStringLiteral("demo1234"), nickname, message));
+    const QByteArray session
+        = m_control->cookieJar()->allCookies().value(0).toRawForm(QNetworkCookie::NameAndValueOnly);
+    QVERIFY(session.startsWith("PAXSESS="));
+
+    QSignalSpy added(
+        QWebEngineProfile::defaultProfile()->cookieStore(), &QWebEngineCookieStore::cookieAdded);
+    m_control->syncCookiesToWebView();
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(added.first().first().value<QNetworkCookie>().name(), QByteArray("PAXSESS"));
+    QCOMPARE(cookieOfPageRequest(), session);
+}
+
+void tst_CookieSync::unconfirmedCookieHoldsFiveSecondsAtMost()
+{
+    const QUrl site(m_control->siteUrl());
+    QNetworkCookie rejected("bad\x01name", "v");
+    QNetworkCookie good("good", "1");
+    QVERIFY(m_control->cookieJar()->setCookiesFromUrl({ rejected, good }, site));
+    QCOMPARE(m_control->cookieJar()->cookiesForUrl(site).size(), 2);
+
+    QSignalSpy added(
+        QWebEngineProfile::defaultProfile()->cookieStore(), &QWebEngineCookieStore::cookieAdded);
+    QElapsedTimer timer;
+    timer.start();
+    m_control->syncCookiesToWebView();
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed >= 4900 && elapsed < 8000, QByteArray::number(elapsed).constData());
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(cookieOfPageRequest(), QByteArray("good=1"));
+}
+
+int main(int argc, char *argv[])
+{
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    tst_CookieSync test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_cookiesync.moc"
