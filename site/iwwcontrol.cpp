@@ -1,5 +1,7 @@
 #include "site/iwwcontrol.h"
 
+#include "app/utilities.h"
+
 #include <QDebug>
 #include <QEventLoop>
 #include <QNetworkCookie>
@@ -28,6 +30,7 @@ void IWWControl::reservedOperation1() { }
 
 bool IWWControl::checkBumpUpSupport()
 {
+    showAlert(QStringLiteral("해당 사이트는 아직 끌어 올리기 기능을 지원하지 않습니다."));
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "site/wwpaxendocontrol.h"
 
+#include "app/utilities.h"
 #include "data/categorycombo.h"
 #include "data/contentdata.h"
 #include "data/siteconfig.h"
@@ -272,6 +273,7 @@ bool wwPaxendoControl::registerContent(QSharedPointer<CONTENT_DATA> content)
         syncPostForm(networkManager(), siteAddress(Host::Web, "/module/contents_write.php"), form));
     const QString error = answer.value(QLatin1String("error")).toString(QStringLiteral("error"));
     if (error.compare(QLatin1String("error"), Qt::CaseInsensitive) == 0) {
+        showAlert(answer.value(QLatin1String("msg")).toString());
         return false;
     }
     startUpload(answer);

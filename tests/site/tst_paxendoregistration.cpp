@@ -3,6 +3,7 @@
 #include "site/wwpaxendocontrol.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
+#include "tests/site/alertcatcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,7 @@ private slots:
     void engineGetsTheSitesIndexesAndKey();
     void failedRegistrationCallsNoEngine_data();
     void failedRegistrationCallsNoEngine();
+    void withoutLoginTheDemoSiteRefuses();
     void nullEntrySendsNothing();
 
     void demoSiteRegistersAndListsTheEntry();
@@ -76,6 +78,7 @@ private:
 
     QTemporaryDir m_dir;
     QStandardItemModel m_rows;
+    AlertCatcher *m_alerts = nullptr;
     SiteFixture *m_site = nullptr;
     wwPaxendoControl *m_control = nullptr;
 };
@@ -83,6 +86,7 @@ private:
 void tst_PaxendoRegistration::init()
 {
     QVERIFY(m_dir.isValid());
+    m_alerts = new AlertCatcher;
     m_site = new SiteFixture;
     QVERIFY(m_site->isReady());
     QVERIFY(useEngines(PAXENDO_SITE_TEST_ENGINE_DIR));
@@ -96,6 +100,7 @@ void tst_PaxendoRegistration::cleanup()
 {
     delete m_control;
     delete m_site;
+    delete m_alerts;
     m_rows.clear();
     QDir(m_dir.path()).removeRecursively();
     QDir().mkpath(m_dir.path());
@@ -447,32 +452,37 @@ void tst_PaxendoRegistration::engineGetsTheSitesIndexesAndKey()
     m_site->server().answer(writePath, Answer::json(answer));
     QVERIFY(m_control->registerContent(entry(writeFile(QStringLiteral("a.mp4"), "abc"))));
     QCOMPARE(engineCalls(), calls);
+    QCOMPARE(m_alerts->texts(), QStringList());
 }
 
 void tst_PaxendoRegistration::failedRegistrationCallsNoEngine_data()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("alert");
 
     QTest::newRow("site refuses") << QByteArray(
         R"({"error":"error","msg":"제목이 너무 깁니다.","file_idx":[1]})")
-                                  << false;
+                                  << false << QStringLiteral("제목이 너무 깁니다.");
     QTest::newRow("refusal in capitals")
-        << QByteArray(R"({"error":"ERROR","msg":"x","file_idx":[1]})") << false;
+        << QByteArray(R"({"error":"ERROR","msg":"x","file_idx":[1]})") << false << "x";
+    QTest::newRow("message not a text")
+        << QByteArray(R"({"error":"error","msg":["x"],"file_idx":[1]})") << false << "";
     QTest::newRow("error not a text")
-        << QByteArray(R"({"error":0,"file_idx":[1],"enc_key":"k"})") << false;
-    QTest::newRow("no error key") << QByteArray(R"({"file_idx":[1],"enc_key":"k"})") << false;
-    QTest::newRow("not JSON") << QByteArray("<html>500</html>") << false;
-    QTest::newRow("JSON array") << QByteArray(R"([{"error":""}])") << false;
-    QTest::newRow("empty answer") << QByteArray() << false;
-    QTest::newRow("50 MB answer") << QByteArray(50 * 1024 * 1024, ' ') << false;
-    QTest::newRow("silent site") << QByteArray() << true;
+        << QByteArray(R"({"error":0,"msg":"m","file_idx":[1],"enc_key":"k"})") << false << "m";
+    QTest::newRow("no error key") << QByteArray(R"({"file_idx":[1],"enc_key":"k"})") << false << "";
+    QTest::newRow("not JSON") << QByteArray("<html>500</html>") << false << "";
+    QTest::newRow("JSON array") << QByteArray(R"([{"error":""}])") << false << "";
+    QTest::newRow("empty answer") << QByteArray() << false << "";
+    QTest::newRow("50 MB answer") << QByteArray(50 * 1024 * 1024, ' ') << false << "";
+    QTest::newRow("silent site") << QByteArray() << true << "";
 }
 
 void tst_PaxendoRegistration::failedRegistrationCallsNoEngine()
 {
     QFETCH(QByteArray, answer);
     QFETCH(bool, silent);
+    QFETCH(QString, alert);
     Answer scripted = Answer::json(answer);
     if (silent) {
         QVERIFY(m_site->rewriteConf(
@@ -481,6 +491,15 @@ void tst_PaxendoRegistration::failedRegistrationCallsNoEngine()
     }
     m_site->server().answer(writePath, scripted);
     QVERIFY(!m_control->registerContent(entry(writeFile(QStringLiteral("a.mp4"), "abc"))));
+    QCOMPARE(m_alerts->texts(), QStringList { alert });
+    QCOMPARE(engineCalls(), QStringList());
+}
+
+void tst_PaxendoRegistration::withoutLoginTheDemoSiteRefuses()
+{
+    m_site->server().unscript(writePath);
+    QVERIFY(!m_control->registerContent(entry(writeFile(QStringLiteral("a.mp4"), "abc"))));
+    QCOMPARE(m_alerts->texts(), QStringList { QStringLiteral("로그인 후 이용해 주세요.") });
     QCOMPARE(engineCalls(), QStringList());
 }
 

@@ -2,6 +2,7 @@
 #include "site/wwpaxendocontrol.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
+#include "tests/site/alertcatcher.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -173,6 +174,10 @@ void tst_wwControlFactory::missingEngineLeavesTheControlNotReady()
 void tst_wwControlFactory::defaultsOfTheInterface()
 {
     BareControl bare;
+    AlertCatcher alerts;
+    QVERIFY(!bare.checkBumpUpSupport());
+    QCOMPARE(alerts.texts(),
+        QStringList { QStringLiteral("해당 사이트는 아직 끌어 올리기 기능을 지원하지 않습니다.") });
     bool called = false;
     QVERIFY(bare.queryContentList(
         QStringLiteral("1"), QString(), 5, [&called](auto &&...) { called = true; }));
@@ -196,7 +201,9 @@ void tst_wwControlFactory::paxendoAnswers()
     wwPaxendoControl control;
     QCOMPARE(control.siteName(), QStringLiteral("Paxendo"));
     QCOMPARE(control.siteUrl(), m_site->server().httpBase());
+    AlertCatcher alerts;
     QVERIFY(control.checkBumpUpSupport());
+    QCOMPARE(alerts.texts(), QStringList());
     QCOMPARE(control.networkManager()->cookieJar(), control.cookieJar());
     QVERIFY(!control.cookieJar()->parent());
 }
