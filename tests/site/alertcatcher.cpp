@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 
 AlertCatcher::AlertCatcher()
 {
@@ -15,7 +16,8 @@ AlertCatcher::AlertCatcher()
 void AlertCatcher::acknowledge()
 {
     auto *dialog = qobject_cast<CustomAlertDialog *>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible())
+    // Acknowledging a window that is not on the screen yet upsets the X server.
+    if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
         return;
     m_texts.append(dialog->findChild<QLabel *>(QStringLiteral("alertLabel"))->text());
     dialog->findChild<QPushButton *>(QStringLiteral("positiveButton"))->click();
