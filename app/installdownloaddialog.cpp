@@ -3,6 +3,7 @@
 #include "app/installerrequest.h"
 #include "app/signaturecheck.h"
 #include "app/utilities.h"
+#include "resources/paxendoresources.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,13 +18,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-// Outside any namespace, as Q_INIT_RESOURCE requires; the style sheet lives in
-// a static library, so its resources are registered explicitly.
-static void initAppResources()
-{
-    Q_INIT_RESOURCE(app);
-}
 
 namespace {
 
@@ -82,7 +76,7 @@ QString InstallDownloadDialog::targetPathFor(const QUrl &address)
 
 void InstallDownloadDialog::buildWindow()
 {
-    initAppResources();
+    initPaxendoResources();
     QString styleSheet;
     appendStyleSheet(styleSheet, styleSheetPath);
     setStyleSheet(styleSheet);

@@ -1,5 +1,6 @@
 #include "app/utilities.h"
 
+#include "resources/paxendoresources.h"
 #include "shell/customalertdialog.h"
 
 #include <QAbstractButton>
@@ -9,13 +10,6 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QThread>
-
-// Outside any namespace, as Q_INIT_RESOURCE requires; the button sheets live
-// in a static library, so their resources are registered explicitly.
-static void initUtilResources()
-{
-    Q_INIT_RESOURCE(util);
-}
 
 QString formatByteSize(quint64 bytes)
 {
@@ -104,7 +98,7 @@ void showAlert(const QString &text)
 
 void setButtonImage(QAbstractButton *button, const QString &imagePath, bool compact)
 {
-    initUtilResources();
+    initPaxendoResources();
     const QPixmap pixmap(imagePath);
     button->setIconSize(pixmap.size());
     button->setIcon(QIcon(pixmap));

@@ -1,5 +1,6 @@
 #include "app/utilities.h"
 #include "shell/customalertdialog.h"
+#include "resources/paxendoresources.h"
 
 #include <QApplication>
 #include <QFile>
@@ -52,6 +53,7 @@ private:
 void tst_WidgetUtilities::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    initPaxendoResources();
     QFile sheet(QStringLiteral(":/qss/stylesheet/alert.qss"));
     QVERIFY(sheet.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));

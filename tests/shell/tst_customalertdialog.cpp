@@ -1,4 +1,5 @@
 #include "shell/customalertdialog.h"
+#include "resources/paxendoresources.h"
 
 #include <QApplication>
 #include <QFile>
@@ -82,6 +83,7 @@ private slots:
 void tst_CustomAlertDialog::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    initPaxendoResources();
     QFile sheet(QStringLiteral(":/qss/stylesheet/alert.qss"));
     QVERIFY(sheet.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
