@@ -82,6 +82,7 @@ private slots:
     void bumpUpAnswers_data();
     void bumpUpAnswers();
     void demoSiteBumpsOnlyOwnContents();
+    void silentSiteFailsEveryRequest();
 
 private:
     QString picture(const QString &name, int width = 40, int height = 30);
@@ -417,6 +418,27 @@ void tst_PaxendoRequests::demoSiteBumpsOnlyOwnContents()
     QCOMPARE(listed().value(0).idx, QStringLiteral("9002"));
     QVERIFY(!m_control->bumpUpContent(QStringLiteral("123"), message));
     QCOMPARE(message, QStringLiteral("끌어올릴 자료를 찾을 수 없습니다."));
+}
+
+void tst_PaxendoRequests::silentSiteFailsEveryRequest()
+{
+    QVERIFY(m_site->rewriteConf("[network]\ntimeout_ms=300\n"));
+    Answer never;
+    never.never = true;
+    for (const QByteArray &path : { imagePath, listPath, itemPath })
+        m_site->server().answer(path, never);
+
+    QTest::ignoreMessage(
+        QtInfoMsg, QRegularExpression(QStringLiteral("^Paxendo 이미지 업로드 실패 MSG: ")));
+    QCOMPARE(m_control->uploadImage(picture(QStringLiteral("p.png"))), QString());
+    QVERIFY(!m_control->checkItemBold());
+    bool ok = true;
+    QVERIFY(listed(QString(), QString(), 10, &ok).isEmpty());
+    QVERIFY(!ok);
+    QString message = QStringLiteral("before");
+    QVERIFY(!m_control->bumpUpContent(QStringLiteral("1"), message));
+    QCOMPARE(message, QString());
+    QCOMPARE(m_site->server().requests().size(), 4);
 }
 
 QTEST_MAIN(tst_PaxendoRequests)
