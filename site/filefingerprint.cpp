@@ -11,10 +11,10 @@
 
 namespace {
 
-// The site's client reads blocks of 10240 bytes and, after the first block
-// that passes 1 MiB, jumps to the last block of the file (only for files
-// above 1058816 bytes) and stops after it. The digest covers exactly these
-// byte ranges; they are read here in larger pieces.
+// The site's fingerprint is defined over blocks of 10240 bytes: the blocks up
+// to the first one that passes 1 MiB and, only for files above 1058816 bytes,
+// the last block of the file. The digest covers exactly these byte ranges;
+// they are read here in larger pieces.
 constexpr qint64 siteBlock = 10240;
 constexpr qint64 headBytes = 103 * siteBlock; // 1054720, the first block boundary past 1 MiB
 constexpr qint64 tailFromSize = 1058817;

@@ -85,8 +85,9 @@ void addFixedLoginFields(QUrlQuery &form)
         form.addQueryItem(QLatin1String(field[0]), QLatin1String(field[1]));
 }
 
-// Spaces become commas in the entry itself, doubled commas collapse (three
-// passes, as the site's own client does), and the result is sent simplified.
+// Spaces become commas in the entry itself and doubled commas collapse in
+// three passes (so very long runs keep a double comma, as the site has always
+// received them); the result is sent simplified.
 QString normaliseKeywords(CONTENT_DATA &content)
 {
     if (content.keywords.isEmpty())

@@ -32,7 +32,10 @@ namespace {
         const QString name = QString::fromUtf8(file.fileName)
                                  .section(QLatin1Char('\\'), -1)
                                  .remove(QLatin1Char('^'));
-        const QSize thumbnail = image.size().scaled(100, 100, Qt::KeepAspectRatio);
+        const QSize box(100, 100);
+        const QSize thumbnail = image.size().boundedTo(box) == image.size()
+            ? image.size()
+            : image.size().scaled(box, Qt::KeepAspectRatio);
         return eucKrAnswer(
             QStringLiteral("<html><body>%1^%2^%3x%4x%5x%6</body></html>")
                 .arg(server.httpBase() + QString::fromLatin1(path), name.toHtmlEscaped(),
