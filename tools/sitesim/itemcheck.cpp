@@ -1,6 +1,6 @@
 #include "tools/sitesim/phpform.h"
-#include "tools/sitesim/sitesim.h"
 #include "tools/sitesim/sitecontrolendpoints.h"
+#include "tools/sitesim/sitesim.h"
 #include "tools/sitesim/sitestate.h"
 
 namespace sitesim {
