@@ -64,6 +64,8 @@ void IWWControl::syncCookiesToWebView()
     QEventLoop loop;
     QTimer bound;
     bound.setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the bound is a promise to the store.
+    bound.setTimerType(Qt::PreciseTimer);
     QObject::connect(store, &QWebEngineCookieStore::cookieAdded, &loop, &QEventLoop::quit);
     QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
     for (const QNetworkCookie &cookie : cookies) {
