@@ -1,6 +1,9 @@
 // stowline: the windowed uploader.
+#include "app/startup.h"
 #include "app/versioncheck.h"
 #include "data/settingskeys.h"
+#include "resources/paxendoresources.h"
+#include "site/wwcontrolfactory.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>
@@ -9,9 +12,11 @@
 
 int main(int argc, char *argv[])
 {
+    Startup::prepareProcess();
     initSettingsStore();
     QSettings settings;
     QApplication app(argc, argv);
+    initPaxendoResources();
 
     QNetworkAccessManager manager;
     QNetworkProxyFactory::setUseSystemConfiguration(true);
@@ -19,5 +24,10 @@ int main(int argc, char *argv[])
     if (VersionCheck::run(&manager, settings, QStringLiteral("/APP"))
         != VersionCheck::Outcome::Continue)
         return 0;
+
+    const QSharedPointer<IWWControl> control = wwControlFactory::instance()->defaultControl();
+    if (!Startup::ensureUploadEngine(*control))
+        return 0;
+    // The main window comes with the window shell; until then start-up ends here.
     return 0;
 }

@@ -2,7 +2,7 @@
 #include "site/wwpaxendocontrol.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
-#include "tests/site/alertcatcher.h"
+#include "tests/common/alertcatcher.h"
 
 #include <QComboBox>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "tests/site/alertcatcher.h"
+#include "tests/common/alertcatcher.h"
 
 #include "shell/customalertdialog.h"
 
