@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -66,6 +67,7 @@ private slots:
     void deliveredMainCategoriesAreListedOnce();
     void deliveredCatalogueHasWhatEntriesNeed();
     void deliveredCodesAgreeWithTheLists();
+    void deliveredListsFollowIdOrder();
 
     void subCategoriesFollowIdOrder();
     void lookupsTakeTheFirstMatch();
@@ -165,6 +167,39 @@ void tst_SiteDB::deliveredCodesAgreeWithTheLists()
             subCodes.insert(subCode);
         }
     }
+}
+
+// The rows of the delivered file read in ascending id, independently of the
+// lookups: mains in order of their first row, each main's subs in row order.
+void tst_SiteDB::deliveredListsFollowIdOrder()
+{
+    QStringList expectedMains;
+    QHash<QString, Categories> expectedSubs;
+    {
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        db.setDatabaseName(deliveredFile);
+        QVERIFY(db.open());
+        QSqlQuery rows(db);
+        QVERIFY(rows.exec(QStringLiteral("SELECT site, main_cate, sub_cate, sub_cate_code "
+                                         "FROM site_cate_list ORDER BY id")));
+        while (rows.next()) {
+            if (rows.value(0).toString() != paxendo)
+                continue;
+            const QString main = rows.value(1).toString();
+            if (!expectedMains.contains(main))
+                expectedMains << main;
+            expectedSubs[main] << Category(rows.value(2).toString(), rows.value(3).toString());
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+
+    QCOMPARE(namesOf(mainsOf(*m_delivered, paxendo)), expectedMains);
+    QCOMPARE(expectedMains.first(), QStringLiteral("영화"));
+    QCOMPARE(expectedSubs.value(QStringLiteral("영화")).first(),
+        Category(QStringLiteral("최신/미개봉"), QStringLiteral("0101")));
+    for (const QString &main : qAsConst(expectedMains))
+        QCOMPARE(subsOf(*m_delivered, paxendo, main), expectedSubs.value(main));
 }
 
 void tst_SiteDB::subCategoriesFollowIdOrder()
