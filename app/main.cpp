@@ -2,6 +2,7 @@
 #include "app/startup.h"
 #include "app/versioncheck.h"
 #include "data/settingskeys.h"
+#include "data/sitedb.h"
 #include "resources/paxendoresources.h"
 #include "site/wwcontrolfactory.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
     QSettings settings;
     QApplication app(argc, argv);
     initPaxendoResources();
+    // Opens the category database beside the program.
+    SiteDB::instance();
 
     QNetworkAccessManager manager;
     QNetworkProxyFactory::setUseSystemConfiguration(true);
