@@ -1,6 +1,7 @@
 #include "app/installdownloaddialog.h"
 
 #include "app/installerrequest.h"
+#include "app/privatefile.h"
 #include "app/signaturecheck.h"
 #include "app/utilities.h"
 #include "resources/paxendoresources.h"
@@ -157,9 +158,9 @@ void InstallDownloadDialog::dropTransfer()
 void InstallDownloadDialog::startDownload()
 {
     dropTransfer();
-    m_file = new QFile(m_targetPath, this);
+    m_file = new QFile(this);
     // Unbuffered: each piece is on disk as soon as it has arrived.
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!openPrivateFile(*m_file, m_targetPath)) {
         delete m_file;
         m_file = nullptr;
         showFailure(

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 using sitesim::Answer;
 using sitesim::Publisher;
 
@@ -101,6 +103,8 @@ private slots:
     void targetFileName();
     void tryAgainStartsOverWithEmptyFile();
     void unwritableTargetFile();
+    void preparedTargetNameIsRefused_data();
+    void preparedTargetNameIsRefused();
 
 private:
     QUrl address(const QByteArray &path = installerPath, bool https = false) const;
@@ -469,6 +473,50 @@ void tst_InstallDownloadDialog::unwritableTargetFile()
     QCOMPARE(view.title(), failedTitle);
     QVERIFY(view.buttonsShown());
     QCOMPARE(m_site->server().requests(installerPath).size(), 0);
+}
+
+void tst_InstallDownloadDialog::preparedTargetNameIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("symbolic link") << QStringLiteral("symlink");
+    QTest::newRow("hard link") << QStringLiteral("hardlink");
+    QTest::newRow("another user's file") << QStringLiteral("foreign");
+}
+
+// Another user of a shared temporary folder may have put something under the
+// installer's name; writing through it would let them swap the checked file.
+void tst_InstallDownloadDialog::preparedTargetNameIsRefused()
+{
+    QFETCH(QString, kind);
+    const QByteArray target = QFile::encodeName(tempFile(installerName));
+    const QTemporaryDir elsewhere;
+    const QByteArray other = QFile::encodeName(elsewhere.filePath(QStringLiteral("keep")));
+    QFile otherFile(QString::fromLocal8Bit(other));
+    QVERIFY(otherFile.open(QIODevice::WriteOnly) && otherFile.write("kept") == 4);
+    otherFile.close();
+    if (kind == QLatin1String("symlink")) {
+        QCOMPARE(::symlink(other.constData(), target.constData()), 0);
+    } else if (kind == QLatin1String("hardlink")) {
+        QCOMPARE(::link(other.constData(), target.constData()), 0);
+    } else {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        QCOMPARE(::rename(other.constData(), target.constData()), 0);
+        QCOMPARE(::chown(target.constData(), 65534, 65534), 0);
+        QVERIFY(QFile::setPermissions(QString::fromLocal8Bit(target),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+    }
+    serveSignedInstaller();
+
+    InstallDownloadDialog dialog(address(), QString());
+    View view(dialog);
+    dialog.show();
+    QTRY_COMPARE(view.message(), unwritableText);
+    QCOMPARE(m_site->server().requests(installerPath).size(), 0);
+    QFile kept(kind == QLatin1String("foreign") ? QString::fromLocal8Bit(target)
+                                                : QString::fromLocal8Bit(other));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept"));
 }
 
 QTEST_MAIN(tst_InstallDownloadDialog)
