@@ -1,3 +1,4 @@
+#include "data/contentdata.h"
 #include "data/siteconfig.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/common/isolatedhome.h"
@@ -5,8 +6,11 @@
 
 #include <QImage>
 #include <QNetworkCookie>
+#include <QStandardItem>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using sitesim::Answer;
 
@@ -233,9 +237,20 @@ void tst_PaxendoLogin::sessionCookieGoesWithEveryLaterRequest()
     const QString picture = dir.filePath(QStringLiteral("picture.png"));
     QImage(30, 20, QImage::Format_RGB32).save(picture);
     QVERIFY(m_control->uploadImage(picture).startsWith(QLatin1String("<img ")));
+    QVERIFY(m_site->rewriteConf("[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n"));
+    QVERIFY(m_control->initUploadEngine());
+    auto content = QSharedPointer<CONTENT_DATA>::create();
+    const std::unique_ptr<QStandardItem> row(content->item);
+    content->path = picture;
+    content->title = QStringLiteral("T");
+    content->mainCateCode = QStringLiteral("20");
+    content->subCateCode = QStringLiteral("2010");
+    content->titleBold = true;
+    content->scanContentFiles();
+    QVERIFY(m_control->registerContent(content));
 
     const QList<sitesim::Request> sent = m_site->server().requests();
-    QCOMPARE(sent.size(), 5);
+    QCOMPARE(sent.size(), 7);
     for (const sitesim::Request &request : sent)
         QVERIFY2(request.header("Cookie").contains(session), request.path.constData());
 

@@ -83,6 +83,7 @@ private slots:
     void bumpUpAnswers();
     void demoSiteBumpsOnlyOwnContents();
     void silentSiteFailsEveryRequest();
+    void eachRequestGoesToItsHost();
 
 private:
     QString picture(const QString &name, int width = 40, int height = 30);
@@ -439,6 +440,30 @@ void tst_PaxendoRequests::silentSiteFailsEveryRequest()
     QVERIFY(!m_control->bumpUpContent(QStringLiteral("1"), message));
     QCOMPARE(message, QString());
     QCOMPARE(m_site->server().requests().size(), 4);
+}
+
+// The site serves lists under its www name and pictures from a host of their
+// own; here those two roles name the simulator as localhost, the web host as
+// 127.0.0.1, so the Host header tells which role each request used.
+void tst_PaxendoRequests::eachRequestGoesToItsHost()
+{
+    const QByteArray other
+        = m_site->server().httpsBase().replace("127.0.0.1", "localhost").toLatin1();
+    QVERIFY(m_site->rewriteConf("[hosts]\nwww=" + other + "\nimage=" + other + "\n"));
+    m_control->checkItemBold();
+    listed();
+    QString message;
+    m_control->bumpUpContent(QStringLiteral("9001"), message);
+    m_control->uploadImage(picture(QStringLiteral("p.png")));
+
+    const QByteArray web = m_site->server().httpsBase().mid(int(qstrlen("https://"))).toLatin1();
+    const QByteArray localhost = other.mid(int(qstrlen("https://")));
+    QByteArrayList hosts;
+    for (const sitesim::Request &request : m_site->server().requests())
+        hosts.append(request.path + ' ' + request.header("Host"));
+    QCOMPARE(hosts,
+        QByteArrayList({ itemPath + ' ' + web, listPath + ' ' + localhost,
+            listPath + ' ' + localhost, imagePath + ' ' + localhost }));
 }
 
 QTEST_MAIN(tst_PaxendoRequests)
