@@ -40,8 +40,8 @@ bool isVideoFile(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         return false;
-    static const char *const videoSuffixes[] = { "avi", "mp4", "mkv", "mpeg", "wmv", "mpg", "asf", "tp",
-                                                 "k3g", "vob", "skm", "rm",  "flv", "mka", "mov", "webm" };
+    static const char *const videoSuffixes[] = { "avi", "mp4", "mkv", "mpeg", "wmv", "mpg", "asf",
+        "tp", "k3g", "vob", "skm", "rm", "flv", "mka", "mov", "webm" };
     const QString suffix = info.suffix();
     for (const char *video : videoSuffixes) {
         if (suffix.contains(QLatin1String(video), Qt::CaseInsensitive))
@@ -73,16 +73,18 @@ void clearFolder(const QString &path, const std::function<void()> &pause)
     QDir dir(path);
     if (!dir.exists(path))
         return;
-    const QFileInfoList entries
-        = dir.entryInfoList(QDir::NoDotAndDotDot | QDir::AllDirs | QDir::System | QDir::Hidden | QDir::Files,
-                            QDir::DirsFirst);
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::NoDotAndDotDot | QDir::AllDirs | QDir::System | QDir::Hidden | QDir::Files,
+        QDir::DirsFirst);
     for (const QFileInfo &entry : entries) {
         const QString target = entry.absoluteFilePath();
         // A link to a folder is removed as a link; its target is not ours to empty.
         if (entry.isDir() && !entry.isSymLink())
-            retry(22, [&target] { return QDir(target).removeRecursively(); }, pause);
+            retry(
+                22, [&target] { return QDir(target).removeRecursively(); }, pause);
         else
-            retry(20, [&target] { return QFile::remove(target); }, pause);
+            retry(
+                20, [&target] { return QFile::remove(target); }, pause);
     }
 }
 

@@ -13,7 +13,8 @@ void launchElevated(const QString &path, const QString &parameters)
     version.dwOSVersionInfoSize = sizeof(version);
 #pragma warning(suppress : 4996)
     GetVersionExW(&version);
-    const bool elevate = version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion > 5;
+    const bool elevate
+        = version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion > 5;
 
     const QFileInfo info(path);
     const std::wstring file = info.fileName().toStdWString();

@@ -7,14 +7,14 @@
 // when absent. The default is a function because some defaults depend on the
 // user (the download folder). Reading without a store opens the default
 // QSettings for the one value, as the components of the programs do.
-template <typename T>
-struct SettingKey {
+template <typename T> struct SettingKey {
     const char *name;
     T (*absentValue)();
 
     T read(const QSettings &store) const
     {
-        return store.value(QLatin1String(name), QVariant::fromValue(absentValue())).template value<T>();
+        return store.value(QLatin1String(name), QVariant::fromValue(absentValue()))
+            .template value<T>();
     }
     void write(QSettings &store, const T &value) const
     {

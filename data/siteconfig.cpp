@@ -54,7 +54,9 @@ SiteConfig SiteConfig::load(const QString &path)
     SiteConfig config;
     QSettings file(path, QSettings::IniFormat);
     for (int i = 0; i < 6; ++i) {
-        QString base = file.value(QLatin1String(hostKeys[i].key), QLatin1String(hostKeys[i].defaultBase)).toString();
+        QString base
+            = file.value(QLatin1String(hostKeys[i].key), QLatin1String(hostKeys[i].defaultBase))
+                  .toString();
         while (base.endsWith(QLatin1Char('/')))
             base.chop(1);
         config.m_bases[i] = base;
@@ -63,7 +65,8 @@ SiteConfig SiteConfig::load(const QString &path)
     const int timeout = file.value(QStringLiteral("network/timeout_ms")).toInt(&ok);
     if (ok && timeout > 0)
         config.m_transferTimeoutMs = timeout;
-    const quint64 key = file.value(QStringLiteral("security/cipher_key")).toString().toULongLong(&ok, 0);
+    const quint64 key
+        = file.value(QStringLiteral("security/cipher_key")).toString().toULongLong(&ok, 0);
     config.m_cipherKey = ok ? key : defaultCipherKey;
     config.m_caCertificateFile = resolvedPath(file, QStringLiteral("network/ca_certificate"));
     config.m_publisherKeyFile = resolvedPath(file, QStringLiteral("security/publisher_key"));

@@ -7,8 +7,7 @@
 // read from one INI file ("site.conf" beside the program, or the file named by
 // the environment variable PAXENDO_SITE_CONF). Every value has a compiled-in
 // default naming the production site, so a missing file is not an error.
-class SiteConfig
-{
+class SiteConfig {
 public:
     // The host roles of the site. Each is a base URL: scheme, host, optional port.
     enum class Host {

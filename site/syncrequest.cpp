@@ -14,18 +14,21 @@ namespace {
 
 const QByteArray formUtf8 = QByteArrayLiteral("application/x-www-form-urlencoded; charset=UTF-8");
 const QByteArray formEucKr = QByteArrayLiteral("application/x-www-form-urlencoded; charset=EUC-KR");
-const QByteArray oldUserAgent
-    = QByteArrayLiteral("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; WOW64; Trident/4.0; SLCC1)");
-const QByteArray newUserAgent = QByteArrayLiteral("Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko");
-const QByteArray multipartAccept
-    = QByteArrayLiteral("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, */*");
+const QByteArray oldUserAgent = QByteArrayLiteral(
+    "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; WOW64; Trident/4.0; SLCC1)");
+const QByteArray newUserAgent
+    = QByteArrayLiteral("Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko");
+const QByteArray multipartAccept = QByteArrayLiteral(
+    "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, */*");
 
 enum class Decoding { Utf8, EucKr };
 
-QNetworkRequest siteRequest(const QUrl &url, const QByteArray &contentType, const QByteArray &userAgent)
+QNetworkRequest siteRequest(
+    const QUrl &url, const QByteArray &contentType, const QByteArray &userAgent)
 {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(
+        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
@@ -69,23 +72,24 @@ QString syncGet(QNetworkAccessManager *manager, const QUrl &url)
 
 QString syncPostForm(QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query)
 {
-    return waitForAnswer(manager->post(siteRequest(url, formUtf8, newUserAgent), formBody(query)),
-                         Decoding::Utf8);
+    return waitForAnswer(
+        manager->post(siteRequest(url, formUtf8, newUserAgent), formBody(query)), Decoding::Utf8);
 }
 
 QString syncPostFormEucKr(QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query)
 {
-    return waitForAnswer(manager->post(siteRequest(url, formUtf8, newUserAgent), formBody(query)),
-                         Decoding::EucKr);
+    return waitForAnswer(
+        manager->post(siteRequest(url, formUtf8, newUserAgent), formBody(query)), Decoding::EucKr);
 }
 
 QString syncPostText(QNetworkAccessManager *manager, const QUrl &url, const QString &body)
 {
-    return waitForAnswer(manager->post(siteRequest(url, formEucKr, oldUserAgent), body.toUtf8()), Decoding::Utf8);
+    return waitForAnswer(
+        manager->post(siteRequest(url, formEucKr, oldUserAgent), body.toUtf8()), Decoding::Utf8);
 }
 
-QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url, QHttpMultiPart *multipart,
-                          const QString &referer, bool eucKrAnswer)
+QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url,
+    QHttpMultiPart *multipart, const QString &referer, bool eucKrAnswer)
 {
     // The multipart object sets its own content type with the boundary.
     QNetworkRequest request = siteRequest(url, QByteArray(), oldUserAgent);

@@ -22,8 +22,8 @@ QString syncPostFormEucKr(QNetworkAccessManager *manager, const QUrl &url, const
 // POST of a ready body, sent as its UTF-8 bytes under an EUC-KR form content type.
 QString syncPostText(QNetworkAccessManager *manager, const QUrl &url, const QString &body);
 // Multipart POST; the request takes ownership of the multipart object.
-QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url, QHttpMultiPart *multipart,
-                          const QString &referer, bool eucKrAnswer);
+QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url,
+    QHttpMultiPart *multipart, const QString &referer, bool eucKrAnswer);
 
 // Bytes in EUC-KR to text (local 8-bit when the codec is missing).
 QString decodeEucKr(const QByteArray &bytes);

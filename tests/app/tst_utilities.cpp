@@ -8,8 +8,7 @@
 
 #include <unistd.h>
 
-class tst_Utilities : public QObject
-{
+class tst_Utilities : public QObject {
     Q_OBJECT
 
 private slots:
@@ -104,8 +103,9 @@ bool makeStubborn(const QString &file, bool on)
     if (geteuid() == 0)
         return QProcess::execute(QStringLiteral("chattr"), { on ? "+i" : "-i", file }) == 0;
     const QString parent = QFileInfo(file).absolutePath();
-    return QFile::setPermissions(parent, on ? QFile::ReadOwner | QFile::ExeOwner
-                                            : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QFile::setPermissions(parent,
+        on ? QFile::ReadOwner | QFile::ExeOwner
+           : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace
@@ -119,7 +119,9 @@ void tst_Utilities::clearFolderEmptiesAndKeepsFolder()
     int pauses = 0;
     clearFolder(dir.path(), [&pauses] { ++pauses; });
     QVERIFY(QDir(dir.path()).exists());
-    QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+    QVERIFY(QDir(dir.path())
+                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden)
+                .isEmpty());
     QCOMPARE(pauses, 0);
 
     clearFolder(dir.filePath("missing"), [&pauses] { ++pauses; });
@@ -189,7 +191,8 @@ void tst_Utilities::splitCommandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("empty") << "" << QStringList();
     QTest::newRow("one") << "/APP" << QStringList { "/APP" };
-    QTest::newRow("url") << "/WEB paxendoupload://resume?item=7" << QStringList { "/WEB", "paxendoupload://resume?item=7" };
+    QTest::newRow("url") << "/WEB paxendoupload://resume?item=7"
+                         << QStringList { "/WEB", "paxendoupload://resume?item=7" };
     QTest::newRow("runs of blanks") << "  a \t b  " << QStringList { "a", "b" };
     QTest::newRow("quoted space") << "\"C:\\Program Files\\x.exe\" /AUTO"
                                   << QStringList { "C:\\Program Files\\x.exe", "/AUTO" };
@@ -216,8 +219,9 @@ void tst_Utilities::launchElevatedStartsInProgramFolder()
     const QString record = dir.filePath("record.txt");
     QFile script(program);
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > record.tmp\n"
-                 "mv record.tmp record.txt\n");
+    script.write(
+        "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > record.tmp\n"
+        "mv record.tmp record.txt\n");
     script.close();
     QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
 
@@ -227,7 +231,7 @@ void tst_Utilities::launchElevatedStartsInProgramFolder()
     QFile result(record);
     QVERIFY(result.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(result.readAll()),
-             QDir(dir.path()).canonicalPath() + "\n[/WEB]\n[a b]\n[paxendoupload://resume?item=7]\n");
+        QDir(dir.path()).canonicalPath() + "\n[/WEB]\n[a b]\n[paxendoupload://resume?item=7]\n");
 
     // A missing program is not reported.
     launchElevated(dir.filePath("missing"), QStringLiteral("/APP"));

@@ -1,6 +1,6 @@
 #include "app/utilities.h"
-#include "shell/customalertdialog.h"
 #include "resources/paxendoresources.h"
+#include "shell/customalertdialog.h"
 
 #include <QApplication>
 #include <QFile>

@@ -7,8 +7,7 @@
 // One sitesim on ephemeral ports with the site's endpoints, and a temporary
 // site.conf that points every host role at it (with its test CA). While the
 // fixture lives, the process reads that file as its configuration.
-class SiteFixture
-{
+class SiteFixture {
 public:
     // Extra lines are appended to site.conf (for example "[network]\ntimeout_ms=500\n").
     explicit SiteFixture(const QByteArray &extraConf = QByteArray());

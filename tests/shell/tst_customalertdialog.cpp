@@ -1,5 +1,5 @@
-#include "shell/customalertdialog.h"
 #include "resources/paxendoresources.h"
+#include "shell/customalertdialog.h"
 
 #include <QApplication>
 #include <QFile>

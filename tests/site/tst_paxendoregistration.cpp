@@ -1,9 +1,9 @@
 #include "data/contentdata.h"
 #include "site/filefingerprint.h"
 #include "site/wwpaxendocontrol.h"
+#include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
-#include "tests/common/alertcatcher.h"
 
 #include <QDir>
 #include <QFile>

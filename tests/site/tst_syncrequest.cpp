@@ -9,8 +9,7 @@
 
 using sitesim::Answer;
 
-class tst_SyncRequest : public QObject
-{
+class tst_SyncRequest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -34,7 +33,10 @@ private slots:
     void decodeEucKrReadsKorean();
 
 private:
-    QUrl url(const char *path) const { return QUrl(m_site->server().httpsBase() + QLatin1String(path)); }
+    QUrl url(const char *path) const
+    {
+        return QUrl(m_site->server().httpsBase() + QLatin1String(path));
+    }
     sitesim::Request onlyRequest(const QByteArray &path);
 
     SiteFixture *m_site = nullptr;
@@ -72,9 +74,11 @@ void tst_SyncRequest::getSendsHeadersAndReadsUtf8()
     const sitesim::Request r = onlyRequest("/v.json");
     QCOMPARE(r.method, QByteArray("GET"));
     QVERIFY(r.tls);
-    QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded; charset=UTF-8"));
+    QCOMPARE(
+        r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded; charset=UTF-8"));
     QCOMPARE(r.header("User-Agent"),
-             QByteArray("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; WOW64; Trident/4.0; SLCC1)"));
+        QByteArray(
+            "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; WOW64; Trident/4.0; SLCC1)"));
     // Never answered from a cache.
     QCOMPARE(r.header("Cache-Control"), QByteArray("no-cache"));
     QVERIFY(r.body.isEmpty());
@@ -93,14 +97,17 @@ void tst_SyncRequest::postFormKeepsOrderAndEmptyValues()
     const sitesim::Request r = onlyRequest("/form");
     QCOMPARE(r.method, QByteArray("POST"));
     QCOMPARE(r.body, QByteArray("mode=login&reqbbs=&file=a%20b+c&file=%ED%95%9C"));
-    QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded; charset=UTF-8"));
-    QCOMPARE(r.header("User-Agent"), QByteArray("Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko"));
+    QCOMPARE(
+        r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded; charset=UTF-8"));
+    QCOMPARE(r.header("User-Agent"),
+        QByteArray("Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko"));
     QCOMPARE(r.header("Content-Length"), QByteArray::number(r.body.size()));
 }
 
 void tst_SyncRequest::postFormEucKrDecodesWhateverIsDeclared()
 {
-    const QByteArray eucKr = QTextCodec::codecForName("EUC-KR")->fromUnicode(QStringLiteral("끌어 올리기 완료"));
+    const QByteArray eucKr
+        = QTextCodec::codecForName("EUC-KR")->fromUnicode(QStringLiteral("끌어 올리기 완료"));
     Answer answer = Answer::text(eucKr);
     answer.contentType = "text/html; charset=UTF-8";
     m_site->server().answer("/bump", answer);
@@ -113,12 +120,15 @@ void tst_SyncRequest::postFormEucKrDecodesWhateverIsDeclared()
 void tst_SyncRequest::postTextSendsBodyUnchanged()
 {
     m_site->server().answer("/item", Answer::text("true"));
-    QCOMPARE(syncPostText(m_manager, url("/item"), QStringLiteral("item=bold")), QStringLiteral("true"));
+    QCOMPARE(
+        syncPostText(m_manager, url("/item"), QStringLiteral("item=bold")), QStringLiteral("true"));
     const sitesim::Request r = onlyRequest("/item");
     QCOMPARE(r.body, QByteArray("item=bold"));
-    QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded; charset=EUC-KR"));
+    QCOMPARE(
+        r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded; charset=EUC-KR"));
     QCOMPARE(r.header("User-Agent"),
-             QByteArray("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; WOW64; Trident/4.0; SLCC1)"));
+        QByteArray(
+            "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; WOW64; Trident/4.0; SLCC1)"));
 }
 
 void tst_SyncRequest::multipartSendsItsHeadersAndParts_data()
@@ -126,7 +136,8 @@ void tst_SyncRequest::multipartSendsItsHeadersAndParts_data()
     QTest::addColumn<QString>("referer");
     QTest::addColumn<bool>("eucKr");
     QTest::newRow("no referer, UTF-8 answer") << QString() << false;
-    QTest::newRow("referer, EUC-KR answer") << QStringLiteral("http://www.paxendo.com/editor") << true;
+    QTest::newRow("referer, EUC-KR answer")
+        << QStringLiteral("http://www.paxendo.com/editor") << true;
 }
 
 void tst_SyncRequest::multipartSendsItsHeadersAndParts()
@@ -134,18 +145,20 @@ void tst_SyncRequest::multipartSendsItsHeadersAndParts()
     QFETCH(QString, referer);
     QFETCH(bool, eucKr);
     const QString text = QStringLiteral("올림^100x50");
-    m_site->server().answer("/upload", Answer::text(eucKr ? QTextCodec::codecForName("EUC-KR")->fromUnicode(text)
-                                                          : text.toUtf8()));
+    m_site->server().answer("/upload",
+        Answer::text(
+            eucKr ? QTextCodec::codecForName("EUC-KR")->fromUnicode(text) : text.toUtf8()));
 
     auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart field;
-    field.setHeader(QNetworkRequest::ContentDispositionHeader, QVariant("form-data; name=\"mode\""));
+    field.setHeader(
+        QNetworkRequest::ContentDispositionHeader, QVariant("form-data; name=\"mode\""));
     field.setBody("image");
     multipart->append(field);
     QHttpPart file;
     file.setHeader(QNetworkRequest::ContentTypeHeader, QVariant("image/png"));
     file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QVariant("form-data; name=\"upfile\"; filename=\"a.png\""));
+        QVariant("form-data; name=\"upfile\"; filename=\"a.png\""));
     const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01\x02", 11);
     file.setBody(picture);
     multipart->append(file);
@@ -155,7 +168,8 @@ void tst_SyncRequest::multipartSendsItsHeadersAndParts()
     const sitesim::Request r = onlyRequest("/upload");
     QVERIFY(r.header("Content-Type").startsWith("multipart/form-data; boundary="));
     QCOMPARE(r.header("Accept"),
-             QByteArray("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, */*"));
+        QByteArray("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
+                   "application/x-shockwave-flash, */*"));
     QCOMPARE(r.header("Accept-Language"), QByteArray("ko"));
     QCOMPARE(r.hasHeader("Referer"), !referer.isEmpty());
     if (!referer.isEmpty())
@@ -227,10 +241,13 @@ void tst_SyncRequest::percentEncodeEucKr_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("encoded");
     QTest::newRow("space and plus") << QStringLiteral("a b+c") << QStringLiteral("a%20b%2bc");
-    QTest::newRow("path kept") << QStringLiteral("C:\\dir/x.jpg") << QStringLiteral("C:\\dir/x.jpg");
+    QTest::newRow("path kept") << QStringLiteral("C:\\dir/x.jpg")
+                               << QStringLiteral("C:\\dir/x.jpg");
     QTest::newRow("syllable") << QStringLiteral("한") << QStringLiteral("%c7%d1");
-    QTest::newRow("kept punctuation") << QStringLiteral("a@b.c-d_e:f") << QStringLiteral("a@b.c-d_e:f");
-    QTest::newRow("form characters") << QStringLiteral("&=%?#") << QStringLiteral("%26%3d%25%3f%23");
+    QTest::newRow("kept punctuation")
+        << QStringLiteral("a@b.c-d_e:f") << QStringLiteral("a@b.c-d_e:f");
+    QTest::newRow("form characters")
+        << QStringLiteral("&=%?#") << QStringLiteral("%26%3d%25%3f%23");
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("mixed") << QStringLiteral("영화 2") << QStringLiteral("%bf%b5%c8%ad%202");
 }

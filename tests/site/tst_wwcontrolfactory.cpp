@@ -1,8 +1,8 @@
 #include "site/wwcontrolfactory.h"
 #include "site/wwpaxendocontrol.h"
+#include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
-#include "tests/common/alertcatcher.h"
 
 #include <QComboBox>
 #include <QPointer>

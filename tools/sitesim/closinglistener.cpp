@@ -22,7 +22,8 @@ bool ClosingListener::start()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
-    if (::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_socket, 16) != 0
+    if (::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0
+        || ::listen(m_socket, 16) != 0
         || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         ::close(m_socket);
         m_socket = -1;
@@ -56,8 +57,7 @@ void ClosingListener::run()
         // Take the request (or whatever arrives within a moment), then hang up.
         pollfd incoming { client, POLLIN, 0 };
         char buffer[4096];
-        while (::poll(&incoming, 1, 100) > 0 && ::recv(client, buffer, sizeof(buffer), 0) > 0) {
-        }
+        while (::poll(&incoming, 1, 100) > 0 && ::recv(client, buffer, sizeof(buffer), 0) > 0) { }
         ::close(client);
     }
 }

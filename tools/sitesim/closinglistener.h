@@ -9,8 +9,7 @@ namespace sitesim {
 
 // A TCP listener on 127.0.0.1 that reads what a client sends and then closes
 // the connection without a byte of answer: a server that hangs up.
-class ClosingListener
-{
+class ClosingListener {
 public:
     ClosingListener() = default;
     ~ClosingListener();

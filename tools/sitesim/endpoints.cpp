@@ -27,7 +27,8 @@ void installSiteControlEndpoints(Server &server)
 void installVersionDocument(Server &server)
 {
     server.answer("/app/paxendo/nupload/version.json",
-                  Answer::json(R"({"install_version":"1.0.0.0","update_version":"0","update_beta_version":"0"})"));
+        Answer::json(
+            R"({"install_version":"1.0.0.0","update_version":"0","update_beta_version":"0"})"));
 }
 
 } // namespace sitesim

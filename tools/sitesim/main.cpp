@@ -25,12 +25,12 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local stand-in of the Paxendo site"));
     parser.addHelpOption();
-    const QCommandLineOption confOption(QStringLiteral("conf"), QStringLiteral("site.conf to write"),
-                                        QStringLiteral("path"));
-    const QCommandLineOption httpOption(QStringLiteral("http-port"), QStringLiteral("HTTP port (0: any)"),
-                                        QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption httpsOption(QStringLiteral("https-port"), QStringLiteral("HTTPS port (0: any)"),
-                                         QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption confOption(
+        QStringLiteral("conf"), QStringLiteral("site.conf to write"), QStringLiteral("path"));
+    const QCommandLineOption httpOption(QStringLiteral("http-port"),
+        QStringLiteral("HTTP port (0: any)"), QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption httpsOption(QStringLiteral("https-port"),
+        QStringLiteral("HTTPS port (0: any)"), QStringLiteral("port"), QStringLiteral("0"));
     parser.addOptions({ confOption, httpOption, httpsOption });
     parser.process(app);
 
@@ -49,7 +49,8 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    QTextStream(stdout) << "sitesim: " << server.httpBase() << " " << server.httpsBase() << Qt::endl;
+    QTextStream(stdout) << "sitesim: " << server.httpBase() << " " << server.httpsBase()
+                        << Qt::endl;
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);

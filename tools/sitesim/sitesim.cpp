@@ -46,7 +46,8 @@ QString Request::formValue(const QString &key) const
         const int eq = item.indexOf('=');
         const QByteArray name = eq < 0 ? item : item.left(eq);
         if (QByteArray::fromPercentEncoding(name) == key.toUtf8())
-            return QString::fromUtf8(QByteArray::fromPercentEncoding(eq < 0 ? QByteArray() : item.mid(eq + 1)));
+            return QString::fromUtf8(
+                QByteArray::fromPercentEncoding(eq < 0 ? QByteArray() : item.mid(eq + 1)));
     }
     return QString();
 }
@@ -86,7 +87,8 @@ Answer Answer::binary(const QByteArray &body)
 
 struct Server::Private {
     httplib::Server http;
-    httplib::SSLServer https { TestCa::instance().serverCertificate(), TestCa::instance().serverKey() };
+    httplib::SSLServer https { TestCa::instance().serverCertificate(),
+        TestCa::instance().serverKey() };
     std::thread httpThread;
     std::thread httpsThread;
     ClosingListener closing;
@@ -102,8 +104,8 @@ struct Server::Private {
     QList<Request> log;
 
     void install(httplib::Server &server, bool tls);
-    void serve(const httplib::Request &in, httplib::Response &out, const httplib::ContentReader *reader,
-               bool tls);
+    void serve(const httplib::Request &in, httplib::Response &out,
+        const httplib::ContentReader *reader, bool tls);
     Answer answerFor(const Request &request);
     // Waits; false when the server is stopping.
     bool hold(int delayMs, bool untilStop);
@@ -112,41 +114,43 @@ struct Server::Private {
 
 namespace {
 
-Request recordOf(const httplib::Request &in, bool tls)
-{
-    Request r;
-    r.method = QByteArray::fromStdString(in.method);
-    const std::string &target = in.target;
-    const auto mark = target.find('?');
-    r.path = QByteArray::fromStdString(target.substr(0, mark));
-    if (mark != std::string::npos)
-        r.query = QByteArray::fromStdString(target.substr(mark + 1));
-    for (const auto &h : in.headers)
-        r.headers.append({ QByteArray::fromStdString(h.first), QByteArray::fromStdString(h.second) });
-    r.tls = tls;
-    return r;
-}
+    Request recordOf(const httplib::Request &in, bool tls)
+    {
+        Request r;
+        r.method = QByteArray::fromStdString(in.method);
+        const std::string &target = in.target;
+        const auto mark = target.find('?');
+        r.path = QByteArray::fromStdString(target.substr(0, mark));
+        if (mark != std::string::npos)
+            r.query = QByteArray::fromStdString(target.substr(mark + 1));
+        for (const auto &h : in.headers)
+            r.headers.append(
+                { QByteArray::fromStdString(h.first), QByteArray::fromStdString(h.second) });
+        r.tls = tls;
+        return r;
+    }
 
-void readBody(const httplib::Request &in, const httplib::ContentReader &reader, Request &r)
-{
-    if (in.is_multipart_form_data()) {
-        reader(
-            [&r](const httplib::MultipartFormData &file) {
-                r.parts.append({ QByteArray::fromStdString(file.name), QByteArray::fromStdString(file.filename),
-                                 QByteArray::fromStdString(file.content_type), QByteArray() });
-                return true;
-            },
-            [&r](const char *data, size_t length) {
-                r.parts.last().content.append(data, int(length));
+    void readBody(const httplib::Request &in, const httplib::ContentReader &reader, Request &r)
+    {
+        if (in.is_multipart_form_data()) {
+            reader(
+                [&r](const httplib::MultipartFormData &file) {
+                    r.parts.append({ QByteArray::fromStdString(file.name),
+                        QByteArray::fromStdString(file.filename),
+                        QByteArray::fromStdString(file.content_type), QByteArray() });
+                    return true;
+                },
+                [&r](const char *data, size_t length) {
+                    r.parts.last().content.append(data, int(length));
+                    return true;
+                });
+        } else {
+            reader([&r](const char *data, size_t length) {
+                r.body.append(data, int(length));
                 return true;
             });
-    } else {
-        reader([&r](const char *data, size_t length) {
-            r.body.append(data, int(length));
-            return true;
-        });
+        }
     }
-}
 
 } // namespace
 
@@ -157,7 +161,7 @@ void Server::Private::install(httplib::Server &server, bool tls)
         serve(in, out, nullptr, tls);
     };
     auto withBody = [this, tls](const httplib::Request &in, httplib::Response &out,
-                                const httplib::ContentReader &reader) { serve(in, out, &reader, tls); };
+                        const httplib::ContentReader &reader) { serve(in, out, &reader, tls); };
     server.Get(any, plain);
     server.Options(any, plain);
     server.Post(any, withBody);
@@ -169,7 +173,7 @@ void Server::Private::install(httplib::Server &server, bool tls)
 }
 
 void Server::Private::serve(const httplib::Request &in, httplib::Response &out,
-                            const httplib::ContentReader *reader, bool tls)
+    const httplib::ContentReader *reader, bool tls)
 {
     Request request = recordOf(in, tls);
     if (reader)
@@ -208,9 +212,8 @@ void Server::Private::stream(httplib::Response &out, const Answer &answer)
     if (answer.withoutLength)
         out.set_chunked_content_provider(type, next);
     else
-        out.set_content_provider(size, type, [next](size_t offset, size_t, httplib::DataSink &sink) {
-            return next(offset, sink);
-        });
+        out.set_content_provider(size, type,
+            [next](size_t offset, size_t, httplib::DataSink &sink) { return next(offset, sink); });
 }
 
 Answer Server::Private::answerFor(const Request &request)
@@ -255,7 +258,8 @@ bool Server::start(quint16 httpPort, quint16 httpsPort)
     if (d->running)
         return true;
     const char *host = "127.0.0.1";
-    d->httpPort = httpPort ? (d->http.bind_to_port(host, httpPort) ? httpPort : -1) : d->http.bind_to_any_port(host);
+    d->httpPort = httpPort ? (d->http.bind_to_port(host, httpPort) ? httpPort : -1)
+                           : d->http.bind_to_any_port(host);
     d->httpsPort = httpsPort ? (d->https.bind_to_port(host, httpsPort) ? httpsPort : -1)
                              : d->https.bind_to_any_port(host);
     if (d->httpPort <= 0 || d->httpsPort <= 0 || !d->closing.start())
@@ -266,7 +270,8 @@ bool Server::start(quint16 httpPort, quint16 httpsPort)
     // stop() is ignored by a server that has not begun listening yet; wait for
     // both, so a stop right after start cannot leave a thread listening for ever.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((!d->http.is_running() || !d->https.is_running()) && std::chrono::steady_clock::now() < deadline)
+    while ((!d->http.is_running() || !d->https.is_running())
+        && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     d->running = true;
     return d->http.is_running() && d->https.is_running();
@@ -361,9 +366,11 @@ void Server::clearRequests()
 
 bool writeSiteConf(const Server &server, const QString &confPath, const QByteArray &extra)
 {
-    const QString caPath = QFileInfo(confPath).absoluteDir().filePath(QStringLiteral("sitesim-ca.pem"));
+    const QString caPath
+        = QFileInfo(confPath).absoluteDir().filePath(QStringLiteral("sitesim-ca.pem"));
     QFile ca(caPath);
-    if (!ca.open(QIODevice::WriteOnly | QIODevice::Truncate) || ca.write(Server::caCertificatePem()) < 0)
+    if (!ca.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || ca.write(Server::caCertificatePem()) < 0)
         return false;
     ca.close();
 

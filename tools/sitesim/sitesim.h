@@ -64,8 +64,7 @@ struct Answer {
 
 using Handler = std::function<Answer(const Request &)>;
 
-class Server
-{
+class Server {
 public:
     Server();
     ~Server();
@@ -105,6 +104,7 @@ private:
 
 // Writes a site.conf that points every host role at the server, with the CA
 // beside it. Extra lines (for example "[network]\ntimeout_ms=500") are appended.
-bool writeSiteConf(const Server &server, const QString &confPath, const QByteArray &extra = QByteArray());
+bool writeSiteConf(
+    const Server &server, const QString &confPath, const QByteArray &extra = QByteArray());
 
 } // namespace sitesim

@@ -9,8 +9,7 @@ namespace sitesim {
 
 // A throw-away certificate authority made once per process, and a server
 // certificate it signed for 127.0.0.1 and localhost. Nothing is stored on disk.
-class TestCa
-{
+class TestCa {
 public:
     static const TestCa &instance();
 
