@@ -136,8 +136,11 @@ bool TextCipher::uncompress(QByteArray &payload)
 
 QByteArray TextCipher::decryptBytes(const QByteArray &cipher)
 {
-    if (cipher.size() < headerSize + 1)
+    // Without its lead byte a block cannot be whole.
+    if (cipher.size() < headerSize + 1) {
+        m_lastError = ErrorIntegrityFailed;
         return QByteArray();
+    }
     if (cipher.at(0) != cipherVersion) {
         m_lastError = ErrorUnknownVersion;
         qWarning("Invalid version or not a cyphertext.");
@@ -164,7 +167,10 @@ QString TextCipher::decryptText(const QString &text)
 {
     const auto decoded
         = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    // Text that is not base64 is no cipher of any version.
+    if (!decoded) {
+        m_lastError = ErrorUnknownVersion;
         return QString();
+    }
     return QString::fromUtf8(decryptBytes(decoded.decoded));
 }

@@ -38,6 +38,7 @@ QByteArray randomBytes(std::mt19937 &generator, int size)
 
 Q_DECLARE_METATYPE(TextCipher::CompressionMode)
 Q_DECLARE_METATYPE(TextCipher::IntegrityProtectionMode)
+Q_DECLARE_METATYPE(TextCipher::Error)
 
 class tst_TextCipher : public QObject {
     Q_OBJECT
@@ -221,27 +222,34 @@ void tst_TextCipher::notACipherGivesEmpty_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("versionWarning");
-    QTest::newRow("empty") << QString() << false;
-    QTest::newRow("plain password") << QStringLiteral("hunter2!") << false;
-    QTest::newRow("korean") << QStringLiteral("비밀번호") << false;
-    QTest::newRow("base64 with a space") << QStringLiteral("AwJ 4a2b") << false;
-    QTest::newRow("base64 of two bytes") << QStringLiteral("AwI=") << false;
-    QTest::newRow("base64 of other text") << QStringLiteral("aGVsbG8=") << true;
+    QTest::addColumn<TextCipher::Error>("error");
+    const auto unknown = TextCipher::ErrorUnknownVersion;
+    const auto failed = TextCipher::ErrorIntegrityFailed;
+    QTest::newRow("empty") << QString() << false << failed;
+    QTest::newRow("plain password") << QStringLiteral("hunter2!") << false << unknown;
+    QTest::newRow("korean") << QStringLiteral("비밀번호") << false << unknown;
+    QTest::newRow("base64 with a space") << QStringLiteral("AwJ 4a2b") << false << unknown;
+    QTest::newRow("base64 of two bytes") << QStringLiteral("AwI=") << false << failed;
+    QTest::newRow("base64 of other text") << QStringLiteral("aGVsbG8=") << true << unknown;
     QTest::newRow("truncated checksum")
-        << QString::fromLatin1(QByteArray("\x03\x02\x10").toBase64()) << false;
+        << QString::fromLatin1(QByteArray("\x03\x02\x10").toBase64()) << false << failed;
     QTest::newRow("truncated hash")
         << QString::fromLatin1(QByteArray(QByteArray("\x03\x04") + QByteArray(12, 'h')).toBase64())
-        << false;
+        << false << failed;
 }
 
+// The failure is reported even right after a success.
 void tst_TextCipher::notACipherGivesEmpty()
 {
     QFETCH(QString, text);
     QFETCH(bool, versionWarning);
+    QFETCH(TextCipher::Error, error);
     TextCipher cipher(key);
+    QCOMPARE(cipher.decryptText(cipher.encryptText(QStringLiteral("pw"))), QStringLiteral("pw"));
     if (versionWarning)
         QTest::ignoreMessage(QtWarningMsg, "Invalid version or not a cyphertext.");
     QCOMPARE(cipher.decryptText(text), QString());
+    QCOMPARE(cipher.lastError(), error);
 }
 
 void tst_TextCipher::unknownVersionIsReported()
