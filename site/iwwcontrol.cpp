@@ -83,10 +83,5 @@ void IWWControl::fillSubCategoryCombo(QComboBox *, const QString &) { }
 
 bool IWWControl::setUploadControl(const QString &clsid)
 {
-    if (engineReady)
-        return true;
-    if (!m_engineHost.setControl(clsid))
-        return false;
-    engineReady = true;
-    return true;
+    return isEngineReady() || m_engineHost.setControl(clsid);
 }
