@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QSettings>
 
+#include <iterator>
+
 namespace {
 
 struct HostKey {
@@ -53,7 +55,8 @@ SiteConfig SiteConfig::load(const QString &path)
 {
     SiteConfig config;
     QSettings file(path, QSettings::IniFormat);
-    for (int i = 0; i < 6; ++i) {
+    static_assert(std::size(hostKeys) == hostCount, "one key per host role");
+    for (int i = 0; i < hostCount; ++i) {
         QString base
             = file.value(QLatin1String(hostKeys[i].key), QLatin1String(hostKeys[i].defaultBase))
                   .toString();

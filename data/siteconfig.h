@@ -42,9 +42,12 @@ public:
     QString engineFolder() const { return m_engineFolder; }
 
 private:
+    // Resume is the last host role.
+    static constexpr int hostCount = static_cast<int>(Host::Resume) + 1;
+
     static SiteConfig load(const QString &path);
 
-    QString m_bases[6];
+    QString m_bases[hostCount];
     int m_transferTimeoutMs = 60000;
     quint64 m_cipherKey = 0;
     QString m_caCertificateFile;
