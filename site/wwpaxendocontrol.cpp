@@ -160,9 +160,10 @@ QString imageTag(const QString &answer)
     return QString();
 }
 
+// Stopped first: "게시중지" also contains "게시중".
 int contentStateCode(const QString &state)
 {
-    if (state.contains(QStringLiteral("게시중지")) || state.contains(QStringLiteral("중지")))
+    if (state.contains(QStringLiteral("중지")))
         return 3;
     if (state.contains(QStringLiteral("게시중")))
         return 2;
