@@ -1,5 +1,7 @@
 #include "tools/sitesim/publisher.h"
 
+#include "tools/sitesim/pemtext.h"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -32,13 +34,7 @@ const Publisher &Publisher::instance()
 
 QByteArray Publisher::publicKeyPem() const
 {
-    BIO *bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PUBKEY(bio, m_key);
-    char *data = nullptr;
-    const long length = BIO_get_mem_data(bio, &data);
-    const QByteArray pem(data, int(length));
-    BIO_free(bio);
-    return pem;
+    return pemText(PEM_write_bio_PUBKEY, m_key);
 }
 
 QByteArray Publisher::sign(const QByteArray &data) const

@@ -1,5 +1,7 @@
 #include "tools/sitesim/testca.h"
 
+#include "tools/sitesim/pemtext.h"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -63,13 +65,7 @@ TestCa::TestCa()
     addExtension(m_serverCert, m_caCert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
     addExtension(m_serverCert, m_caCert, NID_authority_key_identifier, "keyid");
     X509_sign(m_serverCert, m_caKey, EVP_sha256());
-
-    BIO *bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(bio, m_caCert);
-    char *data = nullptr;
-    const long length = BIO_get_mem_data(bio, &data);
-    m_caPem = QByteArray(data, int(length));
-    BIO_free(bio);
+    m_caPem = pemText(PEM_write_bio_X509, m_caCert);
 }
 
 } // namespace sitesim
