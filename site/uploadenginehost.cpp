@@ -81,13 +81,14 @@ QStringList UploadEngineHost::engineFolders()
 bool UploadEngineHost::setControl(const QString &classId)
 {
     clear();
-    for (const QString &folder : engineFolders()) {
+    const QStringList folders = engineFolders();
+    for (const QString &folder : folders) {
         if (QObject *engine = createFromFolder(folder, classId)) {
             m_engine.reset(engine);
             return true;
         }
     }
-    qWarning() << "upload engine: no plugin declares" << classId << "in" << engineFolders();
+    qWarning() << "upload engine: no plugin declares" << classId << "in" << folders;
     return false;
 }
 
