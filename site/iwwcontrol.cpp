@@ -83,5 +83,10 @@ void IWWControl::fillSubCategoryCombo(QComboBox *, const QString &) { }
 
 bool IWWControl::setUploadControl(const QString &clsid)
 {
-    return isEngineReady() || m_engineHost.setControl(clsid);
+    if (engineReady)
+        return true;
+    if (!m_engineHost.setControl(clsid))
+        return false;
+    engineReady = true;
+    return true;
 }

@@ -59,7 +59,7 @@ public:
 
     // Creates the upload engine of the class id unless it exists already.
     bool setUploadControl(const QString &clsid);
-    bool isEngineReady() const { return !m_engineHost.isNull(); }
+    bool isEngineReady() const { return engineReady; }
 
     QNetworkAccessManager *networkManager() { return &m_networkManager; }
     ClearCookie *cookieJar() { return &m_cookieJar; }
@@ -69,6 +69,7 @@ private:
     QNetworkAccessManager m_networkManager;
     ClearCookie m_cookieJar;
     UploadEngineHost m_engineHost;
+    bool engineReady = false;
 };
 
 Q_DECLARE_INTERFACE(IWWControl, "wwUpload.IWWControl")
