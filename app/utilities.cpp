@@ -70,8 +70,8 @@ void clearFolder(const QString &path)
 
 void clearFolder(const QString &path, const std::function<void()> &pause)
 {
-    QDir dir(path);
-    if (!dir.exists(path))
+    const QDir dir(path);
+    if (!dir.exists())
         return;
     const QFileInfoList entries = dir.entryInfoList(
         QDir::NoDotAndDotDot | QDir::AllDirs | QDir::System | QDir::Hidden | QDir::Files,
