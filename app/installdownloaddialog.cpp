@@ -148,21 +148,16 @@ void InstallDownloadDialog::dropTransfer()
         m_reply->deleteLater();
         m_reply = nullptr;
     }
-    if (m_file) {
-        m_file->close();
-        delete m_file;
-        m_file = nullptr;
-    }
+    m_file.reset();
 }
 
 void InstallDownloadDialog::startDownload()
 {
     dropTransfer();
-    m_file = new QFile(this);
+    m_file = std::make_unique<QFile>();
     // Unbuffered: each piece is on disk as soon as it has arrived.
     if (!openPrivateFile(*m_file, m_targetPath)) {
-        delete m_file;
-        m_file = nullptr;
+        m_file.reset();
         showFailure(
             QStringLiteral("임시 폴더에 설치 파일을 저장할 수 없습니다.\n다시 시도해 주세요."));
         return;
@@ -214,9 +209,7 @@ void InstallDownloadDialog::onDownloadFinished()
         // A reply ended by the time-out is closed and has nothing left to read.
         const QByteArray rest = m_reply->isReadable() ? m_reply->readAll() : QByteArray();
         written = m_file->write(rest) >= 0 && m_file->flush();
-        m_file->close();
-        delete m_file;
-        m_file = nullptr;
+        m_file.reset();
     }
     m_reply->deleteLater();
     m_reply = nullptr;

@@ -4,6 +4,8 @@
 #include <QNetworkAccessManager>
 #include <QUrl>
 
+#include <memory>
+
 class QFile;
 class QLabel;
 class QNetworkReply;
@@ -51,7 +53,7 @@ private:
     State m_state = State::Idle;
     QNetworkAccessManager m_manager;
     QNetworkReply *m_reply = nullptr;
-    QFile *m_file = nullptr;
+    std::unique_ptr<QFile> m_file;
     SignatureCheck *m_signatureCheck = nullptr;
 
     QLabel *m_titleLabel = nullptr;
