@@ -40,6 +40,7 @@ private:
 
     void buildWindow();
     QWidget *buildButtonRow();
+    void showStart();
     void dropTransfer();
     void onSignatureChecked(bool trusted);
     void showFailure(const QString &message);
