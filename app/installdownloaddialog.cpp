@@ -152,12 +152,7 @@ QWidget *InstallDownloadDialog::buildButtonRow()
 void InstallDownloadDialog::dropTransfer()
 {
     m_signatureCheck->cancel();
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-        m_reply = nullptr;
-    }
+    abandonReply(m_reply, this);
     m_file.reset();
 }
 
