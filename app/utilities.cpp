@@ -38,7 +38,7 @@ QString formatByteSize(quint64 bytes)
 bool isVideoFile(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
+    if (!info.isFile())
         return false;
     static const char *const videoSuffixes[] = { "avi", "mp4", "mkv", "mpeg", "wmv", "mpg", "asf",
         "tp", "k3g", "vob", "skm", "rm", "flv", "mka", "mov", "webm" };
