@@ -36,9 +36,9 @@ QString startMessage(const QString &versionText)
         .arg(versionText);
 }
 
-QLabel *addLabel(QVBoxLayout *layout, const char *objectName, const QString &text)
+QLabel *addLabel(QVBoxLayout *layout, const char *objectName)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel;
     label->setObjectName(QLatin1String(objectName));
     layout->addWidget(label);
     return label;
@@ -99,29 +99,39 @@ void InstallDownloadDialog::buildWindow()
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(34, 32, 34, 30);
     layout->setSpacing(0);
-    m_titleLabel = addLabel(layout, "titleLabel", QStringLiteral("프로그램 업데이트"));
+    m_titleLabel = addLabel(layout, "titleLabel");
     layout->addSpacing(12);
-    m_messageLabel = addLabel(layout, "messageLabel", startMessage(m_versionText));
+    m_messageLabel = addLabel(layout, "messageLabel");
     m_messageLabel->setWordWrap(true);
     layout->addSpacing(22);
     m_progressBar = new QProgressBar;
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
     m_progressBar->setFixedHeight(10);
     m_progressBar->setTextVisible(false);
-    m_progressBar->setRange(0, 100);
-    m_progressBar->setValue(0);
     layout->addWidget(m_progressBar);
     layout->addSpacing(10);
-    m_statusLabel = addLabel(layout, "statusLabel", QStringLiteral("서버에 연결하는 중..."));
+    m_statusLabel = addLabel(layout, "statusLabel");
     m_buttonRow = buildButtonRow();
     layout->addWidget(m_buttonRow);
+    showStart();
+}
+
+// The look of a starting download, at creation and on Try again: a retry must
+// not go on showing the failure's message while it downloads.
+void InstallDownloadDialog::showStart()
+{
+    m_buttonRow->hide();
+    m_titleLabel->setText(QStringLiteral("프로그램 업데이트"));
+    m_messageLabel->setText(startMessage(m_versionText));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_statusLabel->setText(QStringLiteral("서버에 연결하는 중..."));
 }
 
 QWidget *InstallDownloadDialog::buildButtonRow()
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("buttonRow"));
-    row->hide();
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 24, 0, 0);
     layout->setSpacing(8);
@@ -142,37 +152,23 @@ QWidget *InstallDownloadDialog::buildButtonRow()
 void InstallDownloadDialog::dropTransfer()
 {
     m_signatureCheck->cancel();
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-        m_reply = nullptr;
-    }
-    if (m_file) {
-        m_file->close();
-        delete m_file;
-        m_file = nullptr;
-    }
+    abandonReply(m_reply, this);
+    m_file.reset();
 }
 
 void InstallDownloadDialog::startDownload()
 {
     dropTransfer();
-    m_file = new QFile(this);
+    m_file = std::make_unique<QFile>();
     // Unbuffered: each piece is on disk as soon as it has arrived.
     if (!openPrivateFile(*m_file, m_targetPath)) {
-        delete m_file;
-        m_file = nullptr;
+        m_file.reset();
         showFailure(
             QStringLiteral("임시 폴더에 설치 파일을 저장할 수 없습니다.\n다시 시도해 주세요."));
         return;
     }
     m_state = State::Downloading;
-    m_buttonRow->hide();
-    m_titleLabel->setText(QStringLiteral("프로그램 업데이트"));
-    m_progressBar->setRange(0, 100);
-    m_progressBar->setValue(0);
-    m_statusLabel->setText(QStringLiteral("서버에 연결하는 중..."));
+    showStart();
 
     m_reply = m_manager.get(installerRequest(m_address));
     connect(m_reply, &QNetworkReply::readyRead, this, &InstallDownloadDialog::onReadyRead);
@@ -214,9 +210,7 @@ void InstallDownloadDialog::onDownloadFinished()
         // A reply ended by the time-out is closed and has nothing left to read.
         const QByteArray rest = m_reply->isReadable() ? m_reply->readAll() : QByteArray();
         written = m_file->write(rest) >= 0 && m_file->flush();
-        m_file->close();
-        delete m_file;
-        m_file = nullptr;
+        m_file.reset();
     }
     m_reply->deleteLater();
     m_reply = nullptr;

@@ -4,6 +4,8 @@
 #include <QNetworkAccessManager>
 #include <QUrl>
 
+#include <memory>
+
 class QFile;
 class QLabel;
 class QNetworkReply;
@@ -38,6 +40,7 @@ private:
 
     void buildWindow();
     QWidget *buildButtonRow();
+    void showStart();
     void dropTransfer();
     void onSignatureChecked(bool trusted);
     void showFailure(const QString &message);
@@ -51,7 +54,7 @@ private:
     State m_state = State::Idle;
     QNetworkAccessManager m_manager;
     QNetworkReply *m_reply = nullptr;
-    QFile *m_file = nullptr;
+    std::unique_ptr<QFile> m_file;
     SignatureCheck *m_signatureCheck = nullptr;
 
     QLabel *m_titleLabel = nullptr;

@@ -3,6 +3,8 @@
 #include "data/siteconfig.h"
 #include "site/sitessl.h"
 
+#include <QNetworkReply>
+
 QNetworkRequest installerRequest(const QUrl &address)
 {
     QNetworkRequest request(address);
@@ -16,4 +18,14 @@ QNetworkRequest installerRequest(const QUrl &address)
     if (address.scheme() == QLatin1String("https"))
         request.setSslConfiguration(siteSslConfiguration());
     return request;
+}
+
+void abandonReply(QNetworkReply *&reply, QObject *receiver)
+{
+    if (!reply)
+        return;
+    reply->disconnect(receiver);
+    reply->abort();
+    reply->deleteLater();
+    reply = nullptr;
 }

@@ -1,6 +1,6 @@
 #include "app/signaturecheck.h"
 
-#include <QNetworkReply>
+#include "app/installerrequest.h"
 
 SignatureCheck::SignatureCheck(QNetworkAccessManager *manager, QObject *parent)
     : QObject(parent)
@@ -15,10 +15,5 @@ SignatureCheck::~SignatureCheck()
 
 void SignatureCheck::cancel()
 {
-    if (!m_reply)
-        return;
-    m_reply->disconnect(this);
-    m_reply->abort();
-    m_reply->deleteLater();
-    m_reply = nullptr;
+    abandonReply(m_reply, this);
 }

@@ -38,7 +38,7 @@ QString formatByteSize(quint64 bytes)
 bool isVideoFile(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
+    if (!info.isFile())
         return false;
     static const char *const videoSuffixes[] = { "avi", "mp4", "mkv", "mpeg", "wmv", "mpg", "asf",
         "tp", "k3g", "vob", "skm", "rm", "flv", "mka", "mov", "webm" };
@@ -70,8 +70,8 @@ void clearFolder(const QString &path)
 
 void clearFolder(const QString &path, const std::function<void()> &pause)
 {
-    QDir dir(path);
-    if (!dir.exists(path))
+    const QDir dir(path);
+    if (!dir.exists())
         return;
     const QFileInfoList entries = dir.entryInfoList(
         QDir::NoDotAndDotDot | QDir::AllDirs | QDir::System | QDir::Hidden | QDir::Files,

@@ -143,10 +143,16 @@ void CustomAlertDialog::registerFrameless()
     applyBorderMargins();
 }
 
+// The platform gives the border in device pixels; layouts and painting use
+// device-independent ones.
+qreal CustomAlertDialog::borderThickness() const
+{
+    return Utilities::getWindowVisibleFrameBorderThickness(winId()) / devicePixelRatioF();
+}
+
 void CustomAlertDialog::applyBorderMargins()
 {
-    setBorderMargins(
-        qRound(Utilities::getWindowVisibleFrameBorderThickness(winId()) / devicePixelRatioF()));
+    setBorderMargins(qRound(borderThickness()));
 }
 
 // Callers fix the size to what the contents need before the first show; the
@@ -185,7 +191,7 @@ void CustomAlertDialog::paintEvent(QPaintEvent *event)
     QDialog::paintEvent(event);
     if (windowState() != Qt::WindowNoState || Utilities::isWin11OrGreater())
         return;
-    const qreal t = Utilities::getWindowVisibleFrameBorderThickness(winId()) / devicePixelRatioF();
+    const qreal t = borderThickness();
     const qreal w = width();
     const qreal h = height();
     QPainter painter(this);

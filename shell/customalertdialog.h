@@ -33,6 +33,7 @@ private:
     QFrame *createFrame(const char *objectName, QSizePolicy::Policy horizontal);
     QPushButton *createButton(const char *objectName, const QString &text);
     void registerFrameless();
+    qreal borderThickness() const;
     void applyBorderMargins();
     void setBorderMargins(int margin);
     QColor borderColor() const;

@@ -32,6 +32,8 @@ const QString installerName = QStringLiteral("paxendo_sm_setup.exe");
 const QString downloadingTitle = QStringLiteral("프로그램 업데이트");
 const QString failedTitle = QStringLiteral("업데이트 실패");
 const QString connectingStatus = QStringLiteral("서버에 연결하는 중...");
+const QString startTextWithoutVersion = QStringLiteral(
+    "최신 설치 파일을 다운로드하고 있습니다.\n완료되면 설치가 자동으로 시작됩니다.");
 const QString unwritableText
     = QStringLiteral("임시 폴더에 설치 파일을 저장할 수 없습니다.\n다시 시도해 주세요.");
 const QString transferErrorText = QStringLiteral(
@@ -180,9 +182,7 @@ void tst_InstallDownloadDialog::windowAndStartTexts_data()
         << QStringLiteral("1.0.0.1")
         << QStringLiteral("최신 설치 버전(1.0.0.1)을 다운로드하고 있습니다.\n"
                           "완료되면 설치가 자동으로 시작됩니다.");
-    QTest::newRow("without a version") << QString()
-                                       << QStringLiteral("최신 설치 파일을 다운로드하고 있습니다.\n"
-                                                         "완료되면 설치가 자동으로 시작됩니다.");
+    QTest::newRow("without a version") << QString() << startTextWithoutVersion;
 }
 
 void tst_InstallDownloadDialog::windowAndStartTexts()
@@ -452,6 +452,7 @@ void tst_InstallDownloadDialog::tryAgainStartsOverWithEmptyFile()
 
     QCOMPARE(QFileInfo(tempFile(installerName)).size(), 0);
     QCOMPARE(view.title(), downloadingTitle);
+    QCOMPARE(view.message(), startTextWithoutVersion);
     QCOMPARE(view.status(), connectingStatus);
     QVERIFY(!view.buttonsShown());
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);

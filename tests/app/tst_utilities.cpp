@@ -20,6 +20,7 @@ private slots:
     void clearFolderRetriesStubbornEntries_data();
     void clearFolderRetriesStubbornEntries();
     void clearFolderLeavesLinkedFolderAlone();
+    void clearFolderOfRelativePath();
     void appendStyleSheet();
     void splitCommandLine_data();
     void splitCommandLine();
@@ -169,6 +170,18 @@ void tst_Utilities::clearFolderLeavesLinkedFolderAlone()
     clearFolder(dir.path(), [] {});
     QVERIFY(!QFileInfo(dir.filePath("link")).isSymLink());
     QVERIFY(QFile::exists(outside.filePath("precious.txt")));
+}
+
+void tst_Utilities::clearFolderOfRelativePath()
+{
+    QTemporaryDir dir;
+    touch(dir.filePath("cache/a.txt"));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    clearFolder(QStringLiteral("cache"), [] {});
+    QVERIFY(QDir::setCurrent(previous));
+    QVERIFY(QDir(dir.filePath("cache")).exists());
+    QVERIFY(!QFile::exists(dir.filePath("cache/a.txt")));
 }
 
 void tst_Utilities::appendStyleSheet()
