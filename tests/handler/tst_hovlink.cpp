@@ -1,5 +1,6 @@
 #include "tests/common/sitefixture.h"
 #include "tests/handler/hovlinkrun.h"
+#include "tools/sitesim/installer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -65,6 +66,7 @@ private slots:
     void refreshesDesktopDatabaseWhenToolExists();
     void pendingUpdateGetsTheArguments_data();
     void pendingUpdateGetsTheArguments();
+    void newerInstallerTakesOverBeforeUpdateAndUrl();
 
 private:
     Outcome run(const QStringList &arguments, const QString &program = hovlinkProgram);
@@ -357,6 +359,40 @@ void tst_Hovlink::pendingUpdateGetsTheArguments()
     // Handed over, not handled.
     QVERIFY2(!outcome.output.contains(QStringLiteral("URL 수신")), qPrintable(outcome.output));
     QVERIFY(site.server().requests("/module/tab8_1.php").isEmpty());
+}
+
+// A newer installer wins over a newer update: hovlink downloads it, checks its
+// signature, starts it with "/AUTO" and ends without handling its URL.
+void tst_Hovlink::newerInstallerTakesOverBeforeUpdateAndUrl()
+{
+    SiteFixture site;
+    QVERIFY(site.isReady());
+    const QByteArray trustedKey = sitesim::writePublisherKey(site.confPath());
+    QVERIFY(!trustedKey.isEmpty());
+    QVERIFY(site.rewriteConf(trustedKey));
+    site.server().answer("/app/paxendo/nupload/version.json",
+        sitesim::Answer::json(R"({"install_version":"1.0.0.1","update_version":"9"})"));
+    const QString program = copyOfHovlink(path(QStringLiteral("program")));
+    QVERIFY(!program.isEmpty());
+    const QString updater = path(QStringLiteral("program/Updater"));
+    QVERIFY(writeFile(updater, "#!/bin/sh\ntouch updater-ran\n"));
+    QVERIFY(QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString temp = path(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temp));
+
+    QProcessEnvironment environment = homeEnvironment(m_home->path(), site.confPath());
+    environment.insert(QStringLiteral("TMPDIR"), temp);
+    const Outcome outcome = runHovlink(
+        { QStringLiteral("paxendoupload://resume?user=a&userpw=b&item=7") }, environment, program);
+    QCOMPARE(outcome.exitCode, 0);
+    const QString record = QDir(temp).filePath(QStringLiteral("paxendo_sm_setup.exe.args"));
+    QTRY_VERIFY(QFile::exists(record));
+    QCOMPARE(QString::fromUtf8(readAll(record)).split(QLatin1Char('\n')),
+        QStringList({ QDir(temp).canonicalPath(), QStringLiteral("/AUTO"), QString() }));
+    QVERIFY(!QFile::exists(path(QStringLiteral("program/updater-ran"))));
+    QVERIFY2(!outcome.output.contains(QStringLiteral("URL 수신")), qPrintable(outcome.output));
+    QVERIFY(site.server().requests("/module/tab8_1.php").isEmpty());
+    QCOMPARE(site.server().requests("/app/paxendo/nupload/paxendo_sm_setup.exe.sig").size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_Hovlink)
