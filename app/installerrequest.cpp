@@ -1,6 +1,5 @@
 #include "app/installerrequest.h"
 
-#include "data/siteconfig.h"
 #include "site/sitessl.h"
 
 #include <QNetworkReply>
@@ -14,9 +13,7 @@ QNetworkRequest installerRequest(const QUrl &address)
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setHeader(QNetworkRequest::UserAgentHeader,
         QByteArrayLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) PaxendoRazevUploader"));
-    request.setTransferTimeout(SiteConfig::current().transferTimeoutMs());
-    if (address.scheme() == QLatin1String("https"))
-        request.setSslConfiguration(siteSslConfiguration());
+    applySiteTransport(request);
     return request;
 }
 

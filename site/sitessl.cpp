@@ -2,14 +2,19 @@
 
 #include "data/siteconfig.h"
 
+#include <QNetworkRequest>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 
-QSslConfiguration siteSslConfiguration()
+void applySiteTransport(QNetworkRequest &request)
 {
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    const QString caFile = SiteConfig::current().caCertificateFile();
-    if (!caFile.isEmpty())
-        config.addCaCertificates(QSslCertificate::fromPath(
-            caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString));
-    return config;
+    const SiteConfig &config = SiteConfig::current();
+    request.setTransferTimeout(config.transferTimeoutMs());
+    if (request.url().scheme() != QLatin1String("https"))
+        return;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!config.caCertificateFile().isEmpty())
+        tls.addCaCertificates(QSslCertificate::fromPath(
+            config.caCertificateFile(), QSsl::Pem, QSslCertificate::PatternSyntax::FixedString));
+    request.setSslConfiguration(tls);
 }

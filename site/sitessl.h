@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QSslConfiguration>
+class QNetworkRequest;
 
-// The TLS configuration of every exchange with the site: the system's trust
-// plus the CA certificate that the configuration may name.
-QSslConfiguration siteSslConfiguration();
+// What every exchange with the site's hosts carries: the configured inactivity
+// time-out, so a silent server cannot hold the program for ever, and for https
+// the system's trust plus the CA certificate that the configuration may name.
+void applySiteTransport(QNetworkRequest &request);

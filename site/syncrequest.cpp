@@ -1,6 +1,5 @@
 #include "site/syncrequest.h"
 
-#include "data/siteconfig.h"
 #include "site/sitessl.h"
 
 #include <QEventLoop>
@@ -32,10 +31,7 @@ QNetworkRequest siteRequest(
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
-    // A silent server must not hold the program for ever.
-    request.setTransferTimeout(SiteConfig::current().transferTimeoutMs());
-    if (url.scheme() == QLatin1String("https"))
-        request.setSslConfiguration(siteSslConfiguration());
+    applySiteTransport(request);
     return request;
 }
 
