@@ -1,6 +1,6 @@
 // stowline: the windowed uploader.
 #include "app/startup.h"
-#include "app/versioncheck.h"
+#include "update/versioncheck.h"
 #include "data/settingskeys.h"
 #include "data/sitedb.h"
 #include "resources/paxendoresources.h"

@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/utilities.h"
+#include "frame/widgetutilities.h"
 #include "data/siteconfig.h"
 #include "site/iwwcontrol.h"
 

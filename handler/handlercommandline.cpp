@@ -1,6 +1,6 @@
 #include "handler/handlercommandline.h"
 
-#include "app/versioncheck.h"
+#include "update/versioncheck.h"
 #include "handler/quoteargument.h"
 #include "handler/schemeregistrar.h"
 #include "handler/urlaction.h"

@@ -2,15 +2,17 @@
 
 #include "data/siteconfig.h"
 #include "site/syncrequest.h"
-#include "site/wwpaxendocontrol.h"
+#include "site/uploadenginehost.h"
 
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSharedPointer>
+#include <QNetworkAccessManager>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <memory>
 
 namespace {
 
@@ -95,20 +97,21 @@ void resumeUpload(const QUrlQuery &query)
         return;
     }
 
-    // hovlink's own control: it never logs in, so its manager carries no cookies.
-    QSharedPointer<wwPaxendoControl> control(new wwPaxendoControl);
-    if (!control->initUploadEngine()) {
+    // hovlink never logs in, so its manager carries no cookies.
+    auto engine = std::make_unique<UploadEngineHost>();
+    if (!engine->setControl(paxendoUploadEngineClassId())) {
         qWarning().noquote() << "[resume] 컨트롤 초기화 실패 (업로드 클라이언트 미설치?)";
         return;
     }
-    const QStringList entries = fetchResumeItems(control->networkManager(), item);
+    QNetworkAccessManager manager;
+    const QStringList entries = fetchResumeItems(&manager, item);
     if (entries.isEmpty()) {
         qWarning().noquote() << "[resume] 업로드 대상 목록 조회 실패 또는 빈 목록 :" << item;
         return;
     }
-    handToEngine(*control->uploadWidget(), entries, user, key);
-    // The engine goes with the control, before the entries are logged.
-    control.reset();
+    handToEngine(*engine, entries, user, key);
+    // The engine is released before the entries are logged.
+    engine.reset();
     qInfo().noquote() << "[resume] 업로드 재개 대상 item 목록 :"
                       << QLatin1Char('(') + entries.join(QLatin1String(", ")) + QLatin1Char(')');
 }

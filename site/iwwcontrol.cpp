@@ -1,6 +1,6 @@
 #include "site/iwwcontrol.h"
 
-#include "app/utilities.h"
+#include "frame/widgetutilities.h"
 
 #include <QDebug>
 #include <QEventLoop>

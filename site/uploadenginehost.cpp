@@ -60,6 +60,11 @@ QString describeCall(const QObject *engine, const char *signature)
 
 } // namespace
 
+QString paxendoUploadEngineClassId()
+{
+    return QStringLiteral("{734D67B3-9BD8-49eb-B49F-44306A015DC6}");
+}
+
 UploadEngineHost::UploadEngineHost(QObject *parent)
     : QObject(parent)
 {

@@ -6,6 +6,9 @@
 
 #include <memory>
 
+// The class id of the Paxendo site's upload engine.
+QString paxendoUploadEngineClassId();
+
 // Hosts the site's upload engine, a component found by its class id. Engines
 // are Qt plugins in the "engines" folder beside the program and in the folder
 // the configuration names; the first whose metadata declares the class id is

@@ -1,7 +1,7 @@
 #include "site/wwpaxendocontrol.h"
 
-#include "app/utilities.h"
-#include "data/categorycombo.h"
+#include "frame/widgetutilities.h"
+#include "site/categorycombo.h"
 #include "data/contentdata.h"
 #include "data/siteconfig.h"
 #include "site/filefingerprint.h"
@@ -18,8 +18,7 @@
 
 #include <memory>
 
-const QString wwPaxendoControl::uploadEngineClassId
-    = QStringLiteral("{734D67B3-9BD8-49eb-B49F-44306A015DC6}");
+const QString wwPaxendoControl::uploadEngineClassId = paxendoUploadEngineClassId();
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tests/common/alertcatcher.h"
 
-#include "shell/customalertdialog.h"
+#include "frame/customalertdialog.h"
 
 #include <QApplication>
 #include <QLabel>

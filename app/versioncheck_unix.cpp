@@ -1,8 +1,0 @@
-#include "app/versioncheck.h"
-
-#include <QDir>
-
-QString VersionCheck::updaterPath(const QString &programFolder)
-{
-    return QDir(programFolder).filePath(QStringLiteral("Updater"));
-}

@@ -1,8 +1,0 @@
-#include "app/versioncheck.h"
-
-QString VersionCheck::updaterPath(const QString &programFolder)
-{
-    QString folder = programFolder;
-    return QStringLiteral("%1\\%2").arg(
-        folder.replace(QLatin1Char('/'), QLatin1Char('\\')), QStringLiteral("Updater.exe"));
-}

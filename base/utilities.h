@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Small helpers that both programs share. They keep no state.
+
+// Starts a program without waiting, with its own folder as working directory.
+// On Windows it asks for elevation (Vista and later); elsewhere there is no
+// elevation and the parameter text is split into arguments by the Windows
+// command-line rules. Failures are not reported.
+void launchElevated(const QString &path, const QString &parameters);
+
+// The parameter text split into arguments as a Windows program would read its
+// command line: whitespace separates, double quotes group, backslashes escape
+// only before a double quote.
+QStringList splitCommandLine(const QString &parameters);
+
+// A byte count as "1023Bytes", "1.00KB" ... "TB": a unit is used from 1000 of
+// the smaller one on, with two decimals and no space.
+QString formatByteSize(quint64 bytes);
+
+// True for an existing regular file whose suffix contains a known video suffix
+// (so "rmvb" matches through "rm").
+bool isVideoFile(const QString &path);
+
+// Empties a folder and keeps it. A stubborn entry is retried after a pause
+// (20 tries for a file, 22 for a sub-folder) and then left.
+void clearFolder(const QString &path);
+// The same with the pause between tries given by the caller.
+void clearFolder(const QString &path, const std::function<void()> &pause);
+
+// Appends a newline and the UTF-8 content of a file or resource to a style
+// sheet text; a file that does not open adds only the newline. Always true.
+bool appendStyleSheet(QString &text, const QString &resourcePath);

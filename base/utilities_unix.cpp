@@ -1,0 +1,13 @@
+#include "base/utilities.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+void launchElevated(const QString &path, const QString &parameters)
+{
+    // No elevation verb here: the program starts detached in its own folder,
+    // with the arguments it would have read from the Windows command line.
+    const QFileInfo info(path);
+    QProcess::startDetached(
+        info.absoluteFilePath(), splitCommandLine(parameters), info.absolutePath());
+}

@@ -1,0 +1,33 @@
+#include "frame/widgetutilities.h"
+
+#include "base/utilities.h"
+#include "frame/customalertdialog.h"
+#include "resources/paxendoresources.h"
+
+#include <QAbstractButton>
+#include <QIcon>
+#include <QPixmap>
+
+void showAlert(const QString &text)
+{
+    CustomAlertDialog dialog;
+    dialog.setAlertText(text);
+    dialog.hideNegativeButton();
+    dialog.adjustSize();
+    dialog.setFixedSize(dialog.size());
+    dialog.exec();
+}
+
+void setButtonImage(QAbstractButton *button, const QString &imagePath, bool compact)
+{
+    initPaxendoResources();
+    const QPixmap pixmap(imagePath);
+    button->setIconSize(pixmap.size());
+    button->setIcon(QIcon(pixmap));
+    QString sheet;
+    appendStyleSheet(sheet,
+        compact ? QStringLiteral(":/qss/button/imagebutton_compact.qss")
+                : QStringLiteral(":/qss/button/imagebutton.qss"));
+    button->setStyleSheet(sheet);
+    button->setText(QString());
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QAbstractButton;
+
+// The shared helpers that need widgets.
+
+// Shows the message in the one-button alert dialog and returns once the user
+// has acknowledged it.
+void showAlert(const QString &text);
+
+// Turns a push button into a picture: the image at its own size as the icon,
+// no border and no text. Compact also drops margin and padding. An image that
+// does not load leaves an empty icon of size 0 x 0.
+void setButtonImage(QAbstractButton *button, const QString &imagePath, bool compact);

@@ -1,0 +1,143 @@
+#include "frame/widgetutilities.h"
+#include "resources/paxendoresources.h"
+#include "frame/customalertdialog.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+int countInRow(const QImage &image, int y, const QColor &colour)
+{
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x)
+        count += image.pixelColor(x, y) == colour;
+    return count;
+}
+
+int countInColumn(const QImage &image, int x, const QColor &colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        count += image.pixelColor(x, y) == colour;
+    return count;
+}
+
+} // namespace
+
+// The two utilities that put something on screen: the one-button alert and
+// the picture button.
+class tst_WidgetUtilities : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void showAlertWaitsForTheAcknowledgement();
+    void setButtonImageShowsOnlyThePicture_data();
+    void setButtonImageShowsOnlyThePicture();
+    void setButtonImageWithoutImageLeavesAnEmptyIcon();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_imagePath;
+};
+
+void tst_WidgetUtilities::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    initPaxendoResources();
+    QFile sheet(QStringLiteral(":/qss/stylesheet/alert.qss"));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+
+    QVERIFY(m_dir.isValid());
+    m_imagePath = m_dir.filePath(QStringLiteral("logo.png"));
+    QImage image(37, 21, QImage::Format_RGB32);
+    image.fill(QColor(0x12, 0xA0, 0x34));
+    QVERIFY(image.save(m_imagePath));
+}
+
+void tst_WidgetUtilities::showAlertWaitsForTheAcknowledgement()
+{
+    const QString text = QStringLiteral("네트워크 통신에 실패 하였습니다.");
+    QString shownText;
+    bool negativeVisible = true;
+    bool fixedSize = false;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<CustomAlertDialog *>(QApplication::activeModalWidget()));
+        auto *dialog = static_cast<CustomAlertDialog *>(QApplication::activeModalWidget());
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        shownText = dialog->findChild<QLabel *>(QStringLiteral("alertLabel"))->text();
+        negativeVisible
+            = dialog->findChild<QPushButton *>(QStringLiteral("negativeButton"))->isVisible();
+        fixedSize = dialog->minimumSize() == dialog->maximumSize();
+        QTest::mouseClick(
+            dialog->findChild<QPushButton *>(QStringLiteral("positiveButton")), Qt::LeftButton);
+    });
+    showAlert(text);
+    QCOMPARE(shownText, text);
+    QVERIFY(!negativeVisible);
+    QVERIFY(fixedSize);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_WidgetUtilities::setButtonImageShowsOnlyThePicture_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<QString>("sheet");
+
+    QTest::newRow("plain")
+        << false
+        << QStringLiteral("QPushButton {  border: none} QPushButton:checked{background-color: "
+                          "transparent;} QPushButton:pressed {background-color: transparent;}");
+    QTest::newRow("compact") << true
+                             << QStringLiteral(
+                                    "QPushButton {  border: none; margin: 0px;padding: 0px;}"
+                                    "QPushButton:checked{background-color: transparent;} "
+                                    "QPushButton:pressed {background-color: transparent;} ");
+}
+
+// The picture is drawn whole at its own size in the middle of the button,
+// which keeps no text.
+void tst_WidgetUtilities::setButtonImageShowsOnlyThePicture()
+{
+    QFETCH(bool, compact);
+    QFETCH(QString, sheet);
+
+    QWidget window;
+    auto *button = new QPushButton(QStringLiteral("로고"), &window);
+    setButtonImage(button, m_imagePath, compact);
+    QCOMPARE(button->iconSize(), QSize(37, 21));
+    QVERIFY(!button->icon().isNull());
+    QVERIFY(button->text().isEmpty());
+    QCOMPARE(button->styleSheet().simplified(), sheet.simplified());
+
+    button->adjustSize();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage shot = button->grab().toImage();
+    const QColor picture(0x12, 0xA0, 0x34);
+    QCOMPARE(shot.pixelColor(shot.rect().center()), picture);
+    QCOMPARE(countInRow(shot, shot.height() / 2, picture), 37);
+    QCOMPARE(countInColumn(shot, shot.width() / 2, picture), 21);
+}
+
+void tst_WidgetUtilities::setButtonImageWithoutImageLeavesAnEmptyIcon()
+{
+    QPushButton button(QStringLiteral("로고"));
+    setButtonImage(&button, m_dir.filePath(QStringLiteral("missing.png")), true);
+    QCOMPARE(button.iconSize(), QSize(0, 0));
+    QVERIFY(button.icon().isNull());
+    QVERIFY(button.text().isEmpty());
+}
+
+QTEST_MAIN(tst_WidgetUtilities)
+#include "tst_widgetutilities.moc"

@@ -1,0 +1,524 @@
+#include "update/installdownloaddialog.h"
+#include "tests/common/isolatedhome.h"
+#include "tests/common/sitefixture.h"
+#include "tools/sitesim/installer.h"
+#include "tools/sitesim/publisher.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+using sitesim::Answer;
+using sitesim::Publisher;
+
+static const IsolatedHome isolatedHome;
+
+namespace {
+
+const QByteArray installerPath = "/app/paxendo/nupload/paxendo_sm_setup.exe";
+const QString installerName = QStringLiteral("paxendo_sm_setup.exe");
+
+const QString downloadingTitle = QStringLiteral("프로그램 업데이트");
+const QString failedTitle = QStringLiteral("업데이트 실패");
+const QString connectingStatus = QStringLiteral("서버에 연결하는 중...");
+const QString startTextWithoutVersion = QStringLiteral(
+    "최신 설치 파일을 다운로드하고 있습니다.\n완료되면 설치가 자동으로 시작됩니다.");
+const QString unwritableText
+    = QStringLiteral("임시 폴더에 설치 파일을 저장할 수 없습니다.\n다시 시도해 주세요.");
+const QString transferErrorText = QStringLiteral(
+    "설치 파일을 내려받지 못했습니다.\n네트워크 상태를 확인한 뒤 다시 시도해 주세요.");
+const QString invalidFileText
+    = QStringLiteral("내려받은 설치 파일이 올바르지 않습니다.\n다시 시도해 주세요.");
+const QString successText
+    = QStringLiteral("다운로드가 완료되었습니다.\n설치 프로그램을 실행합니다.");
+const QString startingStatus = QStringLiteral("설치를 시작하는 중...");
+
+Answer held()
+{
+    Answer answer;
+    answer.never = true;
+    return answer;
+}
+
+// The named parts of a dialog, as the user sees them.
+struct View {
+    explicit View(InstallDownloadDialog &dialog)
+        : dialog(dialog)
+    {
+    }
+    QString title() const { return label("titleLabel"); }
+    QString message() const { return label("messageLabel"); }
+    QString status() const { return label("statusLabel"); }
+    QProgressBar *progress() const
+    {
+        return dialog.findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    }
+    QPushButton *button(const char *name) const
+    {
+        return dialog.findChild<QPushButton *>(QLatin1String(name));
+    }
+    bool buttonsShown() const
+    {
+        return button("retryButton")->isVisible() && button("closeButton")->isVisible();
+    }
+    QString label(const char *name) const
+    {
+        return dialog.findChild<QLabel *>(QLatin1String(name))->text();
+    }
+
+    InstallDownloadDialog &dialog;
+};
+
+} // namespace
+
+class tst_InstallDownloadDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowAndStartTexts_data();
+    void windowAndStartTexts();
+    void transferErrorRemovesPartialFile_data();
+    void transferErrorRemovesPartialFile();
+    void invalidFileIsKeptAndNeverStarted_data();
+    void invalidFileIsKeptAndNeverStarted();
+    void signedInstallerStartsAfterDelay_data();
+    void signedInstallerStartsAfterDelay();
+    void progressWhileReceiving_data();
+    void progressWhileReceiving();
+    void keysIgnoredWhileDownloading();
+    void escapeClosesAfterFailure();
+    void targetFileName_data();
+    void targetFileName();
+    void tryAgainStartsOverWithEmptyFile();
+    void unwritableTargetFile();
+    void preparedTargetNameIsRefused_data();
+    void preparedTargetNameIsRefused();
+
+private:
+    QUrl address(const QByteArray &path = installerPath, bool https = false) const;
+    QString tempFile(const QString &name) const { return QDir(m_temp->path()).filePath(name); }
+    bool trustPublisher(const Publisher &publisher);
+    void serveSignedInstaller(const QByteArray &path = installerPath);
+    // The stand-in installer's record of how it was started, or nothing.
+    QStringList installerRecord(const QString &name = installerName) const;
+
+    Publisher m_publisher;
+    SiteFixture *m_site = nullptr;
+    QTemporaryDir *m_temp = nullptr;
+};
+
+void tst_InstallDownloadDialog::init()
+{
+    m_site = new SiteFixture;
+    QVERIFY(m_site->isReady());
+    QVERIFY(trustPublisher(m_publisher));
+    // A temporary folder of its own per case: the dialog downloads into it.
+    m_temp = new QTemporaryDir(
+        QDir(QString::fromLocal8Bit(qgetenv("TMPDIR"))).filePath(QStringLiteral("case")));
+    QVERIFY(m_temp->isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_temp->path()));
+    QCOMPARE(QDir::tempPath(), m_temp->path());
+}
+
+void tst_InstallDownloadDialog::cleanup()
+{
+    qputenv("TMPDIR", QFile::encodeName(QFileInfo(m_temp->path()).path()));
+    delete m_temp;
+    delete m_site;
+}
+
+QUrl tst_InstallDownloadDialog::address(const QByteArray &path, bool https) const
+{
+    const QString base = https ? m_site->server().httpsBase() : m_site->server().httpBase();
+    return QUrl(base + QString::fromLatin1(path));
+}
+
+bool tst_InstallDownloadDialog::trustPublisher(const Publisher &publisher)
+{
+    QFile key(QDir(QFileInfo(m_site->confPath()).path()).filePath(QStringLiteral("publisher.pem")));
+    const QByteArray pem = publisher.publicKeyPem();
+    if (!key.open(QIODevice::WriteOnly) || key.write(pem) != pem.size())
+        return false;
+    key.close();
+    return m_site->rewriteConf("\n[security]\npublisher_key=publisher.pem\n");
+}
+
+void tst_InstallDownloadDialog::serveSignedInstaller(const QByteArray &path)
+{
+    const QByteArray installer = sitesim::standInInstaller();
+    m_site->server().answer(path, Answer::binary(installer));
+    m_site->server().answer(path + ".sig", Answer::binary(m_publisher.sign(installer)));
+}
+
+QStringList tst_InstallDownloadDialog::installerRecord(const QString &name) const
+{
+    QFile record(tempFile(name + QLatin1String(".args")));
+    if (!record.open(QIODevice::ReadOnly))
+        return QStringList();
+    QStringList lines = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'));
+    lines.removeLast();
+    return lines;
+}
+
+void tst_InstallDownloadDialog::windowAndStartTexts_data()
+{
+    QTest::addColumn<QString>("versionText");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("with a version")
+        << QStringLiteral("1.0.0.1")
+        << QStringLiteral("최신 설치 버전(1.0.0.1)을 다운로드하고 있습니다.\n"
+                          "완료되면 설치가 자동으로 시작됩니다.");
+    QTest::newRow("without a version") << QString() << startTextWithoutVersion;
+}
+
+void tst_InstallDownloadDialog::windowAndStartTexts()
+{
+    QFETCH(QString, versionText);
+    QFETCH(QString, message);
+    m_site->server().answer(installerPath, held());
+    InstallDownloadDialog dialog(address(), versionText);
+    View view(dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(dialog.testAttribute(Qt::WA_TranslucentBackground));
+    auto *card = dialog.findChild<QFrame *>(QStringLiteral("card"));
+    QVERIFY(card);
+    QCOMPARE(card->width(), 420);
+    QVERIFY(qobject_cast<QGraphicsDropShadowEffect *>(card->graphicsEffect()));
+    QVERIFY(dialog.styleSheet().contains(QLatin1String("#4F7AFA")));
+    QCOMPARE(view.title(), downloadingTitle);
+    QCOMPARE(view.message(), message);
+    QCOMPARE(view.status(), connectingStatus);
+    QCOMPARE(view.progress()->value(), 0);
+    QVERIFY(!view.buttonsShown());
+    QCOMPARE(view.button("closeButton")->text(), QStringLiteral("닫기"));
+    QCOMPARE(view.button("retryButton")->text(), QStringLiteral("다시 시도"));
+
+    QTRY_COMPARE(m_site->server().requests(installerPath).size(), 1);
+    const sitesim::Request request = m_site->server().requests(installerPath).first();
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.header("User-Agent"),
+        QByteArray("Mozilla/5.0 (Windows NT 10.0; Win64; x64) PaxendoRazevUploader"));
+}
+
+void tst_InstallDownloadDialog::transferErrorRemovesPartialFile_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("extraConf");
+    QTest::newRow("not found") << 404 << QByteArray();
+    QTest::newRow("server error") << 500 << QByteArray();
+    QTest::newRow("silent server times out") << 0 << QByteArray("\n[network]\ntimeout_ms=300\n");
+}
+
+void tst_InstallDownloadDialog::transferErrorRemovesPartialFile()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, extraConf);
+    QVERIFY(m_site->rewriteConf(extraConf));
+    if (status) {
+        // Half an installer arrives before the error page is complete.
+        Answer error = Answer::binary(QByteArray(4096, 'x'));
+        error.status = status;
+        error.pieceSize = 2048;
+        error.pieceDelayMs = 300;
+        m_site->server().answer(installerPath, error);
+    } else {
+        m_site->server().answer(installerPath, held());
+    }
+    InstallDownloadDialog dialog(address(), QString());
+    View view(dialog);
+    dialog.show();
+    if (status)
+        QTRY_COMPARE(QFileInfo(tempFile(installerName)).size(), 2048);
+
+    QTRY_COMPARE(view.message(), transferErrorText);
+    QVERIFY(!QFile::exists(tempFile(installerName)));
+    QCOMPARE(view.title(), failedTitle);
+    QCOMPARE(view.status(), QString());
+    QCOMPARE(view.progress()->maximum(), 100);
+    QCOMPARE(view.progress()->value(), 0);
+    QVERIFY(view.buttonsShown());
+    QVERIFY(dialog.isVisible());
+}
+
+void tst_InstallDownloadDialog::invalidFileIsKeptAndNeverStarted_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QVariant>("signature"); // none: no signature is published
+    const QByteArray installer = sitesim::standInInstaller();
+    const Publisher other;
+    QTest::newRow("empty answer") << QByteArray() << QVariant(m_publisher.sign(QByteArray()));
+    QTest::newRow("unsigned") << installer << QVariant();
+    QTest::newRow("signed by another key") << installer << QVariant(other.sign(installer));
+    QTest::newRow("signature of another file")
+        << installer << QVariant(m_publisher.sign(installer + "#"));
+}
+
+void tst_InstallDownloadDialog::invalidFileIsKeptAndNeverStarted()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QVariant, signature);
+    m_site->server().answer(installerPath, Answer::binary(body));
+    if (signature.isValid())
+        m_site->server().answer(installerPath + ".sig", Answer::binary(signature.toByteArray()));
+    else
+        m_site->server().answer(installerPath + ".sig", Answer::text("not found", 404));
+
+    InstallDownloadDialog dialog(address(), QStringLiteral("1.0.0.1"));
+    View view(dialog);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QTRY_COMPARE(view.message(), invalidFileText);
+    QCOMPARE(view.title(), failedTitle);
+    QCOMPARE(view.status(), QString());
+    QVERIFY(view.buttonsShown());
+    QFile kept(tempFile(installerName));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), body);
+    QVERIFY(!QFileInfo(kept).isExecutable());
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(installerRecord().isEmpty());
+}
+
+void tst_InstallDownloadDialog::signedInstallerStartsAfterDelay_data()
+{
+    QTest::addColumn<bool>("https");
+    QTest::newRow("http") << false;
+    QTest::newRow("https") << true;
+}
+
+void tst_InstallDownloadDialog::signedInstallerStartsAfterDelay()
+{
+    QFETCH(bool, https);
+    serveSignedInstaller();
+    InstallDownloadDialog dialog(address(installerPath, https), QStringLiteral("1.0.0.1"));
+    View view(dialog);
+
+    // Watches, from inside exec(), for the moment the download is complete.
+    QElapsedTimer clock;
+    qint64 completeAt = -1;
+    bool startedEarly = false;
+    int progressAtCompletion = -1;
+    QString messageAtCompletion;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (completeAt < 0 && view.status() == startingStatus) {
+            completeAt = clock.elapsed();
+            startedEarly = !installerRecord().isEmpty() || !dialog.isVisible();
+            progressAtCompletion = view.progress()->value();
+            messageAtCompletion = view.message();
+        }
+    });
+    watch.start(5);
+    QTimer::singleShot(30000, &dialog, &QDialog::reject);
+    clock.start();
+    const int result = dialog.exec();
+    const qint64 closedAt = clock.elapsed();
+
+    QCOMPARE(result, 1);
+    QVERIFY(completeAt >= 0);
+    QVERIFY(!startedEarly);
+    QCOMPARE(progressAtCompletion, 100);
+    QCOMPARE(messageAtCompletion, successText);
+    QVERIFY2(closedAt - completeAt >= 690, qPrintable(QString::number(closedAt - completeAt)));
+    QTRY_VERIFY(!installerRecord().isEmpty());
+    // Started in its own folder with the silent switch only.
+    QCOMPARE(installerRecord(),
+        QStringList({ QDir(m_temp->path()).canonicalPath(), QStringLiteral("/AUTO") }));
+    QCOMPARE(m_site->server().requests(installerPath + ".sig").size(), 1);
+    QCOMPARE(m_site->server().requests(installerPath + ".sig").first().tls, https);
+}
+
+void tst_InstallDownloadDialog::progressWhileReceiving_data()
+{
+    QTest::addColumn<bool>("withoutLength");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("size known") << false << 100 << 50 << QStringLiteral("1.46KB / 2.93KB  (50%)");
+    QTest::newRow("size not given") << true << 0 << 0 << QStringLiteral("1.46KB 다운로드 중...");
+}
+
+void tst_InstallDownloadDialog::progressWhileReceiving()
+{
+    QFETCH(bool, withoutLength);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    QFETCH(QString, status);
+    // Half the file, then the server waits until the case is over.
+    Answer halfway = Answer::binary(QByteArray(3000, 'i'));
+    halfway.pieceSize = 1500;
+    halfway.pieceDelayMs = 600000;
+    halfway.withoutLength = withoutLength;
+    // Qt reports progress at most every 100 ms from the request on.
+    halfway.delayMs = 300;
+    m_site->server().answer(installerPath, halfway);
+
+    InstallDownloadDialog dialog(address(), QString());
+    View view(dialog);
+    dialog.show();
+    QTRY_COMPARE(view.status(), status);
+    QCOMPARE(view.progress()->minimum(), 0);
+    QCOMPARE(view.progress()->maximum(), maximum);
+    QCOMPARE(view.progress()->value(), value);
+    QCOMPARE(view.title(), downloadingTitle);
+    QVERIFY(!view.buttonsShown());
+}
+
+void tst_InstallDownloadDialog::keysIgnoredWhileDownloading()
+{
+    m_site->server().answer(installerPath, held());
+    InstallDownloadDialog dialog(address(), QString());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE(m_site->server().requests(installerPath).size(), 1);
+
+    for (const Qt::Key key : { Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter })
+        QTest::keyClick(&dialog, key);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(View(dialog).title(), downloadingTitle);
+}
+
+void tst_InstallDownloadDialog::escapeClosesAfterFailure()
+{
+    m_site->server().answer(installerPath, Answer::text("not found", 404));
+    InstallDownloadDialog dialog(address(), QString());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QTRY_COMPARE(View(dialog).message(), transferErrorText);
+
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().toInt(), 0);
+    QVERIFY(!dialog.isVisible());
+}
+
+void tst_InstallDownloadDialog::targetFileName_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("installer path") << installerPath << installerName;
+    QTest::newRow("path ending in a slash") << QByteArray("/app/paxendo/nupload/") << installerName;
+    QTest::newRow("encoded name") << QByteArray("/files/setup%20v2.exe")
+                                  << QStringLiteral("setup v2.exe");
+}
+
+void tst_InstallDownloadDialog::targetFileName()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QString, fileName);
+    m_site->server().answer(path, Answer::binary("partial"));
+    InstallDownloadDialog dialog(address(path), QString());
+    View view(dialog);
+    dialog.show();
+    QTRY_COMPARE(view.message(), invalidFileText);
+    QCOMPARE(QDir(m_temp->path()).entryList(QDir::Files), QStringList({ fileName }));
+}
+
+void tst_InstallDownloadDialog::tryAgainStartsOverWithEmptyFile()
+{
+    m_site->server().answer(installerPath, Answer::text("not found", 404));
+    InstallDownloadDialog dialog(address(), QString());
+    View view(dialog);
+    dialog.show();
+    QTRY_COMPARE(view.message(), transferErrorText);
+
+    // Whatever lies in the target file now is not part of the next download.
+    QFile stale(tempFile(installerName));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("stale partial download");
+    stale.close();
+    serveSignedInstaller();
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    QTest::mouseClick(view.button("retryButton"), Qt::LeftButton);
+
+    QCOMPARE(QFileInfo(tempFile(installerName)).size(), 0);
+    QCOMPARE(view.title(), downloadingTitle);
+    QCOMPARE(view.message(), startTextWithoutVersion);
+    QCOMPARE(view.status(), connectingStatus);
+    QVERIFY(!view.buttonsShown());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(dialog.result(), 1);
+    QFile installer(tempFile(installerName));
+    QVERIFY(installer.open(QIODevice::ReadOnly));
+    QCOMPARE(installer.readAll(), sitesim::standInInstaller());
+    QCOMPARE(m_site->server().requests(installerPath).size(), 2);
+}
+
+void tst_InstallDownloadDialog::unwritableTargetFile()
+{
+    QVERIFY(QDir(m_temp->path()).mkdir(installerName));
+    serveSignedInstaller();
+    InstallDownloadDialog dialog(address(), QString());
+    View view(dialog);
+    dialog.show();
+    QTRY_COMPARE(view.message(), unwritableText);
+    QCOMPARE(view.title(), failedTitle);
+    QVERIFY(view.buttonsShown());
+    QCOMPARE(m_site->server().requests(installerPath).size(), 0);
+}
+
+void tst_InstallDownloadDialog::preparedTargetNameIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("symbolic link") << QStringLiteral("symlink");
+    QTest::newRow("hard link") << QStringLiteral("hardlink");
+    QTest::newRow("another user's file") << QStringLiteral("foreign");
+}
+
+// Another user of a shared temporary folder may have put something under the
+// installer's name; writing through it would let them swap the checked file.
+void tst_InstallDownloadDialog::preparedTargetNameIsRefused()
+{
+    QFETCH(QString, kind);
+    const QByteArray target = QFile::encodeName(tempFile(installerName));
+    const QTemporaryDir elsewhere;
+    const QByteArray other = QFile::encodeName(elsewhere.filePath(QStringLiteral("keep")));
+    QFile otherFile(QString::fromLocal8Bit(other));
+    QVERIFY(otherFile.open(QIODevice::WriteOnly) && otherFile.write("kept") == 4);
+    otherFile.close();
+    if (kind == QLatin1String("symlink")) {
+        QCOMPARE(::symlink(other.constData(), target.constData()), 0);
+    } else if (kind == QLatin1String("hardlink")) {
+        QCOMPARE(::link(other.constData(), target.constData()), 0);
+    } else {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        QCOMPARE(::rename(other.constData(), target.constData()), 0);
+        QCOMPARE(::chown(target.constData(), 65534, 65534), 0);
+        QVERIFY(QFile::setPermissions(QString::fromLocal8Bit(target),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+    }
+    serveSignedInstaller();
+
+    InstallDownloadDialog dialog(address(), QString());
+    View view(dialog);
+    dialog.show();
+    QTRY_COMPARE(view.message(), unwritableText);
+    QCOMPARE(m_site->server().requests(installerPath).size(), 0);
+    QFile kept(kind == QLatin1String("foreign") ? QString::fromLocal8Bit(target)
+                                                : QString::fromLocal8Bit(other));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept"));
+}
+
+QTEST_MAIN(tst_InstallDownloadDialog)
+#include "tst_installdownloaddialog.moc"

@@ -1,0 +1,82 @@
+#include "update/signaturecheck.h"
+
+#include "update/installerrequest.h"
+#include "data/siteconfig.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <memory>
+
+namespace {
+
+using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+using Bio = std::unique_ptr<BIO, decltype(&BIO_free)>;
+
+Key readPublicKey(const QString &keyFile)
+{
+    QFile file(keyFile);
+    if (keyFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return Key(nullptr, &EVP_PKEY_free);
+    const QByteArray pem = file.readAll();
+    Bio bio(BIO_new_mem_buf(pem.constData(), pem.size()), &BIO_free);
+    return Key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
+}
+
+// True when signature is the publisher's signature of the file's SHA-256 digest.
+// The file is read in pieces: installers are large.
+bool verifyDetached(const QString &filePath, const QByteArray &signature, const QString &keyFile)
+{
+    const Key key = readPublicKey(keyFile);
+    QFile file(filePath);
+    if (!key || signature.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    DigestContext context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1)
+        return false;
+    QByteArray piece(1 << 16, Qt::Uninitialized);
+    qint64 read = 0;
+    while ((read = file.read(piece.data(), piece.size())) > 0) {
+        if (EVP_DigestVerifyUpdate(context.get(), piece.constData(), size_t(read)) != 1)
+            return false;
+    }
+    return read == 0
+        && EVP_DigestVerifyFinal(context.get(),
+               reinterpret_cast<const unsigned char *>(signature.constData()),
+               size_t(signature.size()))
+        == 1;
+}
+
+QUrl signatureAddress(const QUrl &address)
+{
+    QUrl signature = address;
+    signature.setPath(address.path(QUrl::FullyEncoded) + QLatin1String(".sig"), QUrl::TolerantMode);
+    return signature;
+}
+
+} // namespace
+
+void SignatureCheck::start(const QString &filePath, const QUrl &address)
+{
+    cancel();
+    m_filePath = filePath;
+    m_reply = m_manager->get(installerRequest(signatureAddress(address)));
+    connect(m_reply, &QNetworkReply::finished, this, &SignatureCheck::onSignatureReceived);
+}
+
+void SignatureCheck::onSignatureReceived()
+{
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->deleteLater();
+    // No signature at all (404, no connection) means an unsigned file.
+    const bool received = reply->error() == QNetworkReply::NoError;
+    const QByteArray signature = received ? reply->readAll() : QByteArray();
+    emit finished(received
+        && verifyDetached(m_filePath, signature, SiteConfig::current().publisherKeyFile()));
+}
