@@ -57,6 +57,11 @@ SiteLoginWidget::SiteLoginWidget(QWidget *parent)
     setupForm();
     fillSites();
     restoreSettings();
+    m_automaticLogin = new QTimer(this);
+    m_automaticLogin->setObjectName(QStringLiteral("automaticLoginTimer"));
+    m_automaticLogin->setSingleShot(true);
+    m_automaticLogin->setTimerType(Qt::PreciseTimer);
+    m_automaticLogin->setInterval(automaticLoginDelayMs);
     connectForm();
 }
 
@@ -184,6 +189,7 @@ void SiteLoginWidget::restoreSettings()
 void SiteLoginWidget::connectForm()
 {
     connect(m_buttonLogin, &QPushButton::clicked, this, &SiteLoginWidget::onLoginButtonClicked);
+    connect(m_automaticLogin, &QTimer::timeout, this, &SiteLoginWidget::onLoginButtonClicked);
     connect(m_userPasswordEdit, &QLineEdit::returnPressed, this,
         &SiteLoginWidget::onLoginButtonClicked);
     connect(m_checkBoxAutoLogin, &QCheckBox::toggled, this, [this](bool checked) {
@@ -243,8 +249,7 @@ void SiteLoginWidget::selectSiteOf(const QString &siteLetter)
 
 void SiteLoginWidget::startAutomaticLogin()
 {
-    QTimer::singleShot(
-        automaticLoginDelayMs, Qt::PreciseTimer, this, &SiteLoginWidget::onLoginButtonClicked);
+    m_automaticLogin->start();
 }
 
 void SiteLoginWidget::onLoginButtonClicked()

@@ -10,6 +10,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 
 // The login page: site, id and password, with the id (and, to stay logged
@@ -69,5 +70,7 @@ private:
 
     bool autoLogin = false;
     bool m_shown = false;
+    // Runs once, after the first show, when the view logs in by itself.
+    QTimer *m_automaticLogin = nullptr;
     QStringList m_launchArguments;
 };
