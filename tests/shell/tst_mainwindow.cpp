@@ -1,6 +1,7 @@
 #include "data/settingskeys.h"
 #include "frame/customalertdialog.h"
 #include "shell/mainwindow.h"
+#include "shell/mywebenginepage.h"
 #include "shell/slidingstackedwidget.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
@@ -57,6 +58,7 @@ private slots:
     void headerAndMenuFollowSlides();
     void loginAndLogout();
     void helpAndLogoOpenTheBrowser();
+    void bannerLinksOpenTheBrowser();
     void closeAsksFirst_data();
     void closeAsksFirst();
 
@@ -248,6 +250,17 @@ void tst_MainWindow::helpAndLogoOpenTheBrowser()
     QCOMPARE(stackBody()->currentIndex(), 0);
     QVERIFY(stackBody()->findChildren<QAbstractAnimation *>().isEmpty());
     QCOMPARE(finished.count(), 0);
+}
+
+void tst_MainWindow::bannerLinksOpenTheBrowser()
+{
+    auto *banner = child<QWidget>("bannerWebview")->findChild<MyWebenginePage *>();
+    QVERIFY(banner);
+    QCOMPARE(
+        banner->requestedUrl(), QUrl(m_site->server().httpBase() + "/contents/seller_banner.html"));
+    const QUrl advert(m_site->server().httpBase() + "/advert.html");
+    emit banner->newPageUrlChanged(advert);
+    QCOMPARE(m_browser.opened, QList<QUrl> { advert });
 }
 
 void tst_MainWindow::closeAsksFirst_data()
