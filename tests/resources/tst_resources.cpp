@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMovie>
+#include <QPushButton>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
@@ -35,6 +36,34 @@ const QStringList fontPaths = {
 
 // Source files larger than this are not program text.
 constexpr qint64 maxSourceSize = 4 * 1024 * 1024;
+
+QtMessageHandler previousHandler = nullptr;
+QStringList styleWarnings;
+
+void collectStyleWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text.contains(QLatin1String("style"), Qt::CaseInsensitive))
+        styleWarnings.append(text);
+    previousHandler(type, context, text);
+}
+
+// Largest channel difference of two pictures of one size, compared premultiplied
+// (the form a widget grab has), so transparent pixels count as equal.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    const QImage first = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage second = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int largest = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x)
+            for (const int shift : { 0, 8, 16, 24 })
+                largest = qMax(
+                    largest, qAbs(int((p[x] >> shift) & 0xFF) - int((q[x] >> shift) & 0xFF)));
+    }
+    return largest;
+}
 
 QByteArray readResource(const QString &path)
 {
@@ -85,6 +114,9 @@ class tst_Resources : public QObject {
 private slots:
     void initTestCase();
 
+    void applicationStyleSheetParses();
+    void pictureButtonsShowOnlyTheirPicture_data();
+    void pictureButtonsShowOnlyTheirPicture();
     void styleSheetPicturesExist_data();
     void styleSheetPicturesExist();
     void namedPicturesHaveTheirSizes_data();
@@ -106,6 +138,70 @@ void tst_Resources::initTestCase()
     initPaxendoResources();
     for (const QString &path : fontPaths)
         QVERIFY2(QFontDatabase::addApplicationFont(path) >= 0, qPrintable(path));
+    QString sheet;
+    for (const QString &name : styleSheets)
+        sheet += QLatin1Char('\n')
+            + QString::fromUtf8(readResource(QStringLiteral(":/qss/stylesheet/%1.qss").arg(name)));
+    previousHandler = qInstallMessageHandler(collectStyleWarnings);
+    qApp->setStyleSheet(sheet);
+}
+
+// Qt drops a whole application sheet that does not parse, and says so only once.
+void tst_Resources::applicationStyleSheetParses()
+{
+    QPushButton button;
+    button.setObjectName(QStringLiteral("registerContentButton"));
+    button.ensurePolished();
+    QVERIFY2(styleWarnings.isEmpty(), qPrintable(styleWarnings.join(QLatin1Char('\n'))));
+}
+
+void tst_Resources::pictureButtonsShowOnlyTheirPicture_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("register") << "registerContentButton"
+                              << "btn_list_registration.png" << true;
+    QTest::newRow("register disabled") << "registerContentButton"
+                                       << "disabled/btn_list_registration.png" << false;
+    QTest::newRow("login") << "buttonLogin"
+                           << "btn_login.png" << true;
+    QTest::newRow("login disabled") << "buttonLogin"
+                                    << "disabled/btn_login.png" << false;
+    QTest::newRow("logout") << "logoutBtn"
+                            << "btn_top_logout.png" << true;
+    QTest::newRow("setting save") << "buttonContentDefaultSave"
+                                  << "btn_setting_save.png" << true;
+    QTest::newRow("poster close") << "posterCloseButton"
+                                  << "btn_dialog_close.png" << true;
+    QTest::newRow("picture up") << "imageListUpButton"
+                                << "btn_img_above.png" << true;
+    QTest::newRow("editor save") << "contentEditSaveButton"
+                                 << "btn_list_save.png" << true;
+}
+
+// The sheets draw the picture over the whole button and hide its text: a
+// grab of the button is the picture itself, pixel for pixel, at either density.
+void tst_Resources::pictureButtonsShowOnlyTheirPicture()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QString, picture);
+    QFETCH(bool, enabled);
+    // At a scale factor of 2 (the second run of this test) the double-density picture shows.
+    const QString path = QStringLiteral(":/images/") + picture;
+    const qreal scale = qApp->devicePixelRatio();
+    const QImage expected(scale > 1.5 ? atTwice(path) : path);
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QWidget { background: transparent; }"));
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    auto *button = new QPushButton(QStringLiteral("텍스트"), &window);
+    button->setObjectName(objectName);
+    button->setEnabled(enabled);
+    button->setFixedSize(expected.size() / scale);
+    window.resize(button->size());
+    const QImage shown = button->grab().toImage();
+    QCOMPARE(shown.size(), expected.size());
+    QCOMPARE(largestDifference(shown, expected), 0);
 }
 
 void tst_Resources::styleSheetPicturesExist_data()
