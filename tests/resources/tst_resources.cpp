@@ -391,10 +391,10 @@ void tst_Resources::applicationIconsHaveTheirSizes()
 {
     const QString root = QStringLiteral(PAXENDO_SOURCE_DIR "/resources/icons/hicolor/");
     for (const int side : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
-        const QString path = root + QStringLiteral("%1x%1/apps/stowline.png").arg(side);
+        const QString path = root + QStringLiteral("%1x%1/apps/com.paxendo.stowline.png").arg(side);
         QCOMPARE(QImage(path).size(), QSize(side, side));
     }
-    QImageReader svg(root + QStringLiteral("scalable/apps/stowline.svg"));
+    QImageReader svg(root + QStringLiteral("scalable/apps/com.paxendo.stowline.svg"));
     QCOMPARE(svg.size(), QSize(256, 256));
     QVERIFY(!svg.read().isNull());
 }

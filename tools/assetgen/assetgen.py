@@ -21,7 +21,7 @@ import webfonts  # noqa: E402
 RESOURCES = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources"))
 HICOLOR_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 ICO_SIZES = (16, 24, 32, 48, 64, 128, 256)
-ICON_NAME = "stowline"
+ICON_NAME = "com.paxendo.stowline"  # the launcher's Icon= and the AppStream id
 
 
 def at_scale(path, scale):

@@ -66,8 +66,16 @@ class Canvas:
             self.draw.line([(0, y), (self.big.width, y)], fill=tuple(round(a[i] + (b[i] - a[i]) * t) for i in range(4)))
 
     def mask_rounded(self, radius):
+        """Keeps only what lies inside a rounded rectangle over the whole picture."""
+        self._clip(lambda draw, box: draw.rounded_rectangle(box, radius=radius * self.factor, fill=255))
+
+    def clip_to_ellipse(self):
+        """Keeps only what lies inside the ellipse that fills the picture."""
+        self._clip(lambda draw, box: draw.ellipse(box, fill=255))
+
+    def _clip(self, shape):
         mask = Image.new("L", self.big.size, 0)
-        ImageDraw.Draw(mask).rounded_rectangle([0, 0, self.big.width - 1, self.big.height - 1], radius=radius * self.factor, fill=255)
+        shape(ImageDraw.Draw(mask), [0, 0, self.big.width - 1, self.big.height - 1])
         self.big.putalpha(Image.composite(self.big.getchannel("A"), mask, mask))
 
     def text(self, text, font_path, size, colour, centre=None, left=None, baseline=None):

@@ -1,7 +1,9 @@
 """The small pictures of the forms: check boxes, arrows, spin buttons, list icons, logos, the busy animation."""
 
-import palette as p
+import math
+
 import appicon
+import palette as p
 from canvas import Canvas
 from PIL import Image
 
@@ -57,19 +59,13 @@ def delete_mark(hover, scale):
 
 
 def user_icon(scale):
+    """A head and shoulders inside a light disc; the shoulders are cut by the disc."""
     c = Canvas(24, 24, scale)
     c.ellipse(0, 0, 24, 24, p.MIST)
     c.ellipse(8, 5, 16, 13, p.NAVY)
     c.ellipse(4.5, 14.2, 19.5, 26, p.NAVY)
-    c.big.putalpha(Image.composite(c.big.getchannel("A"), Image.new("L", c.big.size, 0), circle_mask(c.big.size)))
+    c.clip_to_ellipse()
     return c.image()
-
-
-def circle_mask(size):
-    from PIL import ImageDraw
-    mask = Image.new("L", size, 0)
-    ImageDraw.Draw(mask).ellipse([0, 0, size[0] - 1, size[1] - 1], fill=255)
-    return mask
 
 
 def adult_icon(font_paths, scale):
@@ -106,7 +102,6 @@ def login_logo(font_paths, scale):
 
 def spinner_frames(size):
     """Frames of the busy animation: eight dots, the bright one going round."""
-    import math
     frames = []
     for step in range(8):
         c = Canvas(16, 16, size / 16)
