@@ -218,10 +218,10 @@ void tst_Package::launcherReachesTheLoginPage()
         QStandardPaths::findExecutable(exec.first(), { QStringLiteral("/usr/bin") }), exec.mid(1));
     QVERIFY(stowline.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(
-        windowNames().contains(QLatin1Char('"') + mainWindowTitle + QLatin1Char('"')), 60000);
+        windowNames().contains(QLatin1Char('"') + mainWindowTitle + QLatin1Char('"')), 30000);
 
     // The login page is what the window shows first; keep a picture of it.
-    QTRY_VERIFY_WITH_TIMEOUT(site.server().requests().size() > 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(site.server().requests().size() > 0, 20000);
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const QString shot = QStringLiteral(PAXENDO_BINARY_DIR "/tests/screenshots/package-login.png");
     QDir().mkpath(QFileInfo(shot).path());
