@@ -11,6 +11,11 @@ packages=(
   sqlite3 xvfb xauth openbox libxcb1-dev fonts-noto-cjk
   dpkg-dev fakeroot lintian appstream desktop-file-utils xdg-utils x11-utils
 )
+# Only the generator of the committed pictures and fonts (tools/assetgen)
+# needs these; the build does not.
+if [ "${1:-}" = "--assetgen" ]; then
+  packages+=(python3-pil python3-fonttools fonts-noto-cjk-extra)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
