@@ -3,6 +3,7 @@
 #include "tests/common/sitefixture.h"
 
 #include <QHttpMultiPart>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTest>
 #include <QTextCodec>
@@ -25,7 +26,11 @@ private slots:
     void failedExchangeGivesEmptyText_data();
     void failedExchangeGivesEmptyText();
     void silentServerTimesOut();
-    void hugeAnswerArrivesWhole();
+    void largeAnswerWithinTheBoundArrivesWhole();
+    void answerPastTheBoundIsRefused_data();
+    void answerPastTheBoundIsRefused();
+    void tricklingAnswerEndsAtTheDeadline();
+    void jsonAnswersAreParsedFromTheBytes();
     void undecodableBodyDoesNotCrash();
 
     void percentEncodeEucKr_data();
@@ -219,13 +224,68 @@ void tst_SyncRequest::silentServerTimesOut()
     QCOMPARE(m_site->server().requests("/silent").size(), 1);
 }
 
-void tst_SyncRequest::hugeAnswerArrivesWhole()
+void tst_SyncRequest::largeAnswerWithinTheBoundArrivesWhole()
 {
-    const QByteArray body(100 * 1024 * 1024, 'x');
-    m_site->server().answer("/huge", Answer::text(body));
-    const QString text = syncGet(m_manager, url("/huge"));
+    QCOMPARE(SiteConfig::current().maxAnswerBytes(), qint64(32 * 1024 * 1024));
+    const QByteArray body(32 * 1024 * 1024, 'x');
+    m_site->server().answer("/large", Answer::text(body));
+    const QString text = syncGet(m_manager, url("/large"));
     QCOMPARE(text.size(), body.size());
     QVERIFY(text.endsWith(QLatin1String("xxxx")));
+}
+
+void tst_SyncRequest::answerPastTheBoundIsRefused_data()
+{
+    QTest::addColumn<bool>("withoutLength");
+    QTest::newRow("length announced") << false;
+    QTest::newRow("chunked, no length") << true;
+}
+
+// The bound is counted as the answer arrives, so one without a length is cut
+// off too instead of being buffered whole.
+void tst_SyncRequest::answerPastTheBoundIsRefused()
+{
+    QFETCH(bool, withoutLength);
+    QVERIFY(m_site->rewriteConf("[network]\nmax_answer_bytes=1000000\n"));
+    Answer big = Answer::text(QByteArray(3000000, 'y'));
+    big.pieceSize = 64 * 1024;
+    big.withoutLength = withoutLength;
+    m_site->server().answer("/big", big);
+
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(QStringLiteral("사이트 응답이 1000000바이트를 넘어 받지 않았습니다: ")
+            + url("/big").toString()));
+    QCOMPARE(syncPostForm(m_manager, url("/big"), QUrlQuery(QStringLiteral("a=1"))), QString());
+}
+
+// Each byte restarts the inactivity time-out; the deadline ends the exchange.
+void tst_SyncRequest::tricklingAnswerEndsAtTheDeadline()
+{
+    QVERIFY(m_site->rewriteConf("[network]\ntimeout_ms=2000\ndeadline_ms=400\n"));
+    QCOMPARE(SiteConfig::current().exchangeDeadlineMs(), 400);
+    Answer trickle = Answer::text("{\"list\":[\"a\"]}                                   ");
+    trickle.pieceSize = 1;
+    trickle.pieceDelayMs = 200;
+    m_site->server().answer("/trickle", trickle);
+
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(QStringLiteral("사이트 응답이 0.4초 안에 끝나지 않아 중단했습니다: ")
+            + url("/trickle").toString()));
+    QCOMPARE(syncGetJson(m_manager, url("/trickle")), QJsonObject());
+}
+
+void tst_SyncRequest::jsonAnswersAreParsedFromTheBytes()
+{
+    m_site->server().answer("/j", Answer::json(QStringLiteral("{\"msg\":\"완료\"}").toUtf8()));
+    m_site->server().answer("/not-json", Answer::text("<html>"));
+
+    QCOMPARE(syncGetJson(m_manager, url("/j")).value(QLatin1String("msg")).toString(),
+        QStringLiteral("완료"));
+    QCOMPARE(syncPostFormJson(m_manager, url("/j"), QUrlQuery(QStringLiteral("a=1")))
+                 .value(QLatin1String("msg"))
+                 .toString(),
+        QStringLiteral("완료"));
+    QCOMPARE(syncGetJson(m_manager, url("/not-json")), QJsonObject());
 }
 
 void tst_SyncRequest::undecodableBodyDoesNotCrash()
