@@ -2,6 +2,7 @@
 
 #include "data/siteconfig.h"
 #include "site/sitessl.h"
+#include "site/tcplowdelay.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -37,6 +38,7 @@ QNetworkRequest siteRequest(
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
     applySiteTransport(request);
+    enableTcpLowDelay();
     return request;
 }
 

@@ -2,11 +2,17 @@
 #include "site/syncrequest.h"
 #include "tests/common/sitefixture.h"
 
+#include <QDir>
 #include <QHttpMultiPart>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTest>
 #include <QTextCodec>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using sitesim::Answer;
 
@@ -31,6 +37,7 @@ private slots:
     void answerPastTheBoundIsRefused();
     void tricklingAnswerEndsAtTheDeadline();
     void jsonAnswersAreParsedFromTheBytes();
+    void reusedConnectionSendsWithoutDelay();
     void undecodableBodyDoesNotCrash();
 
     void percentEncodeEucKr_data();
@@ -294,6 +301,45 @@ void tst_SyncRequest::undecodableBodyDoesNotCrash()
     m_site->server().answer("/junk", Answer::text(junk));
     QVERIFY(!syncGet(m_manager, url("/junk")).isEmpty());
     QVERIFY(!syncPostFormEucKr(m_manager, url("/junk"), QUrlQuery()).isEmpty());
+}
+
+namespace {
+
+// TCP_NODELAY of every connection of this process to the port, by descriptor.
+QList<int> noDelayOfConnectionsTo(quint16 port)
+{
+    QList<int> flags;
+    for (const QString &name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System)) {
+        const int descriptor = name.toInt();
+        sockaddr_in peer {};
+        socklen_t length = sizeof(peer);
+        if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&peer), &length) != 0
+            || peer.sin_family != AF_INET || ntohs(peer.sin_port) != port)
+            continue;
+        int on = 0;
+        socklen_t size = sizeof(on);
+        if (::getsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, &size) == 0)
+            flags.append(on != 0);
+    }
+    return flags;
+}
+
+} // namespace
+
+// Headers and body of a request are written separately; without TCP_NODELAY
+// the body of every exchange on a kept connection waits for a delayed ACK.
+void tst_SyncRequest::reusedConnectionSendsWithoutDelay()
+{
+    m_site->server().answer("/form", Answer::text("ok"));
+    const QUrl plain(m_site->server().httpBase() + QLatin1String("/form"));
+    QCOMPARE(
+        syncPostForm(m_manager, plain, QUrlQuery(QStringLiteral("a=1"))), QStringLiteral("ok"));
+    QCOMPARE(
+        syncPostForm(m_manager, plain, QUrlQuery(QStringLiteral("a=2"))), QStringLiteral("ok"));
+
+    const QList<int> flags = noDelayOfConnectionsTo(m_site->server().httpPort());
+    QVERIFY(!flags.isEmpty());
+    QCOMPARE(flags.count(1), flags.size());
 }
 
 void tst_SyncRequest::percentEncodeEucKr_data()
