@@ -24,7 +24,6 @@
 
 #include <memory>
 
-using sitesim::Answer;
 using namespace WebPageTools;
 
 Q_DECLARE_METATYPE(QStandardItem *)
@@ -540,10 +539,7 @@ void tst_ContentDetailEditor::unreadablePageKeepsTheDescription()
 {
     QFETCH(QString, page);
     QFETCH(bool, connects);
-    if (page.isEmpty())
-        m_site->server().answer(pagePath, Answer::text("not here", 404));
-    else
-        m_site->server().answer(pagePath, Answer::text(testPage(page)));
+    scriptEditorPage(m_site->server(), page);
     ContentDetailEditor editor;
     QSignalSpy loaded(editor.findChild<QWebEngineView *>(QStringLiteral("contentEditor")),
         &QWebEngineView::loadFinished);
