@@ -65,9 +65,9 @@ FramePtr convert(const AVFrame &source, int width, int height)
     return rows == height ? std::move(target) : nullptr;
 }
 
-int even(double value)
+int pixels(double value)
 {
-    return std::max(2, static_cast<int>(std::lround(value / 2.0)) * 2);
+    return std::max(1, static_cast<int>(std::lround(value)));
 }
 
 struct PlaneSpread {
@@ -138,8 +138,8 @@ Picture Picture::fromFrame(
     if (turned)
         std::swap(shownWidth, shownHeight);
     const double scale = std::min(1.0, maxWidth / shownWidth);
-    int width = even(shownWidth * scale);
-    int height = even(shownHeight * scale);
+    int width = pixels(shownWidth * scale);
+    int height = pixels(shownHeight * scale);
     if (turned)
         std::swap(width, height);
     Picture upright(convert(frame, width, height));
