@@ -2,7 +2,8 @@
 # A stand-in for the snapshot extractor in the dialog's tests. It acts by the
 # name of the video: "hang" never ends, "wait" waits for the file "release",
 # "mixed" leaves pictures of several suffixes, "nojson" and "noimage" answer
-# without a usable "image", "outside" names a file of the user; the others
+# without a usable "image", "chatty" pads its answer beyond 64 KiB,
+# "outside" names a file of the user; the others
 # leave COUNT stills. Every call is appended to calls.log. The fixtures
 # (1.jpg ... 5.jpg) lie beside the script.
 fixtures=$(dirname "$0")
@@ -30,5 +31,6 @@ case "$stem" in
 nojson*) echo 'stills are ready'; exit 0 ;;
 noimage*) echo '{"sheet": 1}'; exit 0 ;;
 outside*) image="$fixtures/precious.txt" ;;
+chatty*) head -c 70000 /dev/zero | tr '\0' ' ' ;;
 esac
 printf '{"image": "%s"}\n' "$image" | sed 's|/|\\\\|g'

@@ -62,6 +62,7 @@ private slots:
     void collectedPictures();
     void hangingExtractorIsKilled();
     void outsideImageIsKept();
+    void missingExtractorSkipsEveryVideo();
     void escapeAndCloseWaitForTheWorker();
     void picturesOfTheRealExtractor();
     // Last: it empties every earlier run.
@@ -110,7 +111,7 @@ void tst_ExtractSnapshotDialog::initTestCase()
     m_media = fixture(QStringLiteral("media"));
     QVERIFY(QDir().mkpath(m_media));
     for (const char *name : { "clip.mp4", "a.mp4", "b.mkv", "mixed.avi", "hang.mp4", "nojson.mp4",
-             "noimage.wmv", "outside.mp4", "wait.mp4", "notes.txt", "cover.png" }) {
+             "noimage.wmv", "chatty.mov", "outside.mp4", "wait.mp4", "notes.txt", "cover.png" }) {
         QFile media(QDir(m_media).filePath(QLatin1String(name)));
         QVERIFY(media.open(QIODevice::WriteOnly));
     }
@@ -251,6 +252,8 @@ void tst_ExtractSnapshotDialog::collectedPictures_data()
         << QStringList { "nojson.mp4" } << 2 << QStringList() << QStringList { "nojson_sheet.jpg" };
     QTest::newRow("answer without image") << QStringList { "noimage.wmv" } << 2 << QStringList()
                                           << QStringList { "noimage_sheet.jpg" };
+    QTest::newRow("answer too long")
+        << QStringList { "chatty.mov" } << 1 << QStringList() << QStringList { "chatty_sheet.jpg" };
     // The pictures of a video whose answer was refused stay in the temporary
     // folder and come with the next video.
     QTest::newRow("refused answer, then a good one")
@@ -323,6 +326,17 @@ void tst_ExtractSnapshotDialog::outsideImageIsKept()
         QStringList({ QStringLiteral("outside_1.jpg"), QStringLiteral("outside_2.jpg"),
             QStringLiteral("outside_sheet.jpg") }));
     QCOMPARE(dialog.imageTags().size(), 2);
+}
+
+void tst_ExtractSnapshotDialog::missingExtractorSkipsEveryVideo()
+{
+    const int before = SettingsKeys::snapNumber.read();
+    ExtractSnapshotDialog dialog(entryOf({ QStringLiteral("a.mp4"), QStringLiteral("b.mkv") }), 2);
+    dialog.setExtractorPath(fixture(QStringLiteral("no such extractor")));
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QCOMPARE(SettingsKeys::snapNumber.read(), before + 1);
+    QCOMPARE(dialog.imageTags(), QStringList());
+    QVERIFY(uploadedNames().isEmpty());
 }
 
 void tst_ExtractSnapshotDialog::escapeAndCloseWaitForTheWorker()
