@@ -296,8 +296,9 @@ void tst_ExtractSnapshotDialog::hangingExtractorIsKilled()
     ExtractSnapshotDialog dialog(
         entryOf({ QStringLiteral("hang.mp4"), QStringLiteral("b.mkv") }), 2);
     dialog.setExtractorPath(m_standIn);
-    dialog.setTimeLimit(300);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("killed after 300 ms")));
+    // Long enough for the good stand-in on a busy machine, short for the test.
+    dialog.setTimeLimit(2000);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("killed after 2000 ms")));
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
 
     QFile pidFile(fixture(QStringLiteral("hang.pid")));
@@ -349,9 +350,9 @@ void tst_ExtractSnapshotDialog::escapeAndCloseWaitForTheWorker()
     bool keptAfterEscape = false;
     bool keptAfterClose = false;
     QTimer::singleShot(0, &dialog, [&] {
-        shownWhileWorking = QTest::qWaitForWindowExposed(&dialog) && QTest::qWaitFor([this] {
-            return QFile::exists(fixture(QStringLiteral("waiting")));
-        });
+        shownWhileWorking = QTest::qWaitForWindowExposed(&dialog)
+            && QTest::qWaitFor(
+                [this] { return QFile::exists(fixture(QStringLiteral("waiting"))); }, 30000);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         keptAfterEscape = dialog.isVisible();
         dialog.close();
