@@ -376,8 +376,8 @@ void tst_ExtractSnapshotDialog::escapeAndCloseWaitForTheWorker()
 
 void tst_ExtractSnapshotDialog::picturesOfTheRealExtractor()
 {
+    // The extractor that the dialog finds by itself, beside the program.
     ExtractSnapshotDialog dialog(entryOf({ QStringLiteral("real.mp4") }), 3);
-    dialog.setExtractorPath(QStringLiteral(PAXENDO_PROGRAM_DIR "/Tordexa"));
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     const QStringList tags = dialog.imageTags();
     QCOMPARE(tags.size(), 3);
