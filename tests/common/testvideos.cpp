@@ -21,9 +21,10 @@ QString graphOf(const TestVideo &video)
                                    "color=c=black:size=%3:rate=25:duration=%2,format=yuv420p,"
                                    "geq=lum='16+200*T/%2':cb=128:cr=128[s];[p][s]overlay=0:0")
                         .arg(size, seconds, strip);
-    if (video.blackUntil > 0)
-        graph += QStringLiteral(",drawbox=x=0:y=0:w=iw:h=ih:color=black:t=fill:enable='lt(t,%1)'")
-                     .arg(video.blackUntil);
+    if (video.plainUntil > 0)
+        graph += QStringLiteral(",drawbox=x=0:y=0:w=iw:h=ih:color=%1:t=fill:enable='lt(t,%2)'")
+                     .arg(video.plainColour)
+                     .arg(video.plainUntil);
     if (!video.filter.isEmpty())
         graph += QLatin1Char(',') + video.filter;
     return graph;

@@ -20,7 +20,8 @@ struct TestVideo {
     // encoding pass drops (the rotation, e.g. "-metadata:s:v:0 rotate=90").
     QStringList remux;
     QString filter; // applied to the picture after the strip, e.g. "setsar=2"
-    double blackUntil = 0; // the whole picture is black before this second
+    double plainUntil = 0; // the whole picture is of one colour before this second
+    QString plainColour = QStringLiteral("black");
     bool streamed = false; // written to a pipe: no stated length, no index
 
     // The second a still was taken at, from the grey level (0 to 255, full

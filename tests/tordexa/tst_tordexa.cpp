@@ -99,6 +99,7 @@ private slots:
 
     void stillsOfSyntheticVideos_data();
     void stillsOfSyntheticVideos();
+    void plainFramesAreSkipped_data();
     void plainFramesAreSkipped();
     void namesNeverMeetEarlierStills();
     void failuresLeaveNothing_data();
@@ -156,8 +157,12 @@ void tst_Tordexa::initTestCase()
     hd.seconds = 2;
     TestVideo black;
     black.fileName = QStringLiteral("dark start.mp4");
-    black.blackUntil = 5.5;
-    m_made = { mp4, mkv, avi, webm, turned, streamed, transport, hd, black };
+    black.plainUntil = 5.5;
+    TestVideo blue;
+    blue.fileName = QStringLiteral("blue start.mkv");
+    blue.plainUntil = 5.5;
+    blue.plainColour = QStringLiteral("0x2040c0");
+    m_made = { mp4, mkv, avi, webm, turned, streamed, transport, hd, black, blue };
     QString error;
     QVERIFY2(makeTestVideos(m_videos, m_made, &error), qPrintable(error));
 }
@@ -246,10 +251,18 @@ void tst_Tordexa::stillsOfSyntheticVideos()
     QVERIFY(count == 1 || sheetImage.width() >= 2 * std::min(320, size.width()));
 }
 
+void tst_Tordexa::plainFramesAreSkipped_data()
+{
+    QTest::addColumn<QString>("video");
+    QTest::newRow("black") << "dark start.mp4";
+    QTest::newRow("one colour") << "blue start.mkv";
+}
+
 void tst_Tordexa::plainFramesAreSkipped()
 {
-    // Black up to 5.5 s: the one still, due at 5 s, is taken a little later.
-    const Run run = runTordexa(arguments(QStringLiteral("dark start.mp4"), 1));
+    // One colour up to 5.5 s: the one still, due at 5 s, is taken a little later.
+    QFETCH(QString, video);
+    const Run run = runTordexa(arguments(video, 1));
     QCOMPARE(run.exitCode, 0);
     const QStringList stills = jpegsIn(m_temp);
     QCOMPARE(stills.size(), 1);
@@ -257,8 +270,7 @@ void tst_Tordexa::plainFramesAreSkipped()
     const Spread whole = greySpread(still, still.rect());
     QVERIFY(whole.mean > 40 && whole.deviation > 20);
     const double seconds
-        = video(QStringLiteral("dark start.mp4"))
-              .secondsAtGrey(greySpread(still, stripArea(still, Strip::Left)).mean);
+        = this->video(video).secondsAtGrey(greySpread(still, stripArea(still, Strip::Left)).mean);
     QVERIFY2(seconds > 5.5 && seconds < 7.0, qPrintable(QString::number(seconds)));
 }
 
