@@ -10,7 +10,8 @@ namespace {
 constexpr std::size_t maxStemLength = 40;
 
 // The video's name in letters, digits, "-" and "_" only: safe in any file
-// system and in the upload form.
+// system and in the upload form. Every run of other characters (a Korean
+// word, spaces) becomes one "_".
 std::string stemOf(const std::string &video)
 {
     std::string stem;
@@ -19,8 +20,13 @@ std::string stemOf(const std::string &video)
             break;
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
             || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        stem += plain ? c : '_';
+        if (plain)
+            stem += c;
+        else if (!stem.empty() && stem.back() != '_')
+            stem += '_';
     }
+    while (!stem.empty() && stem.back() == '_')
+        stem.pop_back();
     return stem.empty() ? std::string("video") : stem;
 }
 

@@ -101,6 +101,8 @@ private slots:
     void stillsOfSyntheticVideos();
     void plainFramesAreSkipped_data();
     void plainFramesAreSkipped();
+    void stillNames_data();
+    void stillNames();
     void namesNeverMeetEarlierStills();
     void failuresLeaveNothing_data();
     void failuresLeaveNothing();
@@ -272,6 +274,36 @@ void tst_Tordexa::plainFramesAreSkipped()
     const double seconds
         = this->video(video).secondsAtGrey(greySpread(still, stripArea(still, Strip::Left)).mean);
     QVERIFY2(seconds > 5.5 && seconds < 7.0, qPrintable(QString::number(seconds)));
+}
+
+void tst_Tordexa::stillNames_data()
+{
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<QStringList>("stills");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("plain name") << "clip.mp4" << QStringList { "clip_01.jpg", "clip_02.jpg" }
+                                << "clip_sheet.jpg";
+    QTest::newRow("Korean words and signs")
+        << "영상 폴더/클립 #1 (최종).mp4" << QStringList { "1_01.jpg", "1_02.jpg" }
+        << "1_sheet.jpg";
+    QTest::newRow("Korean only") << "영화.mp4" << QStringList { "video_01.jpg", "video_02.jpg" }
+                                 << "video_sheet.jpg";
+}
+
+void tst_Tordexa::stillNames()
+{
+    QFETCH(QString, video);
+    QFETCH(QStringList, stills);
+    QFETCH(QString, sheet);
+    const QString copy = QDir(m_temp).filePath(QStringLiteral("../") + video);
+    QVERIFY(QDir().mkpath(QFileInfo(copy).absolutePath()));
+    QVERIFY(QFile::copy(QDir(m_videos).filePath(QStringLiteral("clip.mp4")), copy));
+    QStringList args = arguments(QString(), 2);
+    args[4] = withBackslashes(copy);
+    const Run run = runTordexa(args);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(jpegsIn(m_temp), stills);
+    QCOMPARE(jpegsIn(m_pictures), QStringList { sheet });
 }
 
 void tst_Tordexa::namesNeverMeetEarlierStills()
