@@ -129,9 +129,10 @@ void ExtractSnapshotDialog::buildForm()
     m_loadingLabel = new QLabel(this);
     m_loadingLabel->setObjectName(QStringLiteral("loadingLabel"));
     m_loadingLabel->setFixedSize(36, 36);
+    // The animation at its own size, in the middle of the label.
+    m_loadingLabel->setAlignment(Qt::AlignCenter);
     gridLayout->addWidget(m_loadingLabel, 0, 0, Qt::AlignCenter);
     m_movie = new QMovie(QStringLiteral(":/images/ajax-loader.gif"), QByteArray(), this);
-    m_movie->setScaledSize(m_loadingLabel->size());
     m_loadingLabel->setMovie(m_movie);
 }
 
