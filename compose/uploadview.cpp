@@ -12,6 +12,7 @@
 #include "editor/categorycombobox.h"
 #include "editor/contentdetaileditor.h"
 #include "editor/customcheckbox.h"
+#include "editor/extractsnapshotdialog.h"
 #include "frame/customalertdialog.h"
 #include "frame/widgetutilities.h"
 #include "site/wwcontrolfactory.h"
@@ -384,7 +385,7 @@ void UploadView::addContentFromPath(const QString &path)
 {
     const QSharedPointer<CONTENT_DATA> content = newContentEntry(path);
     content->scanContentFiles();
-    prepareNewEntry(*content);
+    prepareNewEntry(content);
     appendContentRow(content);
     showSkipped(content->skipped);
 }
@@ -476,7 +477,7 @@ void UploadView::addScannedEntries()
         const QList<QSharedPointer<CONTENT_DATA>> batch = m_pendingEntries;
         m_pendingEntries.clear();
         for (const QSharedPointer<CONTENT_DATA> &content : batch)
-            prepareNewEntry(*content);
+            prepareNewEntry(content);
         appendContentRows(batch);
     }
     m_addingPending = false;
@@ -508,9 +509,23 @@ void UploadView::showSkipped(const QList<ScanSkip> &skipped)
         showAlert(ScanSkip::report(skipped));
 }
 
-void UploadView::prepareNewEntry(CONTENT_DATA &content)
+void UploadView::prepareNewEntry(const QSharedPointer<CONTENT_DATA> &content)
 {
-    appendContentHeader(content);
+    appendContentHeader(*content);
+    appendNewEntrySnapshots(content);
+}
+
+// Snapshots of a new entry's videos when the defaults ask for them; never for
+// adult entries.
+void UploadView::appendNewEntrySnapshots(const QSharedPointer<CONTENT_DATA> &content)
+{
+    if (!SettingsKeys::snapCheck.read() || isAdultCategory(content->mainCateName))
+        return;
+    ExtractSnapshotDialog dialog(content, SettingsKeys::snapPreCount.read());
+    dialog.exec();
+    const QStringList tags = dialog.imageTags();
+    if (!tags.isEmpty())
+        content->description += tags.join(QLatin1String("<br>"));
 }
 
 void UploadView::appendContentRow(const QSharedPointer<CONTENT_DATA> &content)

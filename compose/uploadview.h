@@ -83,7 +83,8 @@ private:
     void connectSignals();
 
     void chooseAndAdd(bool folders);
-    void prepareNewEntry(CONTENT_DATA &content);
+    void prepareNewEntry(const QSharedPointer<CONTENT_DATA> &content);
+    void appendNewEntrySnapshots(const QSharedPointer<CONTENT_DATA> &content);
     void appendContentRows(const QList<QSharedPointer<CONTENT_DATA>> &contents);
     void addRowWidgets(int row, const CONTENT_DATA &content);
     void startQueuedScan();

@@ -8,6 +8,7 @@
 #include "editor/categorycombobox.h"
 #include "editor/contentdetaileditor.h"
 #include "editor/customcheckbox.h"
+#include "editor/extractsnapshotdialog.h"
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/webenginetestmain.h"
@@ -58,6 +59,8 @@ private slots:
     void titlesCarryHeaderAndFooter();
     void rowsShowTheDefaultCategories();
     void adultDefaultChecksAndLocksTheAdultBox();
+    void snapshotsFollowTheAdultRule_data();
+    void snapshotsFollowTheAdultRule();
     void firstEntryBecomesCurrentLaterOnesDoNot();
     void whatTheScanLeftOutIsListedOnce();
     void bigDropShowsProgressAndCancels();
@@ -239,6 +242,48 @@ void tst_UploadView::adultDefaultChecksAndLocksTheAdultBox()
     QVERIFY(adult->checkBox()->isChecked());
     QVERIFY(!adult->isEnabled());
     QVERIFY(m_alerts->texts().isEmpty());
+}
+
+// Counts the snapshot dialogs that come up.
+class SnapshotDialogCounter : public QObject {
+public:
+    SnapshotDialogCounter() { qApp->installEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<ExtractSnapshotDialog *>(watched))
+            ++shown;
+        return false;
+    }
+};
+
+void tst_UploadView::snapshotsFollowTheAdultRule_data()
+{
+    QTest::addColumn<QString>("mainCategory");
+    QTest::addColumn<bool>("snapCheck");
+    QTest::addColumn<int>("dialogs");
+    QTest::newRow("snapshots on, one dialog per entry") << "영화" << true << 2;
+    QTest::newRow("snapshots off") << "영화" << false << 0;
+    QTest::newRow("adult default: never") << "성인" << true << 0;
+    QTest::newRow("adult in the name: never") << "성인물" << true << 0;
+}
+
+void tst_UploadView::snapshotsFollowTheAdultRule()
+{
+    QFETCH(QString, mainCategory);
+    QFETCH(bool, snapCheck);
+    QFETCH(int, dialogs);
+    QSettings().setValue(QStringLiteral("main_cate"), mainCategory);
+    SettingsKeys::snapCheck.write(snapCheck);
+    SnapshotDialogCounter counter;
+
+    dropAndWait({ path(QStringLiteral("movie.mp4")), path(QStringLiteral("Show")) }, 2);
+
+    QCOMPARE(counter.shown, dialogs);
+    // The test files are no videos: no pictures, the description unchanged.
+    QVERIFY(entry(0)->description.isEmpty());
 }
 
 void tst_UploadView::firstEntryBecomesCurrentLaterOnesDoNot()
