@@ -3,6 +3,8 @@
 
 #include "data/entrydata.h"
 #include "data/settingskeys.h"
+#include "editor/contentdetaileditor.h"
+#include "editor/titlecolorpicker.h"
 #include "site/wwcontrolfactory.h"
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
@@ -16,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -69,6 +72,7 @@ private slots:
     void entryWithoutDescriptionStopsTheSequence();
     void aTickDuringAStepStartsNothing();
     void footerGoesOnceWithEveryAttempt();
+    void editorValuesReachTheRequest();
 
 private:
     void addEntries(const QStringList &names);
@@ -328,6 +332,31 @@ void tst_UploadViewRegistration::footerGoesOnceWithEveryAttempt()
             written + QStringLiteral("<p>꼬리말</p>"));
     QCOMPARE(rows(), 0);
     QCOMPARE(uploads().size(), 1);
+}
+
+// The register button first stores what the editor shows: the search words
+// and the title items reach the site as it records them.
+void tst_UploadViewRegistration::editorValuesReachTheRequest()
+{
+    addEntries({ QStringLiteral("첫째") });
+    ContentDetailEditor *editor = m_view->detailEditor();
+    QTRY_COMPARE(editor->contentItem(), m_model->item(0, 0));
+    editor->findChild<QLineEdit *>(QStringLiteral("relatedSearchWordLineEdit"))
+        ->setText(QStringLiteral(" 액션  스릴러 한국 "));
+    auto *picker = editor->findChild<TitleColorPicker *>(QStringLiteral("titleColorPicker"));
+    picker->setColorIndex(2);
+    picker->setBold(true);
+
+    registerAndWait();
+
+    QCOMPARE(m_alerts->texts(), QStringList { completed });
+    const QList<sitesim::Request> sent = m_site->server().requests(writePath);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(
+        sent.first().formValue(QStringLiteral("rel_keyword")), QStringLiteral("액션,스릴러,한국"));
+    QCOMPARE(sent.first().formValue(QStringLiteral("item_color")), QStringLiteral("#DB676F"));
+    QCOMPARE(sent.first().formValue(QStringLiteral("item_bold")), QStringLiteral("bold"));
+    QCOMPARE(sent.first().formValue(QStringLiteral("contents")), description);
 }
 
 PAXENDO_WEBENGINE_TEST_MAIN(tst_UploadViewRegistration)
