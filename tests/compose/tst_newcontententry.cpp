@@ -2,6 +2,7 @@
 
 #include "data/settingskeys.h"
 #include "tests/common/isolatedhome.h"
+#include "tests/compose/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,14 +14,6 @@
 namespace {
 
 IsolatedHome home;
-
-void writeFile(const QString &path, const QByteArray &bytes = "x")
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 } // namespace
 
@@ -48,9 +41,9 @@ void tst_NewContentEntry::initTestCase()
 {
     initSettingsStore();
     QVERIFY(m_dir.isValid());
-    writeFile(m_dir.filePath(QStringLiteral("movie.mp4")));
-    writeFile(m_dir.filePath(QStringLiteral("a.b.mp4")));
-    writeFile(m_dir.filePath(QStringLiteral("folder.d/x.mkv")));
+    QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("movie.mp4"))));
+    QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("a.b.mp4"))));
+    QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("folder.d/x.mkv"))));
 }
 
 void tst_NewContentEntry::cleanup()
@@ -190,8 +183,8 @@ void tst_NewContentEntry::contentHeaderFollowsTheSideFile()
     SettingsKeys::contentHeaderCheck.write(headerOn);
     SettingsKeys::contentHeader.write(QStringLiteral("<b>header</b>"));
     QTemporaryDir folder;
-    writeFile(folder.filePath(QStringLiteral("info.txt")), "side text");
-    writeFile(folder.filePath(QStringLiteral("v.mp4")));
+    QVERIFY(writeTestFile(folder.filePath(QStringLiteral("info.txt")), "side text"));
+    QVERIFY(writeTestFile(folder.filePath(QStringLiteral("v.mp4"))));
 
     const auto content = newContentEntry(folder.path());
     content->scanContentFiles();

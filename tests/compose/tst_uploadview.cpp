@@ -12,6 +12,7 @@
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/webenginetestmain.h"
+#include "tests/compose/testfiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,14 +33,6 @@
 namespace {
 
 IsolatedHome home;
-
-void writeFile(const QString &path, const QByteArray &bytes = "data")
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 } // namespace
 
@@ -92,15 +85,15 @@ void tst_UploadView::initTestCase()
 {
     initSettingsStore();
     QVERIFY(m_dir.isValid() && m_outside.isValid());
-    writeFile(path(QStringLiteral("Show/ep1.mp4")));
-    writeFile(path(QStringLiteral("Show/ep2.mp4")));
-    writeFile(path(QStringLiteral("Show/extra/making.mkv")));
-    writeFile(path(QStringLiteral("movie.mp4")), "movie");
-    writeFile(path(QStringLiteral("clip.final.avi")), "clip");
+    QVERIFY(writeTestFile(path(QStringLiteral("Show/ep1.mp4"))));
+    QVERIFY(writeTestFile(path(QStringLiteral("Show/ep2.mp4"))));
+    QVERIFY(writeTestFile(path(QStringLiteral("Show/extra/making.mkv"))));
+    QVERIFY(writeTestFile(path(QStringLiteral("movie.mp4")), "movie"));
+    QVERIFY(writeTestFile(path(QStringLiteral("clip.final.avi")), "clip"));
     for (int i = 0; i < 3; ++i)
-        writeFile(path(QStringLiteral("Many%1/a.mp4").arg(i)));
-    writeFile(m_outside.filePath(QStringLiteral("secret.mp4")));
-    writeFile(path(QStringLiteral("Linked/own.mp4")));
+        QVERIFY(writeTestFile(path(QStringLiteral("Many%1/a.mp4").arg(i))));
+    QVERIFY(writeTestFile(m_outside.filePath(QStringLiteral("secret.mp4"))));
+    QVERIFY(writeTestFile(path(QStringLiteral("Linked/own.mp4"))));
     QVERIFY(QFile::link(m_outside.path(), path(QStringLiteral("Linked/elsewhere"))));
 }
 
@@ -187,7 +180,7 @@ void tst_UploadView::temporaryDownloadsAreSkipped()
 {
     QFETCH(QString, folder);
     const QString temporary = path(folder + QStringLiteral("/x.mp4"));
-    writeFile(temporary);
+    QVERIFY(writeTestFile(temporary));
 
     dropAndWait({ temporary, path(QStringLiteral("movie.mp4")) }, 1);
 

@@ -10,6 +10,7 @@
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/webenginetestmain.h"
+#include "tests/compose/testfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -36,14 +37,6 @@ const QString completed = QStringLiteral("컨텐츠 등록이 완료되었습니
 const QString noContent
     = QStringLiteral("게시물 내용이 없습니다. 내용 작성후 변경사항 저장 버튼을 눌러주세요.");
 const QString description = QStringLiteral("<p>자료 설명</p>");
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // One upload handed to the engine: its file indexes and when it began.
 struct Upload {
@@ -97,8 +90,8 @@ void tst_UploadViewRegistration::initTestCase()
     QVERIFY(m_dir.isValid());
     for (const char *name : { "첫째", "둘째", "셋째" }) {
         const QString folder = m_dir.filePath(QString::fromUtf8(name));
-        writeFile(folder + QStringLiteral("/a.mp4"), "first file");
-        writeFile(folder + QStringLiteral("/b.mp4"), "second");
+        QVERIFY(writeTestFile(folder + QStringLiteral("/a.mp4"), "first file"));
+        QVERIFY(writeTestFile(folder + QStringLiteral("/b.mp4"), "second"));
     }
     m_journal = m_dir.filePath(QStringLiteral("journal.jsonl"));
     qputenv("PAXENDO_ENGINE_JOURNAL", m_journal.toLocal8Bit());
