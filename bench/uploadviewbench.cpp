@@ -10,6 +10,10 @@
 
 #include "compose/uploadview.h"
 #include "data/settingskeys.h"
+#include "editor/contentdetaileditor.h"
+#include "editor/webeditorbridge.h"
+#include "tools/sitesim/endpoints.h"
+#include "tools/sitesim/sitesim.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -122,16 +126,26 @@ void measureSwitches(UploadView &view, int switches, int folderRows)
     const int rows = model->rowCount();
     if (rows <= folderRows)
         return;
-    QElapsedTimer clock;
-    clock.start();
+    // Between a single-file entry and a folder entry of the second drop.
+    double toSingle = 0;
+    double toFolder = 0;
     for (int i = 0; i < switches; ++i) {
-        // Between a single-file entry and a folder entry of the second drop.
-        const int row = i % 2 ? rows - 1 - (i / 2) % folderRows : (i * 37) % (rows - folderRows);
+        const bool folder = i % 2 == 1;
+        const int row = folder ? rows - 1 - (i / 2) % folderRows : (i * 37) % (rows - folderRows);
+        QElapsedTimer clock;
+        clock.start();
         list->setCurrentIndex(model->index(row, 0));
         QCoreApplication::processEvents();
+        (folder ? toFolder : toSingle) += double(clock.nsecsElapsed()) / 1e6;
     }
-    std::printf("%-34s %6d switches %9.2f ms per switch (save, load, file list)\n", "row switches",
-        switches, double(clock.nsecsElapsed()) / 1e6 / switches);
+    const int toFolders = switches / 2;
+    const int toSingles = switches - toFolders;
+    std::printf("%-34s %6d switches %9.2f ms per switch (save, load, file list)\n",
+        "row switches, all", switches, (toSingle + toFolder) / switches);
+    std::printf("%-34s %6d switches %9.2f ms per switch\n", "  to a single-file entry", toSingles,
+        toSingle / qMax(1, toSingles));
+    std::printf("%-34s %6d switches %9.2f ms per switch\n", "  to a folder entry", toFolders,
+        toFolder / qMax(1, toFolders));
 }
 
 } // namespace
@@ -141,10 +155,26 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
+    // The detail editor's page: as root Chromium runs only without its sandbox.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     initSettingsStore();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const Options options = parseOptions(app);
+
+    // The editor's page comes from a sitesim of its own, so each switch saves
+    // and loads through the real page.
+    QTemporaryDir siteDir;
+    sitesim::Server server;
+    sitesim::installEndpoints(server);
+    const QString conf = siteDir.filePath(QStringLiteral("site.conf"));
+    if (!siteDir.isValid() || !server.start() || !sitesim::writeSiteConf(server, conf)) {
+        std::fprintf(stderr, "uploadviewbench: no sitesim\n");
+        return 1;
+    }
+    qputenv("PAXENDO_SITE_CONF", conf.toLocal8Bit());
 
     QTemporaryDir tree;
     std::printf("making %d single files and %d folders of %d files in %s\n", options.singles,
@@ -159,7 +189,14 @@ int main(int argc, char *argv[])
     UploadView view;
     view.resize(1252, 850);
     view.show();
-    QCoreApplication::processEvents();
+    QElapsedTimer pageClock;
+    pageClock.start();
+    while (!view.detailEditor()->editorBridge()->isPageConnected() && pageClock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!view.detailEditor()->editorBridge()->isPageConnected()) {
+        std::fprintf(stderr, "uploadviewbench: the editor page did not come up\n");
+        return 1;
+    }
     std::printf("resident before: %.1f MiB\n", residentMiB());
     measureDrop(view, "drop of single files", singles);
     measureDrop(view, "drop of folders", folders);

@@ -34,6 +34,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
@@ -49,6 +50,8 @@ constexpr int registerIntervalMs = 1000;
 // A scan that ends sooner shows no progress at all.
 constexpr int scanProgressDelayMs = 300;
 constexpr int rowBatchMs = 100;
+// File rows given their widget below the last one in view, before the list is laid out.
+constexpr int fileRowsAhead = 10;
 
 QFrame *underLine(const char *objectName)
 {
@@ -316,6 +319,10 @@ void UploadView::connectSignals()
     connect(m_scan, &ContentScan::progressChanged, this, &UploadView::onScanProgress);
     connect(m_scan, &ContentScan::finished, this, &UploadView::onScanFinished);
     connect(m_rowBatchTimer, &QTimer::timeout, this, &UploadView::addScannedEntries);
+    connect(fileListView->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        &UploadView::addVisibleFileRowWidgets);
+    connect(
+        fileModel, &QStandardItemModel::rowsRemoved, this, &UploadView::addVisibleFileRowWidgets);
 }
 
 void UploadView::openSitePage(const QString &fragment)
@@ -625,9 +632,8 @@ void UploadView::onContentListCurrentRowChanged(QModelIndex current, QModelIndex
 
 void UploadView::showContentFiles(const QList<QSharedPointer<FILE_DATA>> &files)
 {
+    // One removal and one insertion for all rows, as for the content list.
     fileModel->removeRows(0, fileModel->rowCount());
-    // One insertion for all rows, as for the content list.
-    const HiddenViewport hidden(fileListView);
     fileModel->insertRows(0, files.size());
     for (int row = 0; row < files.size(); ++row) {
         const QSharedPointer<FILE_DATA> &file = files.at(row);
@@ -635,8 +641,29 @@ void UploadView::showContentFiles(const QList<QSharedPointer<FILE_DATA>> &files)
         item->setData(QVariant::fromValue(file), EntryDataRole);
         fileModel->setItem(row, 0, item);
         fileModel->setItem(row, 1, new QStandardItem(formatByteSize(quint64(file->size))));
+    }
+    addVisibleFileRowWidgets();
+}
+
+// A file row gets its name cell widget once it comes into view: an entry may
+// hold many thousands of files, and a widget for each of them would make every
+// switch to that entry wait for all of them.
+void UploadView::addVisibleFileRowWidgets()
+{
+    const int rows = fileModel->rowCount();
+    if (rows == 0)
+        return;
+    const QRect area = fileListView->viewport()->rect();
+    const QModelIndex top = fileListView->indexAt(area.topLeft());
+    const QModelIndex bottom = fileListView->indexAt(area.bottomLeft());
+    const int first = top.isValid() ? top.row() : 0;
+    const int last = qMin(rows - 1, (bottom.isValid() ? bottom.row() : first + fileRowsAhead) + 1);
+    for (int row = first; row <= last; ++row) {
+        QStandardItem *item = fileModel->item(row, 0);
+        if (!item || fileListView->indexWidget(item->index()))
+            continue;
         auto *title = new FileTitleView(item);
-        title->setTitle(file->name);
+        title->setTitle(fileOf(item)->name);
         connect(title, &FileTitleView::fireFileDeleteButtonClicked, this,
             &UploadView::onFileItemDelete);
         fileListView->setIndexWidget(item->index(), title);

@@ -87,6 +87,7 @@ private:
     void appendNewEntrySnapshots(const QSharedPointer<CONTENT_DATA> &content);
     void appendContentRows(const QList<QSharedPointer<CONTENT_DATA>> &contents);
     void addRowWidgets(int row, const CONTENT_DATA &content);
+    void addVisibleFileRowWidgets();
     void startQueuedScan();
     void onEntryScanned(const QSharedPointer<CONTENT_DATA> &content);
     void onScanProgress(int scanned, int total);

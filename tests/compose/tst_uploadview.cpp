@@ -60,6 +60,7 @@ private slots:
     void selectAllToggles();
     void deleteRemovesCheckedRowsAndShowsTheFirst();
     void removingFilesAndTheLastFile();
+    void fileRowsOfALargeEntryComeWithTheirWidgetsIntoView();
     void editsSurviveARowSwitch();
     void mainCategoryReloadsTheSubBox();
     void wheelDoesNotChangeARowBox();
@@ -94,6 +95,9 @@ void tst_UploadView::initTestCase()
         QVERIFY(writeTestFile(path(QStringLiteral("Many%1/a.mp4").arg(i))));
     QVERIFY(writeTestFile(m_outside.filePath(QStringLiteral("secret.mp4"))));
     QVERIFY(writeTestFile(path(QStringLiteral("Linked/own.mp4"))));
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(
+            writeTestFile(path(QStringLiteral("Season/e%1.mp4").arg(i, 2, 10, QLatin1Char('0')))));
     QVERIFY(QFile::link(m_outside.path(), path(QStringLiteral("Linked/elsewhere"))));
 }
 
@@ -411,6 +415,30 @@ void tst_UploadView::removingFilesAndTheLastFile()
     QCOMPARE(rows(), 1);
     QCOMPARE(entry(0)->path, path(QStringLiteral("movie.mp4")));
     QVERIFY(m_alerts->texts().isEmpty());
+}
+
+void tst_UploadView::fileRowsOfALargeEntryComeWithTheirWidgetsIntoView()
+{
+    dropAndWait({ path(QStringLiteral("Season")) }, 1);
+    QTRY_COMPARE(m_list->currentIndex().row(), 0);
+    auto *files = m_view->findChild<QTreeView *>(QStringLiteral("fileListView"));
+    auto *model = files->model();
+    QCOMPARE(model->rowCount(), 60);
+    auto nameCell = [files, model](int row) {
+        return qobject_cast<FileTitleView *>(files->indexWidget(model->index(row, 0)));
+    };
+    QVERIFY(nameCell(0));
+    QCOMPARE(nameCell(0)->title(), QStringLiteral("e00.mp4"));
+
+    files->scrollToBottom();
+    QTRY_VERIFY(nameCell(59));
+    QCOMPARE(nameCell(59)->title(), QStringLiteral("e59.mp4"));
+    nameCell(59)->findChild<QPushButton *>(QStringLiteral("fileRemoveButton"))->click();
+
+    QCOMPARE(model->rowCount(), 59);
+    QCOMPARE(entry(0)->files.size(), 59);
+    QCOMPARE(entry(0)->files.last()->name, QStringLiteral("e58.mp4"));
+    QVERIFY(nameCell(58));
 }
 
 void tst_UploadView::editsSurviveARowSwitch()
