@@ -1,5 +1,6 @@
 #include "shell/mainwindow.h"
 
+#include "compose/uploadview.h"
 #include "frame/customalertdialog.h"
 #include "frame/framelesswindowsmanager.h"
 #include "frame/utilities.h"
@@ -63,12 +64,10 @@ void mainwindow::setupTitleBar()
     setMenuWidget(titleBar);
 }
 
-// Stand-ins until the upload view and the default set-up view take these places.
+// A stand-in until the default set-up view takes its place.
 void mainwindow::createWorkViews()
 {
-    auto *uploadView = new QWidget();
-    uploadView->setObjectName(QStringLiteral("uploadView"));
-    ui->stackBody->insertWidget(uploadViewPage, uploadView);
+    ui->stackBody->insertWidget(uploadViewPage, new UploadView());
     auto *defaultSetupView = new QWidget();
     defaultSetupView->setObjectName(QStringLiteral("defaultSetupView"));
     ui->stackBody->insertWidget(defaultSetupViewPage, defaultSetupView);

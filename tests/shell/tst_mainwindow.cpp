@@ -1,3 +1,4 @@
+#include "compose/uploadview.h"
 #include "data/settingskeys.h"
 #include "frame/customalertdialog.h"
 #include "shell/mainwindow.h"
@@ -140,6 +141,7 @@ void tst_MainWindow::formAndTitle()
     QCOMPARE(pager()->widget(0)->objectName(), QStringLiteral("loginWindow"));
     QCOMPARE(pager()->widget(1)->objectName(), QStringLiteral("workWindow"));
     QCOMPARE(stackBody()->widget(0)->objectName(), QStringLiteral("uploadView"));
+    QVERIFY(qobject_cast<UploadView *>(stackBody()->widget(0)));
     QCOMPARE(stackBody()->widget(1)->objectName(), QStringLiteral("defaultSetupView"));
     QCOMPARE(m_window->minimumSize(), QSize(1600, 937));
     QCOMPARE(m_window->size(), QSize(1714, 937));
