@@ -2,6 +2,7 @@
 
 #include "data/siteconfig.h"
 #include "editor/dialogform.h"
+#include "editor/sitewebpage.h"
 #include "frame/widgetutilities.h"
 #include "resources/paxendoresources.h"
 #include "site/sitessl.h"
@@ -80,6 +81,7 @@ PosterSearchDialog::PosterSearchDialog(QWidget *parent)
 
     // A small floating window over the search column while answers are awaited.
     m_loadingIndicator = new QLabel(this, Qt::ToolTip);
+    m_loadingIndicator->setObjectName(QStringLiteral("posterLoadingIndicator"));
     m_loadingIndicator->setFixedSize(16, 16);
     initPaxendoResources();
     m_loadingMovie = new QMovie(QStringLiteral(":/images/ajax-loader.gif"), QByteArray(), this);
@@ -172,6 +174,7 @@ QWidget *PosterSearchDialog::createImageColumn()
 
 void PosterSearchDialog::setupPreview()
 {
+    m_posterImageWebview->setPage(new SiteWebPage(m_posterImageWebview));
     m_posterImageWebview->page()->setBackgroundColor(Qt::transparent);
     m_posterImageWebview->setContextMenuPolicy(Qt::NoContextMenu);
     m_posterImageWebview->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
@@ -197,11 +200,7 @@ void PosterSearchDialog::onSearchButtonClicked()
     showLoadingIndicator();
     loadStartPage();
 
-    // The site reads the title as EUC-KR; the escapes are made here, so the
-    // address text is taken as it is.
-    QNetworkRequest request(
-        QUrl(QStringLiteral("%1?%2").arg(siteAddress("/duro/poster.php").toString(),
-            QLatin1String("title=") + percentEncodeEucKr(text))));
+    QNetworkRequest request(QUrl(searchAddress(text)));
     request.setHeader(
         QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -213,6 +212,12 @@ void PosterSearchDialog::onSearchButtonClicked()
             reply->abort();
         }
     });
+}
+
+QString PosterSearchDialog::searchAddress(const QString &title)
+{
+    return QStringLiteral("%1?%2").arg(siteAddress("/duro/poster.php").toString(),
+        QLatin1String("title=") + percentEncodeEucKr(title));
 }
 
 void PosterSearchDialog::showLoadingIndicator()

@@ -28,6 +28,11 @@ public:
     // Puts the text into the search field and searches for it.
     void search(const QString &text);
 
+    // The address text of a search for the title: the catalogue address, then
+    // "title=" with the title's EUC-KR bytes in lower-case escapes. Sending
+    // normalises the escapes to upper case (QUrl does), which reads the same.
+    static QString searchAddress(const QString &title);
+
     // The registered candidate's values; empty before a registration.
     QString selectedRelPoster() const { return m_relPoster; }
     QString selectedImageUrl() const { return m_imgUrl; }
