@@ -34,14 +34,18 @@ void ImageListView::removeCurrentRow()
 }
 
 // The standard drop would copy the item's data into a new row; the list only
-// ever reorders, moving the selected row to the row under the drop.
+// ever reorders.
 void ImageListView::dropEvent(QDropEvent *event)
+{
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    moveSelectedRowTo(indexAt(event->pos()));
+}
+
+void ImageListView::moveSelectedRowTo(const QModelIndex &target)
 {
     auto *items = qobject_cast<QStandardItemModel *>(model());
     const QModelIndex dragged = selectionModel()->selectedIndexes().value(0);
-    const QModelIndex target = indexAt(event->pos());
-    event->setDropAction(Qt::IgnoreAction);
-    event->accept();
     if (!items || !dragged.isValid() || !target.isValid())
         return;
     const int to = target.row();

@@ -13,6 +13,9 @@ public:
 
     // Removes the current row, if any, and reports the row that is current then.
     void removeCurrentRow();
+    // What a drop does: the selected row moves to the target's row and
+    // becomes current. Nothing happens without a selected row or a target.
+    void moveSelectedRowTo(const QModelIndex &target);
 
 signals:
     // After every change of the current index; -1 when there is none.
