@@ -32,6 +32,10 @@ void clearFolder(const QString &path);
 // The same with the pause between tries given by the caller.
 void clearFolder(const QString &path, const std::function<void()> &pause);
 
+// True when windows can be shown: a display or window system is named (on Unix
+// DISPLAY, WAYLAND_DISPLAY or a Qt platform), or the system always has one.
+bool hasWindowSystem();
+
 // Appends a newline and the UTF-8 content of a file or resource to a style
 // sheet text; a file that does not open adds only the newline. Always true.
 bool appendStyleSheet(QString &text, const QString &resourcePath);

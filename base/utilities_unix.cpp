@@ -11,3 +11,12 @@ void launchElevated(const QString &path, const QString &parameters)
     QProcess::startDetached(
         info.absoluteFilePath(), splitCommandLine(parameters), info.absolutePath());
 }
+
+bool hasWindowSystem()
+{
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return false;
+}

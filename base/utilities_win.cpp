@@ -32,3 +32,8 @@ void launchElevated(const QString &path, const QString &parameters)
     if (ShellExecuteExW(&execute) && execute.hProcess)
         CloseHandle(execute.hProcess);
 }
+
+bool hasWindowSystem()
+{
+    return true;
+}

@@ -1,11 +1,13 @@
 #include "site/wwpaxendocontrol.h"
 
-#include "frame/widgetutilities.h"
-#include "site/categorycombo.h"
 #include "data/contentdata.h"
 #include "data/siteconfig.h"
+#include "frame/widgetutilities.h"
+#include "site/categorycombo.h"
 #include "site/filefingerprint.h"
 #include "site/syncrequest.h"
+
+#include <cmath>
 
 #include <QDebug>
 #include <QFile>
@@ -108,12 +110,14 @@ QString uploadBaseFolder(const QString &path)
     return info.isDir() ? path : info.absolutePath();
 }
 
-// The engine takes indexes as decimal text; anything but a number is "0".
+// The engine takes indexes as decimal text; anything but an integral number
+// (a string, 3.7, one too large to be exact) is "0".
 QString fileIndexText(const QJsonValue &value)
 {
     constexpr double exactLimit = 9007199254740992.0; // 2^53
     const double number = value.toDouble();
-    if (!value.isDouble() || number >= exactLimit || number <= -exactLimit)
+    if (!value.isDouble() || number >= exactLimit || number <= -exactLimit
+        || number != std::trunc(number))
         return QStringLiteral("0");
     return QString::number(qint64(number));
 }

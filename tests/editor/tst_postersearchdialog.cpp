@@ -60,13 +60,20 @@ Answer candidateAnswer(const QString &imgUrl)
         QJsonDocument(QJsonObject { { "post", QJsonArray { candidate } } }).toJson());
 }
 
-// Makes a row current as a click would and waits for its preview page.
+// Makes a row current as a click would and waits for its preview page (the
+// start page that the search reloads may still be finishing first).
 bool preview(PosterSearchDialog &dialog, int row)
 {
-    QSignalSpy loaded(previewOf(dialog), &QWebEnginePage::loadFinished);
+    QWebEnginePage *page = previewOf(dialog);
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
     QListView *list = listOf(dialog);
     list->setCurrentIndex(list->model()->index(row, 0));
-    return loaded.wait(10000) && loaded.last().first().toBool();
+    return QTest::qWaitFor(
+        [&] {
+            return !loaded.isEmpty() && loaded.last().first().toBool()
+                && page->url().path() != QLatin1String(startPagePath);
+        },
+        10000);
 }
 
 } // namespace
