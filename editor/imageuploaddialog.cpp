@@ -100,10 +100,8 @@ void ImageUploadDialog::setupForm()
     layout->addWidget(DialogForm::createHeader(
         this, "imageUploadHeader", "imageUploadHeaderLabel", QStringLiteral("이미지 첨부")));
 
-    auto *bodyMargins = new QVBoxLayout;
-    bodyMargins->setContentsMargins(16, 16, 16, 0);
-    bodyMargins->addWidget(createBody());
-    layout->addLayout(bodyMargins, 1);
+    // The style sheet gives the body its margins.
+    layout->addWidget(createBody(), 1);
 
     auto *comment = new QLabel(
         QStringLiteral("- 5Mb 이하의 이미지 파일만 등록 가능합니다. (JPG, GIF, PNG)"), this);
@@ -137,6 +135,7 @@ QWidget *ImageUploadDialog::createListButtons(QWidget *parent)
     frame->setFixedHeight(46);
     auto *layout = new QHBoxLayout(frame);
     layout->setSpacing(8);
+    layout->setContentsMargins(0, 0, 0, 0);
     m_upButton = DialogForm::createButton(
         frame, "imageListUpButton", QStringLiteral("순서 위로"), QSize(64, 30));
     m_downButton = DialogForm::createButton(

@@ -9,6 +9,7 @@ packages=(
   libssl-dev libcpp-httplib-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   sqlite3 xvfb xauth openbox libxcb1-dev fonts-noto-cjk
+  python3-pil python3-fonttools fonts-noto-cjk-extra
 )
 
 missing=()
