@@ -190,6 +190,7 @@ void ImageUploadDialog::addImage(const QString &path)
     item->setEditable(false);
     m_model->appendRow(item);
     onImageListCurrentRowChanged(m_imageListView->currentIndex().row());
+    hideHintWhenFilled();
 }
 
 void ImageUploadDialog::onImageAddButtonClicked()
@@ -205,7 +206,6 @@ void ImageUploadDialog::onImageAddButtonClicked()
     }
     if (!folder.isEmpty())
         SettingsKeys::imagePath.write(folder);
-    hideHintWhenFilled();
 }
 
 QStringList ImageUploadDialog::chooseFiles()
@@ -229,12 +229,11 @@ void ImageUploadDialog::dropEvent(QDropEvent *event)
         if (url.isLocalFile() && isPictureName(url.fileName()))
             addImage(url.toLocalFile());
     }
-    hideHintWhenFilled();
 }
 
 void ImageUploadDialog::hideHintWhenFilled()
 {
-    if (m_emptyHint->isVisible() && m_model->rowCount() > 0)
+    if (!m_emptyHint->isHidden() && m_model->rowCount() > 0)
         m_emptyHint->hide();
 }
 

@@ -249,7 +249,10 @@ void tst_ImageUploadDialog::centreCrop()
     const QString path = m_files.filePath(QStringLiteral("banded.png"));
     QVERIFY(banded(size, region).save(path));
     ImageUploadDialog dialog;
+    auto *hint = part<QLabel>(dialog, "imageListEmptyLabel");
+    QVERIFY(!hint->isHidden());
     dialog.addImage(path);
+    QVERIFY(hint->isHidden());
     const QImage thumbnail = modelOf(dialog)->item(0)->icon().pixmap(QSize(172, 128)).toImage();
     QCOMPARE(thumbnail.size(), QSize(172, 128));
     for (const QPoint &at :
