@@ -1,8 +1,9 @@
 #include "editor/postersearchdialog.h"
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
-#include "tests/common/pagescript.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/webenginetestmain.h"
+#include "tests/editor/webpagetools.h"
 #include "tools/sitesim/posters.h"
 
 #include <QApplication>
@@ -300,12 +301,12 @@ void tst_PosterSearchDialog::startPageAndPreview()
     QTRY_COMPARE(rowTexts(dialog).size(), 2);
     QVERIFY(preview(dialog, 1));
     const int width = part<QWebEngineView>(dialog, "posterImageWebview")->width();
-    QCOMPARE(runPageScript(page, "document.images[0].getAttribute('src')").toString(),
+    QCOMPARE(WebPageTools::evaluate(page, "document.images[0].getAttribute('src')").toString(),
         m_site->server().httpBase() + QStringLiteral("/duro/poster/70106.png"));
-    QCOMPARE(runPageScript(page, "document.images[0].getAttribute('width')").toString(),
+    QCOMPARE(WebPageTools::evaluate(page, "document.images[0].getAttribute('width')").toString(),
         QString::number(width));
     // The picture itself came from the catalogue.
-    QTRY_COMPARE(runPageScript(page, "document.images[0].naturalWidth").toInt(), 400);
+    QTRY_COMPARE(WebPageTools::evaluate(page, "document.images[0].naturalWidth").toInt(), 400);
 
     // A new search shows the start page again.
     QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
@@ -345,10 +346,12 @@ void tst_PosterSearchDialog::hostilePictureAddressIsInert()
 
     QWebEnginePage *page = previewOf(dialog);
     QCOMPARE(page->title(), QStringLiteral("Title"));
-    QCOMPARE(runPageScript(page, "document.scripts.length").toInt(), 0);
-    QCOMPARE(runPageScript(page, "document.body.getElementsByTagName('*').length").toInt(), 5);
-    QCOMPARE(runPageScript(page, "document.images[0].attributes.length").toInt(), 3);
-    QCOMPARE(runPageScript(page, "document.images[0].getAttribute('src')").toString(), src);
+    QCOMPARE(WebPageTools::evaluate(page, "document.scripts.length").toInt(), 0);
+    QCOMPARE(
+        WebPageTools::evaluate(page, "document.body.getElementsByTagName('*').length").toInt(), 5);
+    QCOMPARE(WebPageTools::evaluate(page, "document.images[0].attributes.length").toInt(), 3);
+    QCOMPARE(
+        WebPageTools::evaluate(page, "document.images[0].getAttribute('src')").toString(), src);
 }
 
 void tst_PosterSearchDialog::registration_data()
@@ -424,12 +427,6 @@ void tst_PosterSearchDialog::escapeRejects()
     QVERIFY(dialog.selectedIdx().isEmpty());
 }
 
-int main(int argc, char *argv[])
-{
-    prepareWebEngineTest();
-    QApplication app(argc, argv);
-    tst_PosterSearchDialog test;
-    return QTest::qExec(&test, argc, argv);
-}
+PAXENDO_WEBENGINE_TEST_MAIN(tst_PosterSearchDialog)
 
 #include "tst_postersearchdialog.moc"

@@ -1,8 +1,9 @@
 #include "data/siteconfig.h"
 #include "editor/sitewebpage.h"
 #include "tests/common/isolatedhome.h"
-#include "tests/common/pagescript.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/webenginetestmain.h"
+#include "tests/editor/webpagetools.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,15 +73,10 @@ void tst_SiteWebPage::trustFollowsTheConfiguredCa()
     QCOMPARE(loaded.first().first().toBool(), trusted);
     QCOMPARE(m_site->server().requests(pagePath).size(), trusted ? 1 : 0);
     if (trusted)
-        QCOMPARE(runPageScript(&page, "document.title").toString(), QStringLiteral("site page"));
+        QCOMPARE(WebPageTools::evaluate(&page, "document.title").toString(),
+            QStringLiteral("site page"));
 }
 
-int main(int argc, char *argv[])
-{
-    prepareWebEngineTest();
-    QApplication app(argc, argv);
-    tst_SiteWebPage test;
-    return QTest::qExec(&test, argc, argv);
-}
+PAXENDO_WEBENGINE_TEST_MAIN(tst_SiteWebPage)
 
 #include "tst_sitewebpage.moc"

@@ -16,6 +16,7 @@ void installEndpoints(Server &server)
     installSiteControlEndpoints(server);
     installPosterCatalogue(server);
     installSitePages(server);
+    installEditorPage(server);
 }
 
 void installSiteControlEndpoints(Server &server)

@@ -5,39 +5,32 @@
 #include <QFile>
 
 // Q_INIT_RESOURCE must stand outside any namespace.
-static void registerPages()
+static bool registerPages()
 {
-    Q_INIT_RESOURCE(sitepages);
+    Q_INIT_RESOURCE(pages);
+    return true;
 }
 
 namespace sitesim {
 
-namespace {
-
-    Answer page(const char *name)
-    {
-        QFile file(QLatin1String(":/sitesim/pages/") + QLatin1String(name));
-        if (!file.open(QIODevice::ReadOnly))
-            return Answer::text("missing page", 500);
-        return Answer::text(file.readAll());
-    }
-
-    // Served by a handler, so a test's scripted answer can stand in for a page.
-    void servePage(Server &server, const QByteArray &path, const char *name)
-    {
-        const Answer answer = page(name);
-        server.handle(path, [answer](const Request &) { return answer; });
-    }
-
-} // namespace
+void servePageFile(
+    Server &server, const QByteArray &path, const char *name, const QByteArray &contentType)
+{
+    static const bool registered = registerPages();
+    Q_UNUSED(registered)
+    QFile file(QLatin1String(":/sitesim/") + QLatin1String(name));
+    Answer answer = file.open(QIODevice::ReadOnly) ? Answer::text(file.readAll())
+                                                   : Answer::text("missing page", 500);
+    answer.contentType = contentType;
+    server.handle(path, [answer](const Request &) { return answer; });
+}
 
 void installSitePages(Server &server)
 {
-    registerPages();
-    servePage(server, "/", "home.html");
-    servePage(server, "/contents/seller_banner.html", "seller_banner.html");
-    servePage(server, "/contents/help_upload.html", "help_upload.html");
-    servePage(server, "/contents/poster_select.html", "poster_select.html");
+    servePageFile(server, "/", "home.html");
+    servePageFile(server, "/contents/seller_banner.html", "seller_banner.html");
+    servePageFile(server, "/contents/help_upload.html", "help_upload.html");
+    servePageFile(server, "/contents/poster_select.html", "poster_select.html");
 }
 
 } // namespace sitesim
