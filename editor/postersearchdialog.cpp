@@ -2,6 +2,7 @@
 
 #include "data/siteconfig.h"
 #include "editor/dialogform.h"
+#include "editor/htmlimageaddress.h"
 #include "editor/sitewebpage.h"
 #include "frame/widgetutilities.h"
 #include "resources/paxendoresources.h"
@@ -39,19 +40,6 @@ QString stringMember(const QJsonObject &object, const char *name)
 QJsonObject candidateOf(const QModelIndex &index)
 {
     return QJsonDocument::fromJson(index.data(candidateRole).toByteArray()).object();
-}
-
-// The picture address as it may stand in the preview's src attribute: only
-// web addresses, fully percent-encoded (no quote or angle bracket is left)
-// and HTML-escaped, so an answer cannot put markup or script into the page.
-QString previewImageAddress(const QString &imgUrl)
-{
-    const QUrl url(imgUrl.trimmed());
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return QString();
-    return url.toString(QUrl::FullyEncoded).toHtmlEscaped();
 }
 
 QString previewTemplate()
@@ -279,7 +267,7 @@ QString PosterSearchDialog::previewPage(const QString &imgUrl) const
 {
     static const QString page = previewTemplate();
     // One pass over both markers, so a "%2" inside the address stays as it is.
-    return page.arg(previewImageAddress(imgUrl), QString::number(m_posterImageWebview->width()));
+    return page.arg(htmlImageAddress(imgUrl), QString::number(m_posterImageWebview->width()));
 }
 
 void PosterSearchDialog::onRegistrationButtonClicked()
