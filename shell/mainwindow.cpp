@@ -1,5 +1,6 @@
 #include "shell/mainwindow.h"
 
+#include "compose/defaultsetupview.h"
 #include "frame/customalertdialog.h"
 #include "frame/framelesswindowsmanager.h"
 #include "frame/utilities.h"
@@ -63,15 +64,14 @@ void mainwindow::setupTitleBar()
     setMenuWidget(titleBar);
 }
 
-// Stand-ins until the upload view and the default set-up view take these places.
+// A stand-in until the upload view takes its place.
 void mainwindow::createWorkViews()
 {
     auto *uploadView = new QWidget();
     uploadView->setObjectName(QStringLiteral("uploadView"));
     ui->stackBody->insertWidget(uploadViewPage, uploadView);
-    auto *defaultSetupView = new QWidget();
-    defaultSetupView->setObjectName(QStringLiteral("defaultSetupView"));
-    ui->stackBody->insertWidget(defaultSetupViewPage, defaultSetupView);
+    m_defaultSetupView = new DefaultSetupView();
+    ui->stackBody->insertWidget(defaultSetupViewPage, m_defaultSetupView);
     ui->stackBody->setCurrentIndex(uploadViewPage);
 }
 
@@ -120,7 +120,7 @@ void mainwindow::onWorkViewShown()
     ui->sideMenu->onViwPageMoved(index);
     // The default set-up view reloads part of its form when told it is shown.
     if (index == defaultSetupViewPage)
-        QMetaObject::invokeMethod(ui->stackBody->currentWidget(), "fireVisible");
+        emit m_defaultSetupView->fireVisible();
 }
 
 void mainwindow::onWindowStateChanged()
