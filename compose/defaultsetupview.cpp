@@ -129,7 +129,7 @@ QWidget *DefaultSetupView::createCategoryAndTitleHalf()
     frame->setObjectName(QStringLiteral("FrameCategoryAndTitleSetup"));
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setObjectName(QStringLiteral("verticalLayout_4"));
-    frameLayout->setContentsMargins(24, 24, 24, 24);
+    frameLayout->setContentsMargins(16, 24, 16, 24);
     frameLayout->setSpacing(24);
 
     QFormLayout *categories = newForm("formLayout", 24);
@@ -137,6 +137,8 @@ QWidget *DefaultSetupView::createCategoryAndTitleHalf()
     frameLayout->addLayout(categories);
     frameLayout->addWidget(newLine("line", frame));
     QFormLayout *titles = newForm("formLayout_2", 24);
+    // The title item picker is wide: in a narrow window it goes below its label.
+    titles->setRowWrapPolicy(QFormLayout::WrapLongRows);
     addTitleRows(titles, frame);
     frameLayout->addLayout(titles);
     frameLayout->addWidget(newLine("line_2", frame));
