@@ -4,8 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
-namespace DialogForm {
+namespace {
 
 QFrame *createHeader(
     QWidget *parent, const char *frameName, const char *labelName, const QString &title)
@@ -20,6 +21,23 @@ QFrame *createHeader(
     layout->addWidget(label, 0, Qt::AlignVCenter);
     layout->addStretch();
     return header;
+}
+
+} // namespace
+
+namespace DialogForm {
+
+QBoxLayout *setupDialog(QWidget *dialog, const char *objectName, const QString &windowTitle,
+    const char *headerName, const char *headerLabelName, const QString &header)
+{
+    dialog->setObjectName(QLatin1String(objectName));
+    dialog->setWindowTitle(windowTitle);
+    dialog->resize(640, 528);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(createHeader(dialog, headerName, headerLabelName, header));
+    return layout;
 }
 
 QPushButton *createButton(

@@ -5,7 +5,6 @@
 #include <QString>
 
 class QBoxLayout;
-class QFrame;
 class QPushButton;
 class QWidget;
 
@@ -13,9 +12,11 @@ class QWidget;
 // its title, and the fixed-size picture buttons.
 namespace DialogForm {
 
-// A frame of height 56 holding the title label, vertically centred, then a stretch.
-QFrame *createHeader(
-    QWidget *parent, const char *frameName, const char *labelName, const QString &title);
+// Names and sizes the dialog (640 x 528) and gives it a vertical layout
+// without spacing or margins whose first item is the header strip: a frame
+// of height 56 with the header label, vertically centred, then a stretch.
+QBoxLayout *setupDialog(QWidget *dialog, const char *objectName, const QString &windowTitle,
+    const char *headerName, const char *headerLabelName, const QString &header);
 
 // A push button of a fixed size. It never clicks itself on Return: the
 // dialogs' keys stay with the field that has the focus.

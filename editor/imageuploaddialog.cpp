@@ -90,15 +90,9 @@ ImageUploadDialog::ImageUploadDialog(QWidget *parent)
 
 void ImageUploadDialog::setupForm()
 {
-    setObjectName(QStringLiteral("ImageUploadDialog"));
-    setWindowTitle(QStringLiteral("이미지 첨부"));
-    resize(640, 528);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(DialogForm::createHeader(
-        this, "imageUploadHeader", "imageUploadHeaderLabel", QStringLiteral("이미지 첨부")));
+    QBoxLayout *layout
+        = DialogForm::setupDialog(this, "ImageUploadDialog", QStringLiteral("이미지 첨부"),
+            "imageUploadHeader", "imageUploadHeaderLabel", QStringLiteral("이미지 첨부"));
 
     // The style sheet gives the body its margins.
     layout->addWidget(createBody(), 1);

@@ -93,15 +93,9 @@ PosterSearchDialog::PosterSearchDialog(QWidget *parent)
 
 void PosterSearchDialog::setupForm()
 {
-    setObjectName(QStringLiteral("PosterSearchDialog"));
-    setWindowTitle(QStringLiteral("포스터 검색"));
-    resize(640, 528);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(DialogForm::createHeader(
-        this, "posterSearchHeader", "posterSearchHeaderLabel", QStringLiteral("포스터 검색 결과")));
+    QBoxLayout *layout
+        = DialogForm::setupDialog(this, "PosterSearchDialog", QStringLiteral("포스터 검색"),
+            "posterSearchHeader", "posterSearchHeaderLabel", QStringLiteral("포스터 검색 결과"));
 
     auto *columns = new QHBoxLayout;
     columns->setSpacing(16);

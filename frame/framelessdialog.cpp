@@ -2,8 +2,8 @@
 
 #include "frame/framelesswindowsmanager.h"
 #include "frame/utilities.h"
+#include "frame/widgetutilities.h"
 
-#include <QPainter>
 #include <QWindow>
 
 FramelessDialog::FramelessDialog(QWidget *parent)
@@ -81,16 +81,7 @@ void FramelessDialog::paintEvent(QPaintEvent *event)
     QDialog::paintEvent(event);
     if (windowState() != Qt::WindowNoState || Utilities::isWin11OrGreater())
         return;
-    const qreal t = borderThickness();
-    const qreal w = width();
-    const qreal h = height();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(borderColor(), t, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter.drawLine(QLineF(0, 0, w, 0));
-    painter.drawLine(QLineF(w - t, 0, w - t, h));
-    painter.drawLine(QLineF(w, h - t, 0, h - t));
-    painter.drawLine(QLineF(0, h, 0, 0));
+    paintWindowBorder(this, borderThickness(), borderColor());
 }
 
 QColor FramelessDialog::borderColor() const

@@ -4,6 +4,7 @@
 #include "frame/customalertdialog.h"
 #include "frame/framelesswindowsmanager.h"
 #include "frame/utilities.h"
+#include "frame/widgetutilities.h"
 #include "resources/paxendoresources.h"
 #include "shell/mainwindowform.h"
 #include "shell/seenheader.h"
@@ -15,7 +16,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 
@@ -200,16 +200,7 @@ void mainwindow::paintEvent(QPaintEvent *event)
     QMainWindow::paintEvent(event);
     if (windowState() != Qt::WindowNoState || Utilities::isWin11OrGreater())
         return;
-    const qreal t = borderThickness();
-    const qreal w = width();
-    const qreal h = height();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt::black, t, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter.drawLine(QLineF(0, 0, w, 0));
-    painter.drawLine(QLineF(w - t, 0, w - t, h));
-    painter.drawLine(QLineF(w, h - t, 0, h - t));
-    painter.drawLine(QLineF(0, h, 0, 0));
+    paintWindowBorder(this, borderThickness(), Qt::black);
 }
 
 void mainwindow::closeEvent(QCloseEvent *event)
