@@ -60,6 +60,28 @@ namespace {
                 xcb_get_property(m_connection, 0, window, property, type, 0, maxUnits), nullptr));
         }
 
+        // The server's current time, read from the notice of a property change on
+        // a window of our own; window managers weigh requests by it.
+        xcb_timestamp_t serverTime() const
+        {
+            const xcb_window_t window = xcb_generate_id(m_connection);
+            const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, root(), 0, 0, 1, 1, 0,
+                XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+            xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME,
+                XCB_ATOM_STRING, 8, 0, nullptr);
+            xcb_flush(m_connection);
+            xcb_timestamp_t time = XCB_CURRENT_TIME;
+            while (const Reply<xcb_generic_event_t> event { xcb_wait_for_event(m_connection) }) {
+                if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                    time = reinterpret_cast<const xcb_property_notify_event_t *>(event.get())->time;
+                    break;
+                }
+            }
+            xcb_destroy_window(m_connection, window);
+            return time;
+        }
+
     private:
         int m_screenNumber = 0;
         xcb_connection_t *m_connection;
@@ -123,9 +145,10 @@ WId findTopLevelWindow(const QString &title)
     return 0;
 }
 
-// The request names the user as its source (2): the user started the
-// program again, so the window manager should not treat the request as
-// focus stealing. The window manager also restores a minimised window.
+// The request names the user as its source (2) and carries the server's
+// current time: the user started the program again just now, so the window
+// manager should not treat the request as focus stealing. The window
+// manager also restores a minimised window.
 void activateTopLevelWindow(WId window)
 {
     const Display display;
@@ -137,12 +160,16 @@ void activateTopLevelWindow(WId window)
     event.window = xcb_window_t(window);
     event.type = display.atom("_NET_ACTIVE_WINDOW");
     event.data.data32[0] = 2;
-    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.data.data32[1] = display.serverTime();
     event.data.data32[2] = XCB_WINDOW_NONE;
-    xcb_send_event(display.connection(), 0, display.root(),
+    const xcb_void_cookie_t sent = xcb_send_event_checked(display.connection(), 0, display.root(),
         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
         reinterpret_cast<const char *>(&event));
-    xcb_flush(display.connection());
+    // Waiting for the server's answer makes sure it has the request before
+    // the connection closes.
+    const Reply<xcb_generic_error_t> error(xcb_request_check(display.connection(), sent));
+    if (error)
+        qWarning("stowline: the window manager could not be asked to activate the window");
 }
 
 } // namespace Startup

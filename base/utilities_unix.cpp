@@ -2,6 +2,11 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+
+#include <sched.h>
 
 void launchElevated(const QString &path, const QString &parameters)
 {
@@ -19,4 +24,13 @@ bool hasWindowSystem()
             return true;
     }
     return false;
+}
+
+int usableCpuCount()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return std::max(1, QThread::idealThreadCount());
+    return std::max(1, CPU_COUNT(&allowed));
 }

@@ -292,10 +292,12 @@ void ContentDetailEditor::save(const QString *description)
     const QSharedPointer<CONTENT_DATA> record = contentOf(item);
     if (!record)
         return;
+    // A refused title stays out of the record, but the rest is kept: the
+    // upload view saves before it shows another row, and the description and
+    // words typed for this entry must not vanish with the switch.
     const QString title = m_titleEdit->text().simplified();
-    if (!titleIsAcceptable(title))
-        return;
-    record->title = title;
+    if (titleIsAcceptable(title))
+        record->title = title;
     record->titleColorIndex = m_picker->colorIndex();
     record->titleColor = m_picker->colorName();
     record->titleBold = m_picker->isBold();

@@ -17,7 +17,8 @@ class WebEditorBridge;
 // The panel beside the content list in which the user completes the current
 // entry: title, poster, search words, title item, publishing and the HTML
 // description in the site's editor page. The record is written only when the
-// editor saves; a save whose page read failed keeps the stored description.
+// editor saves; a save whose page read failed keeps the stored description,
+// and one with a refused title keeps the stored title.
 class ContentDetailEditor : public QFrame {
     Q_OBJECT
 
@@ -42,7 +43,8 @@ signals:
 public slots:
     // Reads the page, waiting for it, and saves; returns once the save has run.
     void onContentEditorSave();
-    // Checks the title and saves with infoText as the description.
+    // Saves with infoText as the description; a title the rules refuse is
+    // told and left out, the other fields are saved all the same.
     void onContentEditorSave(QString infoText);
     void onPosterSearchButtonClicked();
     void onTitleColorPickerDataChanged();

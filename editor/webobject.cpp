@@ -35,8 +35,6 @@ void WebObject::connectNotify(const QMetaMethod &signal)
 {
     if (m_pageConnected || signal != QMetaMethod::fromSignal(&WebObject::editorDataChanged))
         return;
-    if (!signal.isValid())
-        return;
     QMetaObject::invokeMethod(
         this,
         [this] {

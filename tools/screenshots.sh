@@ -25,7 +25,7 @@ for scale in 1 2; do
     HOME="$work/home-$scale" XDG_CONFIG_HOME="$work/home-$scale/.config" \
     XDG_CACHE_HOME="$work/home-$scale/.cache" XDG_DATA_HOME="$work/home-$scale/.local/share" \
     PAXENDO_SITE_CONF="$work/site.conf" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
-    SHELLSHOTS_OUT="$shots" XVFB_SCREEN="$((1800 * scale))x$((1000 * scale))x24" \
+    SHELLSHOTS_OUT="$shots" XVFB_DPI=96 XVFB_SCREEN="$((1800 * scale))x$((1000 * scale))x24" \
     ../../cmake/xvfb-exec.sh ./shellshots)
   for name in login work setup close; do
     cp "$shots/$name.png" "$out/$name-${scale}x.png"

@@ -25,9 +25,8 @@ VersionCheck::Outcome VersionCheck::run(QNetworkAccessManager *manager, QSetting
     const QString &updaterParameters, const QString &programFolder)
 {
     const SiteConfig &config = SiteConfig::current();
-    const QString text
-        = syncGet(manager, config.url(SiteConfig::Host::Download, versionDocumentPath));
-    const QJsonObject document = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonObject document
+        = syncGetJson(manager, config.url(SiteConfig::Host::Download, versionDocumentPath));
 
     if (installerIsNewer(document)) {
         if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {

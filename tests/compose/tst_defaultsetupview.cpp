@@ -375,7 +375,7 @@ void tst_DefaultSetupView::rightSaveStoresWithoutEmptyParagraphs()
 
 void tst_DefaultSetupView::unreadablePageKeepsTheStoredHeader()
 {
-    m_site->server().answer(pagePath, Answer::text(WebPageTools::testPage("withoutreader.html")));
+    WebPageTools::scriptEditorPage(m_site->server(), QStringLiteral("withoutreader.html"));
     SettingsKeys::contentHeader.write(QStringLiteral("<p>지켜야 할 머리말</p>"));
     std::unique_ptr<DefaultSetupView> view = shownView();
     for (WebEditorBridge *editor : { view->headerEditor(), view->footerEditor() })

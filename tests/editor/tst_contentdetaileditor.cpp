@@ -32,7 +32,6 @@
 
 #include <memory>
 
-using sitesim::Answer;
 using namespace WebPageTools;
 
 Q_DECLARE_METATYPE(QStandardItem *)
@@ -108,6 +107,7 @@ private slots:
     void storedDescriptionHasNoEmptyParagraphs_data();
     void storedDescriptionHasNoEmptyParagraphs();
     void editsSurviveSwitchingRows();
+    void refusedTitleKeepsTheOtherEditsAcrossASwitch();
     void titleTakesThePickedItemStyle_data();
     void titleTakesThePickedItemStyle();
     void posterSearchStartsWithTheFieldText_data();
@@ -298,19 +298,13 @@ void tst_ContentDetailEditor::titleRules()
     m_editor->onContentEditorSave();
 
     QCOMPARE(m_alerts->texts(), message.isEmpty() ? QStringList() : QStringList { message });
-    if (message.isEmpty()) {
-        QCOMPARE(saved.count(), 1);
-        QCOMPARE(record->title, stored);
-        QCOMPARE(record->description, QStringLiteral("<p>새 설명</p>"));
-        QCOMPARE(record->keywords, QStringLiteral("새 말"));
-    } else {
-        // Nothing of the entry is written; the widgets keep what was typed.
-        QCOMPARE(saved.count(), 0);
-        QCOMPARE(record->title, validTitle);
-        QCOMPARE(record->description, QStringLiteral("<p>이전</p>"));
-        QCOMPARE(record->keywords, QString());
-        QCOMPARE(child<QLineEdit>(QStringLiteral("contentTitleEdit"))->text(), typed);
-    }
+    // A refused title keeps the stored one and what was typed; the rest of the
+    // entry is saved either way.
+    QCOMPARE(record->title, message.isEmpty() ? stored : validTitle);
+    QCOMPARE(child<QLineEdit>(QStringLiteral("contentTitleEdit"))->text(), typed);
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(record->description, QStringLiteral("<p>새 설명</p>"));
+    QCOMPARE(record->keywords, QStringLiteral("새 말"));
 }
 
 void tst_ContentDetailEditor::saveStoresTheFields()
@@ -406,6 +400,26 @@ void tst_ContentDetailEditor::editsSurviveSwitchingRows()
     QCOMPARE(second->description, QStringLiteral("<p>둘째</p>"));
     QCOMPARE(second->title, QStringLiteral("[드라마] 둘째 자료의 제목"));
     QCOMPARE(second->keywords, QString());
+}
+
+void tst_ContentDetailEditor::refusedTitleKeepsTheOtherEditsAcrossASwitch()
+{
+    QSharedPointer<CONTENT_DATA> first = newEntry(validTitle, QStringLiteral("<p>첫째</p>"));
+    QSharedPointer<CONTENT_DATA> second
+        = newEntry(QStringLiteral("[드라마] 둘째 자료의 제목"), QStringLiteral("<p>둘째</p>"));
+    m_editor->setContentItem(first->item);
+    child<QLineEdit>(QStringLiteral("contentTitleEdit"))->setText(QStringLiteral("짧은 제목"));
+    m_editor->editorBridge()->replaceContent(QStringLiteral("<p>길게 쓴 설명</p>"));
+
+    m_editor->onContentEditorSave();
+    m_editor->setContentItem(second->item);
+    m_editor->onContentEditorSave();
+    m_editor->setContentItem(first->item);
+
+    QCOMPARE(m_alerts->texts(), QStringList { QStringLiteral("게시물 제목은 10자 이상 입니다.") });
+    QCOMPARE(first->title, validTitle);
+    QCOMPARE(first->description, QStringLiteral("<p>길게 쓴 설명</p>"));
+    QCOMPARE(pageContent(*m_editor), QStringLiteral("<p>길게 쓴 설명</p>"));
 }
 
 void tst_ContentDetailEditor::titleTakesThePickedItemStyle_data()
@@ -665,10 +679,7 @@ void tst_ContentDetailEditor::unreadablePageKeepsTheDescription()
 {
     QFETCH(QString, page);
     QFETCH(bool, connects);
-    if (page.isEmpty())
-        m_site->server().answer(pagePath, Answer::text("not here", 404));
-    else
-        m_site->server().answer(pagePath, Answer::text(testPage(page)));
+    scriptEditorPage(m_site->server(), page);
     ContentDetailEditor editor;
     QSignalSpy loaded(editor.findChild<QWebEngineView *>(QStringLiteral("contentEditor")),
         &QWebEngineView::loadFinished);

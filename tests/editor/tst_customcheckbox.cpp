@@ -1,6 +1,7 @@
 #include "editor/customcheckbox.h"
 
 #include <QCheckBox>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QStandardItem>
 #include <QTest>
@@ -19,6 +20,7 @@ private slots:
 
     void tellsTheItemWithTheState_data();
     void tellsTheItemWithTheState();
+    void clickTellsTheItemChecked();
 
 private:
     QStandardItem m_item;
@@ -71,6 +73,20 @@ void tst_CustomCheckBox::tellsTheItemWithTheState()
         told << call.at(1).toBool();
     }
     QCOMPARE(told, emitted);
+}
+
+void tst_CustomCheckBox::clickTellsTheItemChecked()
+{
+    m_box->checkBox()->setChecked(false);
+    QSignalSpy spy(m_box, &CustomCheckBox::fireAdultCheckChanged);
+
+    QTest::mouseClick(m_box->checkBox(), Qt::LeftButton);
+
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).value<QStandardItem *>(), &m_item);
+    QCOMPARE(spy.at(0).at(1).toBool(), true);
+    QCOMPARE(m_box->layout()->contentsMargins().top(), 0);
+    QCOMPARE(m_box->checkBox()->text(), QString());
 }
 
 QTEST_MAIN(tst_CustomCheckBox)

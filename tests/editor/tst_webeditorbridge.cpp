@@ -14,7 +14,6 @@
 
 #include <memory>
 
-using sitesim::Answer;
 using namespace WebPageTools;
 
 namespace {
@@ -276,10 +275,7 @@ void tst_WebEditorBridge::failedReadIsToldFromAnEmptyEditor()
     QFETCH(QString, page);
     QFETCH(bool, connects);
     QFETCH(bool, ok);
-    if (page.isEmpty())
-        m_site->server().answer(pagePath, Answer::text("not here", 404));
-    else
-        m_site->server().answer(pagePath, Answer::text(testPage(page)));
+    scriptEditorPage(m_site->server(), page);
     QWidget host;
     auto *view = new QWebEngineView(&host);
     QSignalSpy loaded(view, &QWebEngineView::loadFinished);
@@ -299,7 +295,7 @@ void tst_WebEditorBridge::failedReadIsToldFromAnEmptyEditor()
 
 void tst_WebEditorBridge::readGivesUpOnAPageThatDoesNotAnswer()
 {
-    m_site->server().answer(pagePath, Answer::text(testPage(QStringLiteral("slowreader.html"))));
+    scriptEditorPage(m_site->server(), QStringLiteral("slowreader.html"));
     QWidget host;
     auto *view = new QWebEngineView(&host);
     WebEditorBridge bridge(view, &host);

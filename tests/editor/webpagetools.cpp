@@ -1,5 +1,7 @@
 #include "tests/editor/webpagetools.h"
 
+#include "tools/sitesim/sitesim.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -87,10 +89,14 @@ bool placeCaret(QWebEnginePage *page, int offset)
         .toBool();
 }
 
-QByteArray testPage(const QString &name)
+void scriptEditorPage(sitesim::Server &server, const QString &name)
 {
+    const QByteArray path = "/contents/uploadEditor.html";
     QFile file(QStringLiteral(PAXENDO_SOURCE_DIR "/tests/editor/pages/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (name.isEmpty() || !file.open(QIODevice::ReadOnly))
+        server.answer(path, sitesim::Answer::text("not here", 404));
+    else
+        server.answer(path, sitesim::Answer::text(file.readAll()));
 }
 
 } // namespace WebPageTools

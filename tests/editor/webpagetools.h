@@ -3,6 +3,9 @@
 #include <QString>
 #include <QVariant>
 
+namespace sitesim {
+class Server;
+}
 class QWebEnginePage;
 class QWebEngineView;
 
@@ -17,7 +20,8 @@ bool click(QWebEngineView *view, const QString &selector);
 bool selectEditorText(QWebEnginePage *page);
 // Puts the caret after the given number of characters of the editor's first text.
 bool placeCaret(QWebEnginePage *page, int offset);
-// The file of a test page under tests/editor/pages.
-QByteArray testPage(const QString &name);
+// Serves the named test page of tests/editor/pages as the editor page, or
+// a 404 answer for an empty name, until the server forgets the script.
+void scriptEditorPage(sitesim::Server &server, const QString &name);
 
 } // namespace WebPageTools

@@ -130,6 +130,7 @@ void tst_MainWindow::formAndTitle()
     QCOMPARE(stackBody()->widget(0)->objectName(), QStringLiteral("uploadView"));
     QCOMPARE(stackBody()->widget(1)->objectName(), QStringLiteral("defaultSetupView"));
     QCOMPARE(m_window->minimumSize(), QSize(1600, 937));
+    QCOMPARE(m_window->size(), QSize(1714, 937));
     QCOMPARE(m_window->menuWidget()->objectName(), QStringLiteral("TitleBar"));
     QCOMPARE(child<QWidget>("seenHeader")->height(), 56);
     const char *const toolTips[][2] = {
