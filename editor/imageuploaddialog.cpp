@@ -257,10 +257,16 @@ void ImageUploadDialog::onImageListCurrentRowChanged(int row)
 
 void ImageUploadDialog::onImageRegistrationButtonClicked()
 {
+    // Each upload waits in a nested event loop, where a second click would
+    // upload the same pictures again.
+    if (m_uploading)
+        return;
+    m_uploading = true;
     const QSharedPointer<IWWControl> control = wwControlFactory::instance()->defaultControl();
     for (int row = 0; row < m_model->rowCount(); ++row)
         m_imageTags.append(control->uploadImage(m_model->item(row)->data(pathRole).toString()));
     m_model->removeRows(0, m_model->rowCount());
+    m_uploading = false;
     accept();
 }
 

@@ -54,4 +54,5 @@ private:
     QPushButton *m_registrationButton = nullptr;
     QPushButton *m_closeButton = nullptr;
     QStringList m_imageTags;
+    bool m_uploading = false;
 };

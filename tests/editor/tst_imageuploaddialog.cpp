@@ -120,6 +120,7 @@ private slots:
     void uploadsInTheArrangedOrder();
     void dropBesideAllItemsDoesNothing();
     void registeringNothingAccepts();
+    void secondClickDuringTheUploadsUploadsNothingMore();
     void closeAndEscapeReject();
     void fileDialogStartsInTheLastFolder();
 
@@ -382,6 +383,30 @@ void tst_ImageUploadDialog::registeringNothingAccepts()
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QVERIFY(dialog.imageTags().isEmpty());
     QVERIFY(m_site->server().requests(imagePath).isEmpty());
+}
+
+void tst_ImageUploadDialog::secondClickDuringTheUploadsUploadsNothingMore()
+{
+    // A slow picture host: the second click comes while the first upload waits.
+    sitesim::Answer slow
+        = sitesim::Answer::text("<html><body>http://h/1.png^a^1x1x30x20</body></html>");
+    slow.delayMs = 300;
+    m_site->server().answer(imagePath, slow);
+    ImageUploadDialog dialog;
+    dialog.addImage(picture(QStringLiteral("a.png"), QSize(30, 20)));
+    dialog.addImage(picture(QStringLiteral("b.png"), QSize(30, 20)));
+    auto *registration = part<QPushButton>(dialog, "imageUploadRegistrationButton");
+    QTimer::singleShot(0, &dialog, [registration, this] {
+        QTimer::singleShot(0, registration, [registration, this] {
+            QTRY_COMPARE(m_site->server().requests(imagePath).size(), 1);
+            registration->click();
+        });
+        registration->click();
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    m_site->server().unscript(imagePath);
+    QCOMPARE(m_site->server().requests(imagePath).size(), 2);
+    QCOMPARE(dialog.imageTags().size(), 2);
 }
 
 void tst_ImageUploadDialog::closeAndEscapeReject()

@@ -107,6 +107,7 @@ private slots:
     void registration();
     void registeringWithoutACurrentRowDoesNothing();
     void escapeRejects();
+    void closingWithASearchUnderWay();
 
 private:
     SiteFixture *m_site = nullptr;
@@ -425,6 +426,22 @@ void tst_PosterSearchDialog::escapeRejects()
     QVERIFY(dialog.selectedRelPoster().isEmpty());
     QVERIFY(dialog.selectedImageUrl().isEmpty());
     QVERIFY(dialog.selectedIdx().isEmpty());
+}
+
+void tst_PosterSearchDialog::closingWithASearchUnderWay()
+{
+    Answer held = Answer::json(R"({"post":[{"rel_poster":"A"}]})");
+    held.never = true;
+    m_site->server().answer(posterPath, held);
+    AlertCatcher alerts;
+    {
+        PosterSearchDialog dialog;
+        dialog.show();
+        dialog.search(QStringLiteral("held"));
+        QTRY_COMPARE(m_site->server().requests(posterPath).size(), 1);
+    }
+    // The dropped search neither alerts nor touches the dialog that is gone.
+    QVERIFY(alerts.texts().isEmpty());
 }
 
 PAXENDO_WEBENGINE_TEST_MAIN(tst_PosterSearchDialog)
