@@ -119,7 +119,9 @@ void tst_Package::initTestCase()
     QVERIFY(isInstalled());
     const Run list = run(QStringLiteral("dpkg"), { QStringLiteral("-L"), packageName });
     m_installedPaths = list.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY(m_installedPaths.contains(programDir + QStringLiteral("/stowline")));
+    for (const QString &file : { QStringLiteral("stowline"), QStringLiteral("hovlink"),
+             QStringLiteral("site.db"), QStringLiteral("translations/qt_ko.qm") })
+        QVERIFY2(m_installedPaths.contains(programDir + QLatin1Char('/') + file), qPrintable(file));
 }
 
 void tst_Package::cleanupTestCase()
@@ -214,19 +216,23 @@ void tst_Package::launcherReachesTheLoginPage()
     QProcess stowline;
     stowline.setProcessEnvironment(environment);
     stowline.setProcessChannelMode(QProcess::MergedChannels);
+    stowline.setWorkingDirectory(desktopValue(launcher, QStringLiteral("Path")));
     stowline.start(
         QStandardPaths::findExecutable(exec.first(), { QStringLiteral("/usr/bin") }), exec.mid(1));
     QVERIFY(stowline.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(
         windowNames().contains(QLatin1Char('"') + mainWindowTitle + QLatin1Char('"')), 30000);
 
-    // The login page is what the window shows first; keep a picture of it.
-    QTRY_VERIFY_WITH_TIMEOUT(site.server().requests().size() > 0, 20000);
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    // The login page is what the window shows first: wait until it is
+    // painted over the empty screen, and keep a picture of it.
+    const auto grab = [] { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); };
+    const QRgb empty = grab().pixel(0, 0);
+    QImage screen;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (screen = grab()).pixel(screen.width() / 2, screen.height() / 2) != empty, 20000);
     const QString shot = QStringLiteral(PAXENDO_BINARY_DIR "/tests/screenshots/package-login.png");
     QDir().mkpath(QFileInfo(shot).path());
     QVERIFY(screen.save(shot));
-    QVERIFY(screen.pixel(screen.width() / 2, screen.height() / 2) != screen.pixel(0, 0));
 
     stowline.terminate();
     QVERIFY(stowline.waitForFinished(10000));
