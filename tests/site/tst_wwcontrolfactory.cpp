@@ -143,7 +143,7 @@ void tst_wwControlFactory::controlIsAQtInterface()
 
 void tst_wwControlFactory::engineIsCreatedOnce()
 {
-    useEngineFolder(PAXENDO_PROGRAM_DIR "/engines");
+    useEngineFolder(PAXENDO_REFERENCE_ENGINE_DIR);
     wwPaxendoControl control;
     QVERIFY(!control.isEngineReady());
     QVERIFY(control.initUploadEngine());
@@ -167,7 +167,7 @@ void tst_wwControlFactory::missingEngineLeavesTheControlNotReady()
     QVERIFY(!control.isEngineReady());
     QVERIFY(control.uploadWidget()->isNull());
 
-    useEngineFolder(PAXENDO_PROGRAM_DIR "/engines");
+    useEngineFolder(PAXENDO_REFERENCE_ENGINE_DIR);
     QVERIFY(control.initUploadEngine());
 }
 

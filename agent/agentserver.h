@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QObject>
+
+class QLocalSocket;
+class UploadScheduler;
+
+// The agent's local socket. Each request is one JSON object on a line, each
+// answer too: "submit" (user, key, items) answers once the job is committed,
+// "status" lists the files (never the key), "pause", "resume", "cancel" and
+// "retry" act on one file ("file": id) or all ("file": 0).
+class AgentServer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AgentServer(UploadScheduler *scheduler, QObject *parent = nullptr);
+
+    // Listens on the user's socket, replacing a stale one. The caller holds
+    // the instance lock, so no other agent of the user can be listening.
+    bool listen(QString &error);
+
+private:
+    void onConnection();
+    void onReadable(QLocalSocket *socket);
+    QJsonObject answer(const QJsonObject &command);
+
+    UploadScheduler *m_scheduler;
+    QLocalServer m_server;
+    QHash<QLocalSocket *, QByteArray> m_pending;
+};
