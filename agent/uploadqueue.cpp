@@ -1,6 +1,7 @@
 #include "agent/uploadqueue.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +36,12 @@ void restrict(const QString &path)
         if (QFile::exists(path + suffix))
             QFile::setPermissions(path + suffix, QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+// A null text would bind as NULL, which the columns refuse.
+QString text(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
 }
 
 } // namespace
@@ -110,8 +117,8 @@ qint64 UploadQueue::addJob(const QString &user, const QString &key, const QStrin
     QStringList fresh;
     qint64 existing = 0;
     for (const QString &item : items) {
-        known.addBindValue(key);
-        known.addBindValue(item);
+        known.addBindValue(text(key));
+        known.addBindValue(text(item));
         known.addBindValue(int(QueuedFile::Cancelled));
         if (known.exec() && known.next())
             existing = known.value(0).toLongLong();
@@ -124,8 +131,8 @@ qint64 UploadQueue::addJob(const QString &user, const QString &key, const QStrin
     }
     QSqlQuery job(m_db);
     job.prepare(QStringLiteral("INSERT INTO jobs (user, upload_key, created) VALUES (?, ?, ?)"));
-    job.addBindValue(user);
-    job.addBindValue(key);
+    job.addBindValue(text(user));
+    job.addBindValue(text(key));
     job.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     if (!job.exec()) {
         m_db.rollback();
@@ -136,7 +143,7 @@ qint64 UploadQueue::addJob(const QString &user, const QString &key, const QStrin
     file.prepare(QStringLiteral("INSERT INTO files (job, item, state) VALUES (?, ?, ?)"));
     for (const QString &item : qAsConst(fresh)) {
         file.addBindValue(id);
-        file.addBindValue(item);
+        file.addBindValue(text(item));
         file.addBindValue(int(QueuedFile::Resolving));
         if (!file.exec()) {
             m_db.rollback();
@@ -194,21 +201,29 @@ QString UploadQueue::keyOfJob(qint64 job) const
     return query.exec() && query.next() ? query.value(0).toString() : QString();
 }
 
+bool UploadQueue::run(QSqlQuery &query) const
+{
+    if (query.exec())
+        return true;
+    qWarning().noquote() << "[uploadagent] 큐 기록 실패:" << query.lastError().text();
+    return false;
+}
+
 bool UploadQueue::setResolved(const QueuedFile &file)
 {
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("UPDATE files SET file_idx = ?, entry = ?, path = ?, name = ?,"
                                  " size = ?, fingerprint = ?, state = ?, reason = ? WHERE id = ?"));
-    query.addBindValue(file.fileIdx);
-    query.addBindValue(file.entry);
-    query.addBindValue(file.path);
-    query.addBindValue(file.name);
+    query.addBindValue(text(file.fileIdx));
+    query.addBindValue(text(file.entry));
+    query.addBindValue(text(file.path));
+    query.addBindValue(text(file.name));
     query.addBindValue(file.size);
-    query.addBindValue(file.fingerprint);
+    query.addBindValue(text(file.fingerprint));
     query.addBindValue(int(file.state));
-    query.addBindValue(file.reason);
+    query.addBindValue(text(file.reason));
     query.addBindValue(file.id);
-    return query.exec();
+    return run(query);
 }
 
 bool UploadQueue::hasTwin(const QueuedFile &file) const
@@ -219,7 +234,7 @@ bool UploadQueue::hasTwin(const QueuedFile &file) const
         " WHERE jobs.upload_key = (SELECT upload_key FROM jobs WHERE id = ?) AND files.file_idx = ?"
         " AND files.id <> ? AND files.state NOT IN (?, ?, ?, ?) LIMIT 1"));
     query.addBindValue(file.job);
-    query.addBindValue(file.fileIdx);
+    query.addBindValue(text(file.fileIdx));
     query.addBindValue(file.id);
     query.addBindValue(int(QueuedFile::Resolving));
     query.addBindValue(int(QueuedFile::Failed));
@@ -233,18 +248,18 @@ bool UploadQueue::setState(qint64 id, QueuedFile::State state, const QString &re
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("UPDATE files SET state = ?, reason = ? WHERE id = ?"));
     query.addBindValue(int(state));
-    query.addBindValue(reason);
+    query.addBindValue(text(reason));
     query.addBindValue(id);
-    return query.exec();
+    return run(query);
 }
 
 bool UploadQueue::setUploadUrl(qint64 id, const QString &url)
 {
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("UPDATE files SET upload_url = ? WHERE id = ?"));
-    query.addBindValue(url);
+    query.addBindValue(text(url));
     query.addBindValue(id);
-    return query.exec();
+    return run(query);
 }
 
 bool UploadQueue::setOffset(qint64 id, qint64 offset)
@@ -253,5 +268,5 @@ bool UploadQueue::setOffset(qint64 id, qint64 offset)
     query.prepare(QStringLiteral("UPDATE files SET offset = ? WHERE id = ?"));
     query.addBindValue(offset);
     query.addBindValue(id);
-    return query.exec();
+    return run(query);
 }

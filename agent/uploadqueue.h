@@ -44,6 +44,8 @@ public:
 
 private:
     bool exec(const QString &statement);
+    // Runs a prepared statement; a failure is logged.
+    bool run(class QSqlQuery &query) const;
     QueuedFile read(const class QSqlQuery &query) const;
 
     QString m_connection;

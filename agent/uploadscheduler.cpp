@@ -133,7 +133,7 @@ void UploadScheduler::pump()
             resolveJob(file.job);
     }
     for (const QueuedFile &file : all) {
-        if (m_active.size() >= m_options.parallelFiles)
+        if (m_held || m_active.size() >= m_options.parallelFiles)
             break;
         if (file.state == QueuedFile::Waiting && !m_active.contains(file.id))
             startFile(file);
@@ -436,14 +436,17 @@ void UploadScheduler::retry(qint64 id)
 
 void UploadScheduler::pauseAll()
 {
+    m_held = true;
     for (const QueuedFile &file : m_queue->files())
         pause(file.id);
 }
 
 void UploadScheduler::resumeAll()
 {
+    m_held = false;
     for (const QueuedFile &file : m_queue->files())
         resume(file.id);
+    pump();
 }
 
 void UploadScheduler::cancelAll()

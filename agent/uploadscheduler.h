@@ -43,8 +43,10 @@ public:
     void resume(qint64 id);
     void cancel(qint64 id);
     void retry(qint64 id);
+    // Pausing all also holds the files of jobs that arrive afterwards, until all resume.
     void pauseAll();
     void resumeAll();
+    bool isHeld() const { return m_held; }
     void cancelAll();
 
     QList<QueuedFile> files() const;
@@ -88,4 +90,5 @@ private:
     QSet<qint64> m_resolving; // jobs whose lookup is in flight or waits for its retry
     QHash<qint64, int> m_jobAttempts;
     QSet<qint64> m_endedJobs;
+    bool m_held = false;
 };

@@ -85,6 +85,7 @@ const server = http.createServer((req, res) => {
   tus.handle(req, res);
 });
 server.on('connection', (socket) => {
+  record({ event: 'open' });
   socket.on('close', () => record({ event: 'connection', bytesRead: socket.bytesRead }));
 });
 server.listen(Number(option('port', '0')), '127.0.0.1', () => {
