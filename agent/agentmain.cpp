@@ -31,7 +31,7 @@ void takeSpool(UploadScheduler &scheduler)
 
 } // namespace
 
-int runAgent(void (*showWindow)(UploadScheduler *scheduler))
+int runAgent(const WindowFactory &showWindow)
 {
     QDir().mkpath(QFileInfo(AgentEndpoint::lockPath()).absolutePath());
     QLockFile lock(AgentEndpoint::lockPath());
@@ -55,7 +55,7 @@ int runAgent(void (*showWindow)(UploadScheduler *scheduler))
         return 1;
     }
     if (showWindow)
-        showWindow(&scheduler);
+        server.setWindowReport(showWindow(&scheduler));
     qInfo().noquote() << "[uploadagent] 시작: pid" << QCoreApplication::applicationPid();
     scheduler.start();
     return QCoreApplication::exec();

@@ -75,9 +75,13 @@ QJsonObject AgentServer::answer(const QJsonObject &command)
                 { "error", QStringLiteral("작업을 큐에 저장하지 못했습니다") } };
         return { { "ok", true }, { "job", id } };
     }
-    if (name == QLatin1String("status"))
-        return { { "ok", true }, { "pid", QCoreApplication::applicationPid() },
+    if (name == QLatin1String("status")) {
+        QJsonObject status { { "ok", true }, { "pid", QCoreApplication::applicationPid() },
             { "files", m_scheduler->status() } };
+        if (m_windowReport)
+            status.insert(QStringLiteral("window"), m_windowReport());
+        return status;
+    }
 
     const qint64 file = command.value(QLatin1String("file")).toVariant().toLongLong();
     const QHash<QString, std::function<void()>> actions {

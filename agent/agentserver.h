@@ -5,6 +5,8 @@
 #include <QLocalServer>
 #include <QObject>
 
+#include <functional>
+
 class QLocalSocket;
 class UploadScheduler;
 
@@ -21,6 +23,8 @@ public:
     // Listens on the user's socket, replacing a stale one. The caller holds
     // the instance lock, so no other agent of the user can be listening.
     bool listen(QString &error);
+    // What the "status" answer tells of the progress window, when one is shown.
+    void setWindowReport(const std::function<QJsonObject()> &report) { m_windowReport = report; }
 
 private:
     void onConnection();
@@ -30,4 +34,5 @@ private:
     UploadScheduler *m_scheduler;
     QLocalServer m_server;
     QHash<QLocalSocket *, QByteArray> m_pending;
+    std::function<QJsonObject()> m_windowReport;
 };

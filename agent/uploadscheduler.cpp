@@ -88,6 +88,11 @@ QList<QueuedFile> UploadScheduler::files() const
     return m_queue->files();
 }
 
+QueuedFile UploadScheduler::file(qint64 id) const
+{
+    return m_queue->file(id);
+}
+
 qint64 UploadScheduler::offsetOf(qint64 id) const
 {
     return m_offsets.value(id, m_queue->file(id).offset);

@@ -50,6 +50,7 @@ public:
     void cancelAll();
 
     QList<QueuedFile> files() const;
+    QueuedFile file(qint64 id) const;
     // The server's offset as last reported, live while a file is sent.
     qint64 offsetOf(qint64 id) const;
     // Milliseconds until a retrying file tries again, or -1.

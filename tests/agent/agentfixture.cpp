@@ -54,13 +54,16 @@ void AgentFixture::kill()
     output();
 }
 
-QJsonArray AgentFixture::files() const
+QJsonObject AgentFixture::status() const
 {
     QString reason;
     return AgentClient::request(
-        { { QStringLiteral("cmd"), QStringLiteral("status") } }, agentTimeoutMs, reason)
-        .value(QLatin1String("files"))
-        .toArray();
+        { { QStringLiteral("cmd"), QStringLiteral("status") } }, agentTimeoutMs, reason);
+}
+
+QJsonArray AgentFixture::files() const
+{
+    return status().value(QLatin1String("files")).toArray();
 }
 
 QJsonObject AgentFixture::file(const QString &name) const

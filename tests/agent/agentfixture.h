@@ -18,6 +18,8 @@ public:
     bool start();
     // Kills whichever agent answers on the socket and waits until it is gone.
     void kill();
+    // The agent's whole "status" answer; empty when none answers.
+    QJsonObject status() const;
     // Every file of the queue, as the agent reports it; empty when none answers.
     QJsonArray files() const;
     QJsonObject file(const QString &name) const;

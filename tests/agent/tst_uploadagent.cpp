@@ -209,8 +209,9 @@ void tst_UploadAgent::checkKeyOnlyInQueue(const QString &key)
 {
     QVERIFY(key.size() >= 16);
     QVERIFY2(!m_agent->output().contains(key), "the agent logged the key");
-    const QJsonArray files = m_agent->files();
-    QVERIFY(!QJsonDocument(files).toJson().contains(key.toUtf8()));
+    const QJsonObject status = m_agent->status();
+    QVERIFY(!status.isEmpty());
+    QVERIFY(!QJsonDocument(status).toJson().contains(key.toUtf8()));
     QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -241,6 +242,24 @@ void tst_UploadAgent::registeredFilesArriveIntact()
         QTRY_COMPARE_WITH_TIMEOUT(m_agent->state(name), QStringLiteral("done"), uploadTimeoutMs);
     for (const QString &name : names)
         checkStored(name, m_files.filePath(QStringLiteral("three/") + name));
+
+    // The window came up with the job and shows every row done.
+    const QJsonObject window = m_agent->status().value(QLatin1String("window")).toObject();
+    QVERIFY(window.value(QLatin1String("visible")).toBool());
+    const QJsonArray rows = window.value(QLatin1String("rows")).toArray();
+    QCOMPARE(rows.size(), 3);
+    for (int i = 0; i < rows.size(); ++i) {
+        QVERIFY2(rows.at(i).toString().startsWith(names.at(i) + QStringLiteral(" | ")),
+            qPrintable(rows.at(i).toString()));
+        QVERIFY2(rows.at(i).toString().endsWith(QStringLiteral(" | 완료")),
+            qPrintable(rows.at(i).toString()));
+    }
+    QTRY_COMPARE(m_agent->status()
+                     .value(QLatin1String("window"))
+                     .toObject()
+                     .value(QLatin1String("total"))
+                     .toString(),
+        QStringLiteral("파일 3개 중 3개 완료 · 4.01MB / 4.01MB"));
     checkKeyOnlyInQueue(lastKey());
 }
 
@@ -275,12 +294,12 @@ void tst_UploadAgent::killedAgentResumesFromTheServersOffset()
     QVERIFY(
         requests.at(head + 1).value(QLatin1String("offset")).toString().toLongLong() > bigSize / 4);
 
+    checkKeyOnlyInQueue(lastKey());
     m_agent->kill();
     bool allClosed = false;
     QTRY_VERIFY(m_tus->bytesRead(allClosed) > 0 && allClosed);
     QVERIFY2(m_tus->bytesRead(allClosed) <= bigSize + slack,
         qPrintable(QString::number(m_tus->bytesRead(allClosed))));
-    checkKeyOnlyInQueue(lastKey());
 }
 
 void tst_UploadAgent::serverRestartMidFileIsRetried()
