@@ -1,17 +1,96 @@
 #include "app/startup.h"
 
-#include "frame/widgetutilities.h"
+#include "base/utilities.h"
 #include "data/siteconfig.h"
+#include "data/sitedb.h"
+#include "frame/widgetutilities.h"
+#include "resources/paxendoresources.h"
+#include "shell/mainwindow.h"
 #include "site/iwwcontrol.h"
+#include "site/wwcontrolfactory.h"
+#include "update/versioncheck.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFontDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QSharedMemory>
+#include <QStandardPaths>
+#include <QTranslator>
 #include <QUrl>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 namespace Startup {
 
-// Defined per platform (startup_unix.cpp, startup_win.cpp).
-void prepareWebEngineSandbox();
+const QString instanceKey = QStringLiteral("paxendo_upload_studio");
+
+namespace {
+
+    constexpr int instanceSegmentSize = 512;
+
+    const char *const applicationFonts[] = {
+        ":/fonts/fonts/NotoSansCJKkr-Medium-web.ttf",
+        ":/fonts/fonts/NotoSansCJKkr-Regular-web.ttf",
+        ":/fonts/fonts/NotoSansCJKkr-Bold-web.ttf",
+    };
+
+    // In this order; a later sheet wins where two style the same selector.
+    const char *const styleSheets[] = {
+        ":/qss/stylesheet/mainwindow.qss",
+        ":/qss/stylesheet/sitelogindialog.qss",
+        ":/qss/stylesheet/sidemene.qss",
+        ":/qss/stylesheet/defaultsetupview.qss",
+        ":/qss/stylesheet/titlecolorpicker.qss",
+        ":/qss/stylesheet/uploadview.qss",
+        ":/qss/stylesheet/alert.qss",
+        ":/qss/stylesheet/postersearchdialog.qss",
+        ":/qss/stylesheet/imageuploaddialog.qss",
+    };
+
+    void loadFonts()
+    {
+        QFont font = QApplication::font();
+        font.setHintingPreference(QFont::PreferFullHinting);
+        QApplication::setFont(font);
+        for (const char *path : applicationFonts)
+            QFontDatabase::addApplicationFont(QLatin1String(path));
+    }
+
+    void applyStyleSheet()
+    {
+        QString sheet;
+        for (const char *path : styleSheets)
+            appendStyleSheet(sheet, QLatin1String(path));
+        qApp->setStyleSheet(sheet);
+    }
+
+    // Every embedded web view is made after this, so all of them share the disk
+    // cache and keep their cookies between runs.
+    void configureWebProfile()
+    {
+        QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+        profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+        profile->setCachePath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+            + QStringLiteral("/webcache"));
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+        QWebEngineSettings *settings = profile->settings();
+        settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+        settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
+        settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+        settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
+        settings->setAttribute(QWebEngineSettings::XSSAuditingEnabled, false);
+    }
+
+    int runMainWindow()
+    {
+        mainwindow window;
+        window.show();
+        return QApplication::exec();
+    }
+
+} // namespace
 
 void prepareProcess()
 {
@@ -22,6 +101,46 @@ void prepareProcess()
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
+void installTranslator(QTranslator &translator)
+{
+    if (!translator.load(QStringLiteral("translations/qt_ko.qm")))
+        qInfo("stowline: no Korean Qt translation under translations/ of the working folder");
+    QApplication::installTranslator(&translator);
+}
+
+bool claimSingleInstance(QSharedMemory &segment)
+{
+    releaseStaleSegment(segment);
+    return segment.create(instanceSegmentSize, QSharedMemory::ReadWrite);
+}
+
+void activateRunningInstance()
+{
+    if (const WId window = findTopLevelWindow(mainwindow::windowTitleText))
+        activateTopLevelWindow(window);
+}
+
+int runWindowed(QSettings &settings)
+{
+    initPaxendoResources();
+    SiteDB::instance();
+    loadFonts();
+    applyStyleSheet();
+
+    QNetworkAccessManager manager;
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    // An installer or the updater takes over; this program ends.
+    if (VersionCheck::run(&manager, settings, QStringLiteral("/APP"))
+        != VersionCheck::Outcome::Continue)
+        return 0;
+
+    configureWebProfile();
+    const QSharedPointer<IWWControl> control = wwControlFactory::instance()->defaultControl();
+    if (!ensureUploadEngine(*control))
+        return 0;
+    return runMainWindow();
 }
 
 bool ensureUploadEngine(IWWControl &control)

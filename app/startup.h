@@ -1,17 +1,54 @@
 #pragma once
 
+#include <QString>
+#include <QWindow>
+
 class IWWControl;
+class QSettings;
+class QSharedMemory;
+class QTranslator;
 
 // Pieces of stowline's start-up that are more than a line of main().
 namespace Startup {
+
+// The name of the shared-memory segment that only one running copy holds.
+extern const QString instanceKey;
 
 // Process-wide settings that must be in place before the application object
 // exists: rendering environment and high-DPI attributes.
 void prepareProcess();
 
+// Loads the Qt translation from "translations/qt_ko.qm" under the working
+// directory and installs the translator whether or not it loaded.
+void installTranslator(QTranslator &translator);
+
+// Takes the single-instance segment. A segment left behind by a copy that
+// ended abnormally, with no process attached any more, is cleared first.
+// False when another running copy holds it.
+bool claimSingleInstance(QSharedMemory &segment);
+
+// Brings the main window of the copy already running to the front; nothing
+// happens when it has none yet.
+void activateRunningInstance();
+
+// The rest of the start-up once this copy holds the segment: category
+// database, fonts, style sheet, version check, web profile, upload engine,
+// then the main window and the event loop. Returns the exit code.
+int runWindowed(QSettings &settings);
+
 // Creates the control's upload engine. When there is none, tells the user the
 // upload client is not installed and opens the manual set-up download in the
 // browser; the program then ends.
 bool ensureUploadEngine(IWWControl &control);
+
+// The platform layer, defined in startup_unix.cpp and startup_win.cpp.
+// Lets the embedded browser start where its sandbox cannot.
+void prepareWebEngineSandbox();
+// Clears a single-instance segment that no live process is attached to.
+void releaseStaleSegment(QSharedMemory &segment);
+// A top-level window whose title is exactly the text, or 0.
+WId findTopLevelWindow(const QString &title);
+// Asks the window system to raise, restore and focus the window.
+void activateTopLevelWindow(WId window);
 
 } // namespace Startup

@@ -32,6 +32,15 @@ void clearFolder(const QString &path);
 // The same with the pause between tries given by the caller.
 void clearFolder(const QString &path, const std::function<void()> &pause);
 
+// True when windows can be shown: a display or window system is named (on Unix
+// DISPLAY, WAYLAND_DISPLAY or a Qt platform), or the system always has one.
+bool hasWindowSystem();
+
+// The processors this process may run on (its CPU affinity), at least 1:
+// what a pool of workers should be sized by. Qt's ideal thread count counts
+// every processor of the machine.
+int usableCpuCount();
+
 // Appends a newline and the UTF-8 content of a file or resource to a style
 // sheet text; a file that does not open adds only the newline. Always true.
 bool appendStyleSheet(QString &text, const QString &resourcePath);

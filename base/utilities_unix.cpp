@@ -2,6 +2,11 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+
+#include <sched.h>
 
 void launchElevated(const QString &path, const QString &parameters)
 {
@@ -10,4 +15,22 @@ void launchElevated(const QString &path, const QString &parameters)
     const QFileInfo info(path);
     QProcess::startDetached(
         info.absoluteFilePath(), splitCommandLine(parameters), info.absolutePath());
+}
+
+bool hasWindowSystem()
+{
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return false;
+}
+
+int usableCpuCount()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return std::max(1, QThread::idealThreadCount());
+    return std::max(1, CPU_COUNT(&allowed));
 }

@@ -32,3 +32,20 @@ void launchElevated(const QString &path, const QString &parameters)
     if (ShellExecuteExW(&execute) && execute.hProcess)
         CloseHandle(execute.hProcess);
 }
+
+bool hasWindowSystem()
+{
+    return true;
+}
+
+int usableCpuCount()
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0)
+        return 1;
+    int count = 0;
+    for (; process; process &= process - 1)
+        ++count;
+    return count;
+}

@@ -1,6 +1,7 @@
 // Fingerprint throughput: the site's file fingerprints over a generated folder
 // (files of 2 MiB, 64 MiB and 2 GiB, the large ones sparse), one worker and
-// all workers, against md5sum digesting the same byte ranges in the same run.
+// all workers, against md5sum digesting the same byte ranges in the same run,
+// each side with the page cache warm and cold, in interleaved rounds.
 //
 //   fingerprintbench [--dir FOLDER] [--rounds N]
 #include "site/filefingerprint.h"
@@ -19,6 +20,10 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,16 +91,52 @@ bool writeRanges(const QString &from, const QString &to)
     return true;
 }
 
-double bestSeconds(int rounds, const std::function<void()> &run)
+double seconds(const std::function<void()> &run)
 {
-    double best = 1e30;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// Asks the kernel to drop the files' cached pages, so the next pass reads the disk.
+void dropPages(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        if (descriptor < 0)
+            continue;
+        ::fdatasync(descriptor);
+        ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(descriptor);
     }
-    return best;
+}
+
+// The share of the digested bytes whose pages are in the page cache.
+double residentFraction(const QStringList &paths)
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    qint64 resident = 0;
+    qint64 total = 0;
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const qint64 length = std::min<qint64>(file.size(), headBytes(file.size()));
+        if (length <= 0)
+            continue;
+        uchar *mapped = file.map(0, length);
+        if (!mapped)
+            continue;
+        std::vector<unsigned char> pages(size_t((length + page - 1) / page));
+        if (::mincore(mapped, size_t(length), pages.data()) == 0) {
+            for (unsigned char p : pages)
+                resident += p & 1;
+            total += qint64(pages.size());
+        }
+        file.unmap(mapped);
+    }
+    return total ? double(resident) / double(total) : 0;
 }
 
 QStringList md5sumDigests(const QStringList &rangeFiles)
@@ -179,34 +220,66 @@ int main(int argc, char *argv[])
 
     QThreadPool *pool = QThreadPool::globalInstance();
     const int workers = pool->maxThreadCount();
-    const double md5sumSeconds = bestSeconds(rounds, [&] { md5sumDigests(rangeFiles); });
-    const double md5sumAllSeconds
-        = bestSeconds(rounds, [&] { parallelMd5sum(rangeFiles, workers); });
-    pool->setMaxThreadCount(1);
-    const double singleSeconds = bestSeconds(rounds, [&] { fileFingerprints(files); });
-    pool->setMaxThreadCount(workers);
-    const double allSeconds = bestSeconds(rounds, [&] { fileFingerprints(files); });
+    struct Side {
+        QString name;
+        const QStringList *inputs; // the files the side reads
+        std::function<void()> run;
+        double warm = 1e30;
+        double cold = 1e30;
+    };
+    std::vector<Side> sides {
+        { QStringLiteral("md5sum"), &rangeFiles, [&] { md5sumDigests(rangeFiles); } },
+        { QStringLiteral("md5sum, %1 processes").arg(workers), &rangeFiles,
+            [&] { parallelMd5sum(rangeFiles, workers); } },
+        { QStringLiteral("fingerprint, 1 worker"), &files,
+            [&] {
+                pool->setMaxThreadCount(1);
+                fileFingerprints(files);
+                pool->setMaxThreadCount(workers);
+            } },
+        { QStringLiteral("fingerprint, %1 workers").arg(workers), &files,
+            [&] { fileFingerprints(files); } },
+    };
+    double warmResident = 1;
+    double coldResident = 0;
+    // The sides take turns within each round, so a change of the machine's
+    // load during the run touches all of them alike.
+    for (int round = 0; round < rounds; ++round) {
+        for (Side &side : sides) {
+            side.run(); // the pages are cached now
+            warmResident = std::min(warmResident, residentFraction(*side.inputs));
+            side.warm = std::min(side.warm, seconds(side.run));
+            dropPages(*side.inputs);
+            coldResident = std::max(coldResident, residentFraction(*side.inputs));
+            side.cold = std::min(side.cold, seconds(side.run));
+        }
+    }
 
     const double mb = digestedBytes / 1e6;
-    const auto line = [&](const QString &what, double seconds) {
-        out << what.leftJustified(22) << QString::number(mb / seconds, 'f', 1).rightJustified(9)
-            << " MB/s " << QString::number(files.size() / seconds, 'f', 1).rightJustified(9)
-            << " files/s  (" << QString::number(seconds * 1000, 'f', 1) << " ms)\n";
-    };
     out << files.size() << " files (";
     for (const FileKind &kind : kinds)
         out << kind.count << " x " << kind.name << " ";
     out << "), " << QString::number(mb, 'f', 1) << " MB digested per pass, best of " << rounds
-        << "\n";
-    line(QStringLiteral("md5sum"), md5sumSeconds);
-    line(QStringLiteral("md5sum, %1 processes").arg(workers), md5sumAllSeconds);
-    line(QStringLiteral("fingerprint, 1 worker"), singleSeconds);
-    line(QStringLiteral("fingerprint, %1 workers").arg(workers), allSeconds);
-    out << "1 worker / md5sum:          " << QString::number(md5sumSeconds / singleSeconds, 'f', 2)
-        << "\n";
-    out << "all workers / 1 worker:     " << QString::number(singleSeconds / allSeconds, 'f', 2)
-        << " (of " << workers << " workers)\n";
-    out << "md5sum, all / one process:  "
-        << QString::number(md5sumSeconds / md5sumAllSeconds, 'f', 2) << "\n";
+        << " interleaved rounds\n";
+    out << "warm: every digested page cached before the pass (at least "
+        << QString::number(warmResident * 100, 'f', 0) << "% resident)\n";
+    out << "cold: each file's pages dropped with posix_fadvise before the pass (at most "
+        << QString::number(coldResident * 100, 'f', 0) << "% resident)\n";
+    out << QStringLiteral("side").leftJustified(24) << "warm MB/s  files/s    cold MB/s  files/s\n";
+    for (const Side &side : sides) {
+        out << side.name.leftJustified(24)
+            << QString::number(mb / side.warm, 'f', 1).rightJustified(9)
+            << QString::number(files.size() / side.warm, 'f', 0).rightJustified(9)
+            << QString::number(mb / side.cold, 'f', 1).rightJustified(13)
+            << QString::number(files.size() / side.cold, 'f', 0).rightJustified(9) << "\n";
+    }
+    const auto ratio = [&](const char *what, double a, double b) {
+        out << QString::fromLatin1(what).leftJustified(28) << QString::number(a, 'f', 2)
+            << " warm, " << QString::number(b, 'f', 2) << " cold\n";
+    };
+    ratio("1 worker / md5sum:", sides[0].warm / sides[2].warm, sides[0].cold / sides[2].cold);
+    ratio("all workers / 1 worker:", sides[2].warm / sides[3].warm, sides[2].cold / sides[3].cold);
+    ratio(
+        "md5sum, all / one process:", sides[0].warm / sides[1].warm, sides[0].cold / sides[1].cold);
     return 0;
 }

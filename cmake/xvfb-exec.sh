@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Runs one command on a fresh Xvfb display of its own. Xvfb picks a free
-# display number itself (-displayfd), so parallel tests never race for one.
+# Runs one command on a fresh Xvfb display of its own (screen size from
+# XVFB_SCREEN, 1280x1024x24 by default; resolution from XVFB_DPI, Xvfb's own
+# by default). Xvfb picks a free display number itself (-displayfd), so
+# parallel tests never race for one.
 set -u
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+dpi=()
+[ -n "${XVFB_DPI:-}" ] && dpi=(-dpi "$XVFB_DPI")
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" "${dpi[@]}" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r display <"$fifo"
 rm -f "$fifo"

@@ -2,6 +2,7 @@
 
 #include "data/folderentry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -32,6 +33,50 @@ QString sideFilePath(const QFileInfo &entry)
     return folder + QLatin1String("/info.txt");
 }
 
+bool liesWithin(const QString &canonicalPath, const QString &canonicalRoot)
+{
+    if (canonicalPath.isEmpty())
+        return false;
+    if (canonicalRoot.endsWith(QLatin1Char('/')))
+        return canonicalPath.startsWith(canonicalRoot);
+    return canonicalPath == canonicalRoot
+        || canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
+// Cuts a side file that passed the limit at its last line break, so that the
+// text's encoding still decodes (a line break is one byte in UTF-8 and CP949).
+QByteArray cutAtLineBreak(const QByteArray &bytes)
+{
+    const int lastBreak = bytes.lastIndexOf('\n');
+    return lastBreak < 0 ? bytes : bytes.left(lastBreak + 1);
+}
+
+// Only a regular file inside its own folder is read, and at most the limit:
+// a pipe would block the scan, a link to a device or to a file elsewhere would
+// pull its bytes into a public post.
+void readSideFile(CONTENT_DATA &content, const QFileInfo &side, const ScanLimits &limits)
+{
+    if (!side.exists() && !side.isSymLink())
+        return;
+    if (!side.isFile()) {
+        content.skipped.append(ScanSkip { side.absoluteFilePath(), ScanSkip::SideFileNotRegular });
+        return;
+    }
+    if (side.isSymLink() && !liesWithin(side.canonicalFilePath(), side.dir().canonicalPath())) {
+        content.skipped.append(ScanSkip { side.absoluteFilePath(), ScanSkip::LinkOutside });
+        return;
+    }
+    QFile file(side.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = file.read(limits.maxSideFileBytes + 1);
+    if (bytes.size() > limits.maxSideFileBytes) {
+        bytes = cutAtLineBreak(bytes.left(int(limits.maxSideFileBytes)));
+        content.skipped.append(ScanSkip { side.absoluteFilePath(), ScanSkip::SideFileCut });
+    }
+    content.description = decodeSideText(bytes);
+}
+
 QSharedPointer<FILE_DATA> fileRecord(const QString &path, const QString &name, qint64 size)
 {
     auto record = QSharedPointer<FILE_DATA>::create();
@@ -48,15 +93,27 @@ QString joined(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
+// The site reads "||" as the separator of an upload entry's fields, and a
+// trailing "|" would run into the next one.
+bool breaksUploadFields(const QString &name)
+{
+    return name.contains(QLatin1String("||")) || name.endsWith(QLatin1Char('|'));
+}
+
 // Walks a folder tree depth-first, folders before files at every level. Each
 // real folder is entered once, by its canonical path, so links that point back
 // to an ancestor (or twice to the same folder) neither loop nor list a file
 // twice. Below a folder whose canonical path is known, only links need
 // resolving: any other sub-folder's canonical path is that path and its name.
+// Links are followed only to targets inside the chosen folder: content bound
+// for a public site never takes files from elsewhere. Whatever is left out is
+// recorded with its reason.
 class FolderWalk {
 public:
-    explicit FolderWalk(QList<QSharedPointer<FILE_DATA>> &files)
-        : m_files(files)
+    FolderWalk(CONTENT_DATA &content, const ScanLimits &limits)
+        : m_files(content.files)
+        , m_skipped(content.skipped)
+        , m_limits(limits)
     {
     }
 
@@ -64,8 +121,14 @@ public:
     void collect(const QString &folderPath, bool skipSideFiles)
     {
         const QFileInfo folder(folderPath);
-        if (folder.isDir())
-            enter(folder.absoluteFilePath(), folder.canonicalFilePath(), skipSideFiles);
+        if (!folder.isDir())
+            return;
+        m_root = folder.canonicalFilePath();
+        const QString path = folder.absoluteFilePath();
+        if (breaksUploadFields(path))
+            skip(path, ScanSkip::FieldSeparator);
+        else
+            enter(path, m_root, 0, skipSideFiles);
     }
 
 private:
@@ -74,26 +137,76 @@ private:
         return name.contains(QLatin1String("info.txt"), Qt::CaseInsensitive);
     }
 
-    void enter(const QString &path, const QString &canonicalPath, bool skipSideFiles)
+    void skip(const QString &path, ScanSkip::Reason reason)
+    {
+        m_skipped.append(ScanSkip { path, reason });
+    }
+
+    // Why an entry cannot be listed at all, whatever it is.
+    bool refuse(const FolderEntry &entry, const QString &entryPath)
+    {
+        if (!entry.nameReadable)
+            skip(entryPath, ScanSkip::NameNotReadable);
+        else if (breaksUploadFields(entry.name))
+            skip(entryPath, ScanSkip::FieldSeparator);
+        else if (QFile::encodeName(entryPath).size() > m_limits.maxPathBytes)
+            skip(entryPath, ScanSkip::PathTooLong);
+        else if (entry.kind == FolderEntry::Other)
+            skip(entryPath, ScanSkip::NotRegularFile);
+        else if (entry.isLink && !liesWithin(QFileInfo(entryPath).canonicalFilePath(), m_root))
+            skip(entryPath, ScanSkip::LinkOutside);
+        else
+            return false;
+        return true;
+    }
+
+    void enter(const QString &path, const QString &canonicalPath, int depth, bool skipSideFiles)
     {
         if (canonicalPath.isEmpty() || m_visited.contains(canonicalPath))
             return;
+        if (depth > m_limits.maxDepth) {
+            skip(path, ScanSkip::DepthLimit);
+            return;
+        }
         m_visited.insert(canonicalPath);
-        for (const FolderEntry &entry : FolderEntry::list(path)) {
+        bool readable = false;
+        const QVector<FolderEntry> entries = FolderEntry::list(path, &readable);
+        if (!readable)
+            skip(path, ScanSkip::FolderNotReadable);
+        for (const FolderEntry &entry : entries) {
+            if (m_stopped)
+                return;
             const QString entryPath = joined(path, entry.name);
+            if (entry.kind != FolderEntry::Folder && skipSideFiles && isSideFileName(entry.name))
+                continue;
+            if (refuse(entry, entryPath))
+                continue;
             if (entry.kind == FolderEntry::Folder)
                 enter(entryPath,
                     entry.isLink ? QFileInfo(entryPath).canonicalFilePath()
                                  : joined(canonicalPath, entry.name),
-                    false);
-            else if (entry.kind == FolderEntry::File
-                && !(skipSideFiles && isSideFileName(entry.name)))
-                m_files.append(fileRecord(entryPath, entry.name, entry.size));
+                    depth + 1, false);
+            else
+                add(entryPath, entry);
         }
     }
 
+    void add(const QString &path, const FolderEntry &entry)
+    {
+        if (m_files.size() >= m_limits.maxFiles) {
+            skip(path, ScanSkip::FileLimit);
+            m_stopped = true;
+            return;
+        }
+        m_files.append(fileRecord(path, entry.name, entry.size));
+    }
+
     QList<QSharedPointer<FILE_DATA>> &m_files;
+    QList<ScanSkip> &m_skipped;
+    const ScanLimits &m_limits;
+    QString m_root;
     QSet<QString> m_visited;
+    bool m_stopped = false;
 };
 
 } // namespace
@@ -105,19 +218,28 @@ CONTENT_DATA::CONTENT_DATA()
 
 void CONTENT_DATA::scanContentFiles()
 {
-    files.clear();
-    const QFileInfo entry(path);
-    QFile sideFile(sideFilePath(entry));
-    if (sideFile.exists() && sideFile.open(QIODevice::ReadOnly))
-        description = decodeSideText(sideFile.readAll());
+    scanContentFiles(ScanLimits());
+}
 
-    if (entry.isDir())
-        FolderWalk(files).collect(entry.absoluteFilePath(), true);
-    else if (entry.isFile())
-        files.append(fileRecord(entry.absoluteFilePath(), entry.fileName(), entry.size()));
+void CONTENT_DATA::scanContentFiles(const ScanLimits &limits)
+{
+    files.clear();
+    skipped.clear();
+    const QFileInfo entry(path);
+    readSideFile(*this, QFileInfo(sideFilePath(entry)), limits);
+
+    if (entry.isDir()) {
+        FolderWalk(*this, limits).collect(entry.absoluteFilePath(), true);
+    } else if (entry.isFile()) {
+        const QString filePath = entry.absoluteFilePath();
+        if (breaksUploadFields(entry.fileName()))
+            skipped.append(ScanSkip { filePath, ScanSkip::FieldSeparator });
+        else
+            files.append(fileRecord(filePath, entry.fileName(), entry.size()));
+    }
 }
 
 void CONTENT_DATA::collectFolderFiles(const QString &folderPath)
 {
-    FolderWalk(files).collect(folderPath, false);
+    FolderWalk(*this, ScanLimits()).collect(folderPath, false);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/filedata.h"
+#include "data/scanlimits.h"
+#include "data/scanskip.h"
 
 #include <QList>
 #include <QMetaType>
@@ -34,13 +36,20 @@ struct CONTENT_DATA {
     bool isAdult = false;
     QString description;
     QList<QSharedPointer<FILE_DATA>> files;
+    // What the last scan left out of files (or of the description), in scan
+    // order; ScanSkip::report(skipped) is the text to show the user.
+    QList<ScanSkip> skipped;
 
     CONTENT_DATA();
 
     // Refills files from path (a file, or every file below a folder) and takes
     // the description from the "info.txt" beside the file or inside the folder.
+    // Refills skipped too. Links are followed only while their target lies
+    // inside the chosen folder; the limits bound the tree and the side file.
     void scanContentFiles();
-    // Appends every file below folderPath, at any depth, in listing order.
+    void scanContentFiles(const ScanLimits &limits);
+    // Appends every file below folderPath, at any depth, in listing order, and
+    // appends to skipped what it leaves out.
     void collectFolderFiles(const QString &folderPath);
 };
 

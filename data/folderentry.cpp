@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
-QVector<FolderEntry> FolderEntry::list(const QString &folder)
+QVector<FolderEntry> FolderEntry::list(const QString &folder, bool *readable)
 {
-    QVector<FolderEntry> entries = read(folder);
+    bool opened = false;
+    QVector<FolderEntry> entries = read(folder, opened);
+    if (readable)
+        *readable = opened;
     std::sort(entries.begin(), entries.end(), [](const FolderEntry &a, const FolderEntry &b) {
         if ((a.kind == Folder) != (b.kind == Folder))
             return a.kind == Folder;

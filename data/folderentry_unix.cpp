@@ -57,10 +57,11 @@ void describe(int folder, const dirent &found, FolderEntry &entry)
 
 } // namespace
 
-QVector<FolderEntry> FolderEntry::read(const QString &folder)
+QVector<FolderEntry> FolderEntry::read(const QString &folder, bool &readable)
 {
     QVector<FolderEntry> entries;
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    readable = dir != nullptr;
     if (!dir)
         return entries;
     const int descriptor = ::dirfd(dir);
@@ -69,6 +70,9 @@ QVector<FolderEntry> FolderEntry::read(const QString &folder)
             continue;
         FolderEntry entry;
         entry.name = QFile::decodeName(found->d_name);
+        // Bytes that are not text in the locale's encoding decode to replacement
+        // characters, and the decoded name then names no file.
+        entry.nameReadable = QFile::encodeName(entry.name) == found->d_name;
         describe(descriptor, *found, entry);
         entries.append(std::move(entry));
     }

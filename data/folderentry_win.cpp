@@ -1,13 +1,15 @@
 #include "data/folderentry.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 
 // The Windows listing already carries type and size of every entry, so the
 // directory iterator costs no further call per file.
-QVector<FolderEntry> FolderEntry::read(const QString &folder)
+QVector<FolderEntry> FolderEntry::read(const QString &folder, bool &readable)
 {
     QVector<FolderEntry> entries;
+    readable = QDir(folder).isReadable();
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();

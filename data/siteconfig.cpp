@@ -69,6 +69,12 @@ SiteConfig SiteConfig::load(const QString &path)
     const int timeout = file.value(QStringLiteral("network/timeout_ms")).toInt(&ok);
     if (ok && timeout > 0)
         config.m_transferTimeoutMs = timeout;
+    const int deadline = file.value(QStringLiteral("network/deadline_ms")).toInt(&ok);
+    if (ok && deadline > 0)
+        config.m_exchangeDeadlineMs = deadline;
+    const qint64 maxAnswer = file.value(QStringLiteral("network/max_answer_bytes")).toLongLong(&ok);
+    if (ok && maxAnswer > 0)
+        config.m_maxAnswerBytes = maxAnswer;
     const quint64 key
         = file.value(QStringLiteral("security/cipher_key")).toString().toULongLong(&ok, 0);
     config.m_cipherKey = ok ? key : defaultCipherKey;

@@ -33,6 +33,11 @@ public:
 
     // Inactivity time-out of every site exchange, in milliseconds.
     int transferTimeoutMs() const { return m_transferTimeoutMs; }
+    // Overall deadline of a site exchange (not of the installer download,
+    // whose progress the user sees), in milliseconds.
+    int exchangeDeadlineMs() const { return m_exchangeDeadlineMs; }
+    // The largest site answer taken, in bytes; a larger one fails the exchange.
+    qint64 maxAnswerBytes() const { return m_maxAnswerBytes; }
     // The key of the stored password cipher.
     quint64 cipherKey() const { return m_cipherKey; }
     // An extra CA certificate (PEM file) to trust for the site's https hosts, or "".
@@ -50,6 +55,8 @@ private:
 
     QString m_bases[hostCount];
     int m_transferTimeoutMs = 60000;
+    int m_exchangeDeadlineMs = 180000;
+    qint64 m_maxAnswerBytes = 32 * 1024 * 1024;
     quint64 m_cipherKey = 0;
     QString m_caCertificateFile;
     QString m_publisherKeyFile;

@@ -10,6 +10,7 @@ constexpr char cipherVersion = 3;
 constexpr char flagCompressed = 0x01;
 constexpr char flagChecksum = 0x02;
 constexpr char flagHash = 0x04;
+constexpr char knownFlags = flagCompressed | flagChecksum | flagHash;
 constexpr int headerSize = 2;
 constexpr int checksumSize = 2;
 constexpr int hashSize = 20;
@@ -147,6 +148,11 @@ QByteArray TextCipher::decryptBytes(const QByteArray &cipher)
         return QByteArray();
     }
     const char flags = cipher.at(1);
+    // A damaged flags byte must not decrypt to other characters without an error.
+    if (flags & ~knownFlags) {
+        m_lastError = ErrorIntegrityFailed;
+        return QByteArray();
+    }
     QByteArray rest = cipher.mid(headerSize);
     unchain(rest);
     rest.remove(0, 1);
@@ -165,12 +171,8 @@ QString TextCipher::encryptText(const QString &text)
 
 QString TextCipher::decryptText(const QString &text)
 {
-    const auto decoded
-        = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    // Text that is not base64 is no cipher of any version.
-    if (!decoded) {
-        m_lastError = ErrorUnknownVersion;
-        return QString();
-    }
-    return QString::fromUtf8(decryptBytes(decoded.decoded));
+    // Qt's forgiving decoding, as the stored format was written to be read:
+    // stray characters are skipped, and the version byte and the integrity
+    // check decide whether what remains is a cipher.
+    return QString::fromUtf8(decryptBytes(QByteArray::fromBase64(text.toLatin1())));
 }

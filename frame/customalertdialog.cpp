@@ -122,6 +122,16 @@ void CustomAlertDialog::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // The keypad's Enter clicks the focused button, as it does in any dialog;
+    // the buttons leave it to the dialog since they are not auto-default.
+    if (event->key() == Qt::Key_Enter) {
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget());
+            button && button->isVisible()) {
+            event->accept();
+            button->click();
+            return;
+        }
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -23,7 +23,9 @@ void setButtonImage(QAbstractButton *button, const QString &imagePath, bool comp
     initPaxendoResources();
     const QPixmap pixmap(imagePath);
     button->setIconSize(pixmap.size());
-    button->setIcon(QIcon(pixmap));
+    // An icon made from the file also takes its "@2x" twin, so the picture stays
+    // sharp at a scale factor of 2; the icon size stays that of the plain picture.
+    button->setIcon(pixmap.isNull() ? QIcon() : QIcon(imagePath));
     QString sheet;
     appendStyleSheet(sheet,
         compact ? QStringLiteral(":/qss/button/imagebutton_compact.qss")

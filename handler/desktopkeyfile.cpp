@@ -4,11 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
+
+// Desktop entries and mimeapps.list are small; a larger one is not ours to rewrite.
+constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 
 bool isGroupHeader(const QString &line)
 {
@@ -82,9 +86,23 @@ bool DesktopKeyFile::load()
     QFile file(m_path);
     if (!file.exists())
         return true;
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("%1 파일을 읽을 수 없습니다.").arg(m_path);
         return false;
-    const QString text = QString::fromUtf8(file.readAll());
+    }
+    const QByteArray bytes = file.read(maxFileBytes + 1);
+    // Another program's file that is not clean UTF-8 text would not survive
+    // our rewrite byte for byte: it is left as it is.
+    QTextCodec::ConverterState state;
+    const QString text
+        = QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (bytes.size() > maxFileBytes || bytes.contains('\0') || state.invalidChars > 0
+        || state.remainingChars > 0) {
+        m_error = QStringLiteral("%1 파일이 올바른 텍스트가 아니어서 고치지 않았습니다. "
+                                 "파일을 확인해 주세요.")
+                      .arg(m_path);
+        return false;
+    }
     m_lines = text.split(QLatin1Char('\n'));
     if (m_lines.last().isEmpty())
         m_lines.removeLast();

@@ -10,8 +10,11 @@ class DesktopKeyFile {
 public:
     explicit DesktopKeyFile(const QString &path);
 
-    // Reads the file; a missing file reads as empty. False when it cannot be read.
+    // Reads the file; a missing file reads as empty. False when it cannot be
+    // read or is not clean UTF-8 text (a NUL byte, invalid bytes, too large):
+    // errorString() then says why.
     bool load();
+    QString errorString() const { return m_error; }
     // Writes the file atomically, creating its folder.
     bool save() const;
 
@@ -27,4 +30,5 @@ private:
 
     QString m_path;
     QStringList m_lines;
+    QString m_error;
 };

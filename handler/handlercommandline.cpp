@@ -1,10 +1,10 @@
 #include "handler/handlercommandline.h"
 
-#include "update/versioncheck.h"
 #include "handler/quoteargument.h"
 #include "handler/schemeregistrar.h"
 #include "handler/urlaction.h"
 #include "handler/urlcheck.h"
+#include "update/versioncheck.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -65,13 +65,12 @@ bool argumentsAreAcceptable(const QStringList &urls)
     return true;
 }
 
-// True when an installer or the updater took over and hovlink has to end.
-bool handedOverToUpdate(QSettings &settings)
+VersionCheck::Outcome checkForUpdate(QSettings &settings)
 {
     QNetworkAccessManager manager;
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     const QString parameters = updaterParameters(QCoreApplication::arguments().mid(1));
-    return VersionCheck::run(&manager, settings, parameters) != VersionCheck::Outcome::Continue;
+    return VersionCheck::run(&manager, settings, parameters);
 }
 
 } // namespace
@@ -105,8 +104,18 @@ int runHandlerCommandLine(const QCoreApplication &app, QSettings &settings)
     if (parser.isSet(unregisterOption))
         return unregisterScheme(registrar);
     const QStringList urls = parser.positionalArguments();
-    if (!argumentsAreAcceptable(urls) || handedOverToUpdate(settings))
+    if (!argumentsAreAcceptable(urls))
         return 0;
+    // An installer or the updater took over, or the installer could not be shown.
+    switch (checkForUpdate(settings)) {
+    case VersionCheck::Outcome::Continue:
+        break;
+    case VersionCheck::Outcome::InstallerNeedsDisplay:
+        return 1;
+    case VersionCheck::Outcome::InstallerShown:
+    case VersionCheck::Outcome::UpdaterLaunched:
+        return 0;
+    }
     if (urls.isEmpty())
         qInfo().noquote() << usageText();
     else

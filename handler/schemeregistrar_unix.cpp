@@ -2,6 +2,7 @@
 
 #include "handler/desktopkeyfile.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -98,7 +99,8 @@ bool SchemeRegistrar::isRegistered(const QString &programPath) const
     if (!entry.load() || !mimeApps.load())
         return false;
     const QString command = entry.value(entryGroup, QStringLiteral("Exec"));
-    return command.compare(handlerCommand(programPath), Qt::CaseInsensitive) == 0
+    // Paths on Linux are case-sensitive: another letter case is another program.
+    return command == handlerCommand(programPath)
         && listedEntries(mimeApps, m_scheme).value(0) == entryName(m_scheme);
 }
 
@@ -114,7 +116,11 @@ bool SchemeRegistrar::registerHandler(const QString &programPath) const
     entry.setValue(entryGroup, QStringLiteral("NoDisplay"), QStringLiteral("true"));
     entry.setValue(entryGroup, QStringLiteral("Terminal"), QStringLiteral("false"));
     DesktopKeyFile mimeApps(mimeAppsPath());
-    if (!entry.save() || !mimeApps.load())
+    if (!mimeApps.load()) {
+        qWarning().noquote() << mimeApps.errorString();
+        return false;
+    }
+    if (!entry.save())
         return false;
     QStringList entries = listedEntries(mimeApps, m_scheme);
     entries.removeAll(entryName(m_scheme));
@@ -131,6 +137,8 @@ bool SchemeRegistrar::unregisterHandler() const
     const bool entryRemoved = !QFile::exists(path) || QFile::remove(path);
     DesktopKeyFile mimeApps(mimeAppsPath());
     bool defaultRemoved = mimeApps.load();
+    if (!defaultRemoved)
+        qWarning().noquote() << mimeApps.errorString();
     QStringList entries = listedEntries(mimeApps, m_scheme);
     if (defaultRemoved && entries.removeAll(entryName(m_scheme)) > 0) {
         setListedEntries(mimeApps, m_scheme, entries);

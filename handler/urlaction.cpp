@@ -121,11 +121,11 @@ QStringList fetchResumeItems(QNetworkAccessManager *manager, const QString &item
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("idx"), formValue(item));
     form.addQueryItem(QStringLiteral("type"), QStringLiteral("file_list"));
-    const QString answer = syncPostForm(manager,
+    const QJsonArray list = syncPostFormJson(manager,
         SiteConfig::current().url(SiteConfig::Host::Resume, QStringLiteral("/module/tab8_1.php")),
-        form);
-    const QJsonArray list
-        = QJsonDocument::fromJson(answer.toUtf8()).object().value(QLatin1String("list")).toArray();
+        form)
+                                .value(QLatin1String("list"))
+                                .toArray();
     QStringList entries;
     entries.reserve(list.size());
     for (const QJsonValue &entry : list)

@@ -6,6 +6,7 @@
 static bool registerTree()
 {
     Q_INIT_RESOURCE(paxendo);
+    Q_INIT_RESOURCE(assets);
     return true;
 }
 

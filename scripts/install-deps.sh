@@ -10,6 +10,11 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   sqlite3 xvfb xauth openbox libxcb1-dev fonts-noto-cjk
 )
+# Only the generator of the committed pictures and fonts (tools/assetgen)
+# needs these; the build does not.
+if [ "${1:-}" = "--assetgen" ]; then
+  packages+=(python3-pil python3-fonttools fonts-noto-cjk-extra)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

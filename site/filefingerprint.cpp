@@ -1,9 +1,12 @@
 #include "site/filefingerprint.h"
 
+#include "base/utilities.h"
+
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -54,6 +57,13 @@ QStringList fileFingerprints(const QStringList &paths)
 {
     if (paths.isEmpty())
         return QStringList();
+    // The pool is sized by the processors the process may really use (under
+    // taskset, a container's CPU set), not by every processor of the machine.
+    static const bool sized = [] {
+        QThreadPool::globalInstance()->setMaxThreadCount(usableCpuCount());
+        return true;
+    }();
+    Q_UNUSED(sized)
     QFutureWatcher<QString> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);

@@ -1,13 +1,19 @@
 #include "site/syncrequest.h"
 
+#include "data/siteconfig.h"
 #include "site/sitessl.h"
+#include "site/tcplowdelay.h"
 
+#include <QDebug>
 #include <QEventLoop>
 #include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTextCodec>
+#include <QTimer>
 
 namespace {
 
@@ -32,19 +38,61 @@ QNetworkRequest siteRequest(
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
     applySiteTransport(request);
+    enableTcpLowDelay();
     return request;
+}
+
+// Ends an exchange that passed one of its bounds, as a failed one.
+void refuse(QNetworkReply *reply, bool &refused, const QString &why)
+{
+    if (refused)
+        return;
+    refused = true;
+    qWarning().noquote() << why << reply->url().toDisplayString(QUrl::RemoveQuery);
+    reply->abort();
+}
+
+// The inactivity time-out restarts at every byte, so a trickling answer would
+// hold the exchange for ever: the whole exchange has a deadline as well. Site
+// answers are small; one past the bound is refused rather than buffered.
+QByteArray answerBytes(QNetworkReply *reply)
+{
+    const SiteConfig &config = SiteConfig::current();
+    const int deadlineMs = config.exchangeDeadlineMs();
+    const qint64 maxBytes = config.maxAnswerBytes();
+    bool refused = false;
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+        [reply, &refused, maxBytes](qint64 received, qint64 total) {
+            if (qMax(received, total) > maxBytes)
+                refuse(reply, refused,
+                    QStringLiteral("사이트 응답이 %1바이트를 넘어 받지 않았습니다:").arg(maxBytes));
+        });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [reply, &refused, deadlineMs] {
+        refuse(reply, refused,
+            QStringLiteral("사이트 응답이 %1초 안에 끝나지 않아 중단했습니다:")
+                .arg(deadlineMs / 1000.0));
+    });
+    deadline.start(deadlineMs);
+    if (!reply->isFinished())
+        loop.exec();
+    reply->deleteLater();
+    // A reply that was aborted (time-out, a bound) is closed and has nothing to read.
+    return !refused && reply->isReadable() ? reply->readAll() : QByteArray();
 }
 
 QString waitForAnswer(QNetworkReply *reply, Decoding decoding)
 {
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    reply->deleteLater();
-    // A reply that was aborted (time-out) is closed and has nothing to read.
-    const QByteArray bytes = reply->isReadable() ? reply->readAll() : QByteArray();
+    const QByteArray bytes = answerBytes(reply);
     return decoding == Decoding::EucKr ? decodeEucKr(bytes) : QString::fromUtf8(bytes);
+}
+
+QJsonObject jsonAnswer(QNetworkReply *reply)
+{
+    return QJsonDocument::fromJson(answerBytes(reply)).object();
 }
 
 // The query fully encoded, in the caller's order. A key always carries its "=",
@@ -64,6 +112,17 @@ QByteArray formBody(const QUrlQuery &query)
 QString syncGet(QNetworkAccessManager *manager, const QUrl &url)
 {
     return waitForAnswer(manager->get(siteRequest(url, formUtf8, oldUserAgent)), Decoding::Utf8);
+}
+
+QJsonObject syncGetJson(QNetworkAccessManager *manager, const QUrl &url)
+{
+    return jsonAnswer(manager->get(siteRequest(url, formUtf8, oldUserAgent)));
+}
+
+QJsonObject syncPostFormJson(
+    QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query)
+{
+    return jsonAnswer(manager->post(siteRequest(url, formUtf8, newUserAgent), formBody(query)));
 }
 
 QString syncPostForm(QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
@@ -12,9 +13,17 @@ class QNetworkAccessManager;
 // keep painting, and returns the whole answer body as text. A failed exchange
 // (no connection, TLS failure, time-out, error status) returns whatever body
 // arrived, normally nothing; callers treat an empty or unreadable answer as failure.
+// Besides the inactivity time-out every exchange ends at the configured
+// deadline, and an answer larger than the configured bound is refused; both
+// count as failed exchanges (nothing is returned) and are logged.
 
 // GET, answer read as UTF-8.
 QString syncGet(QNetworkAccessManager *manager, const QUrl &url);
+// The same, for answers that are a JSON object: the body is parsed as it
+// arrived (empty when it is none).
+QJsonObject syncGetJson(QNetworkAccessManager *manager, const QUrl &url);
+QJsonObject syncPostFormJson(
+    QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query);
 // Form POST of the query, fully encoded, in the caller's order; answer read as UTF-8.
 QString syncPostForm(QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query);
 // As syncPostForm, with the answer read as EUC-KR whatever the server declares.

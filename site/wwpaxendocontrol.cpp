@@ -1,11 +1,13 @@
 #include "site/wwpaxendocontrol.h"
 
-#include "frame/widgetutilities.h"
-#include "site/categorycombo.h"
 #include "data/contentdata.h"
 #include "data/siteconfig.h"
+#include "frame/widgetutilities.h"
+#include "site/categorycombo.h"
 #include "site/filefingerprint.h"
 #include "site/syncrequest.h"
+
+#include <cmath>
 
 #include <QDebug>
 #include <QFile>
@@ -35,11 +37,6 @@ QUrl siteAddress(Host role, const char *path)
 void addExact(QUrlQuery &form, const QString &key, const QString &value)
 {
     form.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-}
-
-QJsonObject jsonObjectOf(const QString &answer)
-{
-    return QJsonDocument::fromJson(answer.toUtf8()).object();
 }
 
 // The letter after "@" in a partner site's id, and the site's "unity" code.
@@ -108,12 +105,14 @@ QString uploadBaseFolder(const QString &path)
     return info.isDir() ? path : info.absolutePath();
 }
 
-// The engine takes indexes as decimal text; anything but a number is "0".
+// The engine takes indexes as decimal text; anything but an integral number
+// (a string, 3.7, one too large to be exact) is "0".
 QString fileIndexText(const QJsonValue &value)
 {
     constexpr double exactLimit = 9007199254740992.0; // 2^53
     const double number = value.toDouble();
-    if (!value.isDouble() || number >= exactLimit || number <= -exactLimit)
+    if (!value.isDouble() || number >= exactLimit || number <= -exactLimit
+        || number != std::trunc(number))
         return QStringLiteral("0");
     return QString::number(qint64(number));
 }
@@ -230,8 +229,8 @@ bool wwPaxendoControl::login(
     }
     addExact(form, QStringLiteral("userpw"), password);
 
-    const QJsonObject answer = jsonObjectOf(
-        syncPostForm(networkManager(), siteAddress(Host::Web, "/module/member.php"), form));
+    const QJsonObject answer
+        = syncPostFormJson(networkManager(), siteAddress(Host::Web, "/module/member.php"), form);
     if (answer.value(QLatin1String("code")).toString().contains(QLatin1Char('1'))) {
         nickname = answer.value(QLatin1String("nickname")).toString().simplified();
         return true;
@@ -270,8 +269,8 @@ bool wwPaxendoControl::registerContent(QSharedPointer<CONTENT_DATA> content)
         addExact(form, QStringLiteral("duro_upload_list"), entry);
     addExact(form, QStringLiteral("duro_files"), uploadList.join(QLatin1String("<>")));
 
-    const QJsonObject answer = jsonObjectOf(
-        syncPostForm(networkManager(), siteAddress(Host::Web, "/module/contents_write.php"), form));
+    const QJsonObject answer = syncPostFormJson(
+        networkManager(), siteAddress(Host::Web, "/module/contents_write.php"), form);
     const QString error = answer.value(QLatin1String("error")).toString(QStringLiteral("error"));
     if (error.compare(QLatin1String("error"), Qt::CaseInsensitive) == 0) {
         showAlert(answer.value(QLatin1String("msg")).toString());
@@ -389,8 +388,8 @@ bool wwPaxendoControl::queryContentList(
     form.addQueryItem(QStringLiteral("cate1"), cate1);
     form.addQueryItem(QStringLiteral("block_list"), QString());
 
-    const QJsonObject answer = jsonObjectOf(
-        syncPostForm(networkManager(), siteAddress(Host::Www, "/module/tab8_1.php"), form));
+    const QJsonObject answer
+        = syncPostFormJson(networkManager(), siteAddress(Host::Www, "/module/tab8_1.php"), form);
     const QJsonArray list = answer.value(QLatin1String("list")).toArray();
     if (answer.isEmpty() || list.isEmpty())
         return false;

@@ -1,10 +1,10 @@
 #include "update/installdownloaddialog.h"
 
+#include "base/utilities.h"
+#include "resources/paxendoresources.h"
 #include "update/installerrequest.h"
 #include "update/privatefile.h"
 #include "update/signaturecheck.h"
-#include "base/utilities.h"
-#include "resources/paxendoresources.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,10 +266,11 @@ void InstallDownloadDialog::showFailure(const QString &message)
 
 void InstallDownloadDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Neither a transfer nor the start of the installer can be cancelled.
-    const bool busy = m_state == State::Downloading || m_state == State::Launching;
+    // A transfer cannot be cancelled; once it is over (the short pause before
+    // the installer starts included) Escape closes the dialog as usual.
     const int key = event->key();
-    if (busy && (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    if (m_state == State::Downloading
+        && (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)) {
         event->accept();
         return;
     }

@@ -1,7 +1,7 @@
 #include "update/signaturecheck.h"
 
-#include "update/installerrequest.h"
 #include "data/siteconfig.h"
+#include "update/installerrequest.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>

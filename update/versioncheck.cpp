@@ -1,12 +1,14 @@
 #include "update/versioncheck.h"
 
-#include "update/installdownloaddialog.h"
 #include "base/utilities.h"
 #include "data/settingskeys.h"
 #include "data/siteconfig.h"
 #include "site/syncrequest.h"
+#include "update/installdownloaddialog.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QVersionNumber>
@@ -23,11 +25,16 @@ VersionCheck::Outcome VersionCheck::run(QNetworkAccessManager *manager, QSetting
     const QString &updaterParameters, const QString &programFolder)
 {
     const SiteConfig &config = SiteConfig::current();
-    const QString text
-        = syncGet(manager, config.url(SiteConfig::Host::Download, versionDocumentPath));
-    const QJsonObject document = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonObject document
+        = syncGetJson(manager, config.url(SiteConfig::Host::Download, versionDocumentPath));
 
     if (installerIsNewer(document)) {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            qWarning().noquote() << QStringLiteral(
+                "새 설치 프로그램이 있지만 화면이 없어 설치 창을 열 수 없습니다. "
+                "화면(DISPLAY)이 있는 곳에서 다시 실행해 주세요.");
+            return Outcome::InstallerNeedsDisplay;
+        }
         InstallDownloadDialog dialog(config.url(SiteConfig::Host::Download, installerPath),
             document.value(QStringLiteral("install_version")).toString());
         dialog.exec();

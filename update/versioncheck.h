@@ -13,7 +13,9 @@ class QSettings;
 // in Continue ends with exit code 0.
 class VersionCheck {
 public:
-    enum class Outcome { Continue, InstallerShown, UpdaterLaunched };
+    // InstallerNeedsDisplay: a newer installer exists, but the program runs
+    // without a window system (no QApplication), so its dialog cannot be shown.
+    enum class Outcome { Continue, InstallerShown, InstallerNeedsDisplay, UpdaterLaunched };
 
     // updaterParameters: "/APP" for stowline, "/WEB" and the quoted arguments
     // for hovlink. programFolder holds the updater; empty means the folder of

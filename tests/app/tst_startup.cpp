@@ -1,12 +1,52 @@
 #include "app/startup.h"
+#include "data/settingskeys.h"
+#include "shell/mainwindow.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/common/alertcatcher.h"
+#include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/webenginesandbox.h"
 
+#include <QApplication>
 #include <QDesktopServices>
-#include <QStandardPaths>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
+
+IsolatedHome home;
+WebEngineSandbox sandbox;
+
+// Notes every main window that comes on the screen and, when asked to, ends
+// the event loop with a given code once one has.
+class MainWindowWatch : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MainWindowWatch(int exitCode = 0)
+        : m_exitCode(exitCode)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<mainwindow *>(watched)) {
+            ++shown;
+            const int code = m_exitCode;
+            // Shown before the event loop runs; end it from inside.
+            QTimer::singleShot(0, [code] { QCoreApplication::exit(code); });
+        }
+        return false;
+    }
+
+private:
+    int m_exitCode;
+};
 
 // Stands in for the browser: keeps the addresses the program opens.
 class BrowserStandIn : public QObject {
@@ -26,11 +66,14 @@ private slots:
     void initTestCase();
     void missingEngineSendsUserToManualSetup();
     void installedEngineLetsStartUpGoOn();
+    void withoutEngineNoMainWindowIsMade();
+    void exitCodeIsThatOfTheEventLoop();
+    void koreanQtTranslationIsDeployed();
 };
 
 void tst_Startup::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    initSettingsStore();
 }
 
 void tst_Startup::missingEngineSendsUserToManualSetup()
@@ -69,6 +112,51 @@ void tst_Startup::installedEngineLetsStartUpGoOn()
 
     QVERIFY(alerts.texts().isEmpty());
     QVERIFY(browser.opened.isEmpty());
+}
+
+void tst_Startup::withoutEngineNoMainWindowIsMade()
+{
+    QTemporaryDir noEngines;
+    SiteFixture site("[engine]\nfolder=" + noEngines.path().toUtf8() + "\n");
+    QVERIFY(site.isReady());
+    BrowserStandIn browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+    AlertCatcher alerts;
+    MainWindowWatch watch;
+    QSettings settings;
+
+    QCOMPARE(Startup::runWindowed(settings), 0);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+
+    QCOMPARE(watch.shown, 0);
+    QCOMPARE(alerts.texts(),
+        QStringList {
+            "Paxendo 업로드 클라이언트가 설치되지 않았습니다. 설치후 다시 실행 해주세요." });
+    QCOMPARE(browser.opened,
+        QList<QUrl> { QUrl(site.server().httpBase() + "/app/paxendo/setup/setup_manual.exe") });
+    // The version check ran before the engine was looked for.
+    QCOMPARE(site.server().requests("/app/paxendo/nupload/version.json").size(), 1);
+}
+
+void tst_Startup::exitCodeIsThatOfTheEventLoop()
+{
+    SiteFixture site("[engine]\nfolder=" PAXENDO_REFERENCE_ENGINE_DIR "\n");
+    QVERIFY(site.isReady());
+    MainWindowWatch watch(7);
+    QSettings settings;
+
+    QCOMPARE(Startup::runWindowed(settings), 7);
+    QCOMPARE(watch.shown, 1);
+    // The application style sheet was put together before the window.
+    QVERIFY(qApp->styleSheet().contains(QLatin1String("#stackBody")));
+}
+
+// qt_ko.qm only names the catalogues of the modules; all must lie beside it.
+void tst_Startup::koreanQtTranslationIsDeployed()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(PAXENDO_PROGRAM_DIR "/translations/qt_ko.qm")));
+    QCOMPARE(translator.translate("QPlatformTheme", "Cancel"), QStringLiteral("취소"));
 }
 
 QTEST_MAIN(tst_Startup)

@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sched.h>
 #include <unistd.h>
 
 class tst_Utilities : public QObject {
@@ -25,6 +27,9 @@ private slots:
     void splitCommandLine_data();
     void splitCommandLine();
     void launchElevatedStartsInProgramFolder();
+    void usableCpuCountFollowsAffinity();
+    void hasWindowSystem_data();
+    void hasWindowSystem();
 };
 
 void tst_Utilities::formatByteSize_data()
@@ -248,6 +253,60 @@ void tst_Utilities::launchElevatedStartsInProgramFolder()
 
     // A missing program is not reported.
     launchElevated(dir.filePath("missing"), QStringLiteral("/APP"));
+}
+
+// As under "taskset -c 0,1": the process may use two processors of many.
+void tst_Utilities::usableCpuCountFollowsAffinity()
+{
+    cpu_set_t before;
+    QCOMPARE(::sched_getaffinity(0, sizeof(before), &before), 0);
+    if (CPU_COUNT(&before) < 2)
+        QSKIP("needs two processors");
+    QCOMPARE(usableCpuCount(), CPU_COUNT(&before));
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    }
+    QCOMPARE(::sched_setaffinity(0, sizeof(two), &two), 0);
+    const int count = usableCpuCount();
+    QCOMPARE(::sched_setaffinity(0, sizeof(before), &before), 0);
+    QCOMPARE(count, 2);
+}
+
+void tst_Utilities::hasWindowSystem_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("none") << QByteArray() << false;
+    QTest::newRow("X display") << QByteArray("DISPLAY") << true;
+    QTest::newRow("Wayland display") << QByteArray("WAYLAND_DISPLAY") << true;
+    QTest::newRow("a Qt platform") << QByteArray("QT_QPA_PLATFORM") << true;
+}
+
+void tst_Utilities::hasWindowSystem()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(bool, expected);
+    const QByteArray names[] = { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" };
+    QHash<QByteArray, QByteArray> saved;
+    for (const QByteArray &name : names) {
+        if (qEnvironmentVariableIsSet(name.constData()))
+            saved.insert(name, qgetenv(name.constData()));
+        qunsetenv(name.constData());
+    }
+    if (!variable.isEmpty())
+        qputenv(variable.constData(), ":9");
+    const bool found = ::hasWindowSystem();
+    for (const QByteArray &name : names) {
+        qunsetenv(name.constData());
+        if (saved.contains(name))
+            qputenv(name.constData(), saved.value(name));
+    }
+    QCOMPARE(found, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_Utilities)

@@ -6,7 +6,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QMetaEnum>
+#include <QProcess>
+#include <QTextCodec>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +29,7 @@ class tst_ContentData : public QObject {
 
 private slots:
     void init();
+    void cleanup();
 
     void listsFilesInOrder_data();
     void listsFilesInOrder();
@@ -31,11 +38,18 @@ private slots:
     void collectFolderAppendsEveryFile();
     void linkedFoldersAreEnteredOnce_data();
     void linkedFoldersAreEnteredOnce();
-    void nonRegularEntriesAreLeftOut();
+    void leftOutEntriesAreReported();
+    void unreadableNamesAreReported();
+    void unreadableFolderIsReported();
+    void boundsStopTheScan_data();
+    void boundsStopTheScan();
+    void pathsPastTheLimitAreReported();
 
     void readsDescription_data();
     void readsDescription();
     void keepsDescriptionWithoutSideFile();
+    void sideFileIsReadWithinBounds_data();
+    void sideFileIsReadWithinBounds();
 
 private:
     // Creates the tree: names ending in "/" are folders, the others files whose
@@ -46,6 +60,8 @@ private:
         return m_root->path() + QLatin1Char('/') + relative;
     }
     QStringList relativePaths(const CONTENT_DATA &content) const;
+    // "relative-path Reason" of every skip, in order.
+    QStringList skips(const CONTENT_DATA &content) const;
 
     QScopedPointer<QTemporaryDir> m_root;
 };
@@ -54,6 +70,14 @@ void tst_ContentData::init()
 {
     m_root.reset(new QTemporaryDir);
     QVERIFY(m_root->isValid());
+}
+
+// Trees too deep for a path, or with names that are not text, are beyond
+// QDir::removeRecursively: rm walks them relative to each open folder.
+void tst_ContentData::cleanup()
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"), { QStringLiteral("-rf"), m_root->path() }), 0);
+    m_root.reset();
 }
 
 void tst_ContentData::makeTree(const QStringList &entries)
@@ -76,6 +100,16 @@ QStringList tst_ContentData::relativePaths(const CONTENT_DATA &content) const
     for (const auto &file : content.files)
         paths << QDir(m_root->path()).relativeFilePath(file->path);
     return paths;
+}
+
+QStringList tst_ContentData::skips(const CONTENT_DATA &content) const
+{
+    const QMetaEnum reasons = QMetaEnum::fromType<ScanSkip::Reason>();
+    QStringList lines;
+    for (const ScanSkip &skip : content.skipped)
+        lines << QDir(m_root->path()).relativeFilePath(skip.path) + QLatin1Char(' ')
+                + QLatin1String(reasons.valueToKey(skip.reason));
+    return lines;
 }
 
 void tst_ContentData::listsFilesInOrder_data()
@@ -193,8 +227,8 @@ void tst_ContentData::linkedFoldersAreEnteredOnce_data()
     QTest::newRow("second link to a listed folder")
         << QStringList { "X/z-again=X/a" } << "X" << plain;
     QTest::newRow("loop below a linked folder")
-        << QStringList { "X/a/b/up=X/a", "Y/into=X" } << "Y"
-        << QStringList { "Y/into/a/b/deep.mp4", "Y/into/a/mid.mp4", "Y/into/top.mp4" };
+        << QStringList { "X/a/b/up=X/a", "X/0-into=X/a" } << "X"
+        << QStringList { "X/0-into/b/deep.mp4", "X/0-into/mid.mp4", "X/top.mp4" };
     QTest::newRow("link listed before its target")
         << QStringList { "X/0-first=X/a/b" } << "X"
         << QStringList { "X/0-first/deep.mp4", "X/a/mid.mp4", "X/top.mp4" };
@@ -220,12 +254,15 @@ void tst_ContentData::linkedFoldersAreEnteredOnce()
     QCOMPARE(relativePaths(content), expected);
 }
 
-void tst_ContentData::nonRegularEntriesAreLeftOut()
+void tst_ContentData::leftOutEntriesAreReported()
 {
-    makeTree({ "X/real.mp4", "elsewhere/linked.mp4", "outside/shared.mp4" });
+    makeTree({ "X/real.mp4", "X/in/inside.mp4", "elsewhere/linked.mp4", "outside/private.key",
+        "X/a||b.mp4", "X/trail|", "X/one|pipe.mp4", "X/sep||dir/hidden.mp4" });
     QVERIFY(QFile::link(at("elsewhere/linked.mp4"), at("X/link.mp4")));
-    QVERIFY(QFile::link(at("outside"), at("X/outside-link")));
+    QVERIFY(QFile::link(at("outside"), at("X/extras")));
+    QVERIFY(QFile::link(at("X/in/inside.mp4"), at("X/same.mp4")));
     QVERIFY(QFile::link(at("nothing-there"), at("X/broken")));
+    QVERIFY(QFile::link(QStringLiteral("/"), at("X/root")));
     QCOMPARE(::mkfifo(QFile::encodeName(at("X/pipe")).constData(), 0600), 0);
 
     Entry content;
@@ -233,8 +270,126 @@ void tst_ContentData::nonRegularEntriesAreLeftOut()
     content.scanContentFiles();
 
     QCOMPARE(relativePaths(content),
-        (QStringList { "X/outside-link/shared.mp4", "X/link.mp4", "X/real.mp4" }));
-    QCOMPARE(content.files.at(1)->size, qint64(qstrlen("elsewhere/linked.mp4")));
+        (QStringList { "X/in/inside.mp4", "X/one|pipe.mp4", "X/real.mp4", "X/same.mp4" }));
+    QCOMPARE(skips(content),
+        (QStringList { "X/extras LinkOutside", "X/root LinkOutside", "X/sep||dir FieldSeparator",
+            "X/a||b.mp4 FieldSeparator", "X/broken NotRegularFile", "X/link.mp4 LinkOutside",
+            "X/pipe NotRegularFile", "X/trail| FieldSeparator" }));
+}
+
+void tst_ContentData::unreadableNamesAreReported()
+{
+    if (QTextCodec::codecForLocale()->mibEnum() != 106)
+        QSKIP("file names decode as UTF-8 only under a UTF-8 locale");
+    makeTree({ "X/good.mp4" });
+    const QByteArray folder = QFile::encodeName(at("X"));
+    const auto touch = [](const QByteArray &path) {
+        const int file = ::open(path.constData(), O_CREAT | O_WRONLY, 0600);
+        return file >= 0 && ::close(file) == 0;
+    };
+    QVERIFY(touch(folder + QByteArray("/bad-\xff.mp4")));
+    QCOMPARE(::mkdir(QByteArray(folder + QByteArray("/dir-\xfe")).constData(), 0700), 0);
+    QVERIFY(touch(folder + QByteArray("/dir-\xfe/inner.mp4")));
+
+    Entry content;
+    content.path = at("X");
+    content.scanContentFiles();
+
+    QCOMPARE(relativePaths(content), QStringList { "X/good.mp4" });
+    QCOMPARE(content.skipped.size(), 2);
+    for (const ScanSkip &skip : content.skipped)
+        QCOMPARE(skip.reason, ScanSkip::NameNotReadable);
+    QVERIFY(content.skipped.at(0).path.startsWith(at("X/dir-")));
+    QVERIFY(content.skipped.at(1).path.startsWith(at("X/bad-")));
+}
+
+void tst_ContentData::unreadableFolderIsReported()
+{
+    if (::geteuid() == 0)
+        QSKIP("folder permissions do not bind root");
+    makeTree({ "X/closed/secret.mp4", "X/open.mp4" });
+    QVERIFY(QFile::setPermissions(at("X/closed"), QFileDevice::WriteOwner));
+
+    Entry content;
+    content.path = at("X");
+    content.scanContentFiles();
+    QFile::setPermissions(
+        at("X/closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QCOMPARE(relativePaths(content), QStringList { "X/open.mp4" });
+    QCOMPARE(skips(content), QStringList { "X/closed FolderNotReadable" });
+}
+
+void tst_ContentData::boundsStopTheScan_data()
+{
+    QTest::addColumn<int>("maxFiles");
+    QTest::addColumn<int>("maxDepth");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("expectedSkips");
+
+    const QStringList tree { "X/1/2/3/deep.mp4", "X/1/2/mid.mp4", "X/a.mp4", "X/b.mp4", "X/c.mp4" };
+    QTest::newRow("within both") << 10 << 3 << tree << QStringList();
+    QTest::newRow("file bound stops the whole scan")
+        << 3 << 10 << QStringList { "X/1/2/3/deep.mp4", "X/1/2/mid.mp4", "X/a.mp4" }
+        << QStringList { "X/b.mp4 FileLimit" };
+    QTest::newRow("depth bound leaves out what lies deeper")
+        << 10 << 2 << QStringList { "X/1/2/mid.mp4", "X/a.mp4", "X/b.mp4", "X/c.mp4" }
+        << QStringList { "X/1/2/3 DepthLimit" };
+}
+
+void tst_ContentData::boundsStopTheScan()
+{
+    QFETCH(int, maxFiles);
+    QFETCH(int, maxDepth);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, expectedSkips);
+    makeTree({ "X/1/2/3/deep.mp4", "X/1/2/mid.mp4", "X/a.mp4", "X/b.mp4", "X/c.mp4" });
+    ScanLimits limits;
+    limits.maxFiles = maxFiles;
+    limits.maxDepth = maxDepth;
+
+    Entry content;
+    content.path = at("X");
+    content.scanContentFiles(limits);
+
+    QCOMPARE(relativePaths(content), expected);
+    QCOMPARE(skips(content), expectedSkips);
+}
+
+// A tree deeper than a path can name: made level by level relative to the
+// open folder, since no path reaches its bottom.
+void tst_ContentData::pathsPastTheLimitAreReported()
+{
+    makeTree({ "X/top.mp4" });
+    const QByteArray name(200, 'd');
+    int folder = ::open(QFile::encodeName(at("X")).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(folder >= 0);
+    int length = QFile::encodeName(at("X")).size();
+    while (length < 4200) {
+        QCOMPARE(::mkdirat(folder, name.constData(), 0700), 0);
+        const int inner = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(folder);
+        QVERIFY(inner >= 0);
+        folder = inner;
+        length += name.size() + 1;
+        const int file = ::openat(folder, "f.mp4", O_CREAT | O_WRONLY, 0600);
+        QVERIFY(file >= 0);
+        ::close(file);
+    }
+    ::close(folder);
+
+    Entry content;
+    content.path = at("X");
+    content.scanContentFiles();
+
+    QVERIFY(!content.skipped.isEmpty());
+    for (const ScanSkip &skip : content.skipped) {
+        QCOMPARE(skip.reason, ScanSkip::PathTooLong);
+        QVERIFY(QFile::encodeName(skip.path).size() > 4095);
+    }
+    for (const auto &file : content.files)
+        QVERIFY(QFileInfo::exists(file->path));
+    QCOMPARE(content.files.size() + content.skipped.size(), (4200 - at("X").size()) / 201 + 2);
 }
 
 void tst_ContentData::readsDescription_data()
@@ -290,6 +445,64 @@ void tst_ContentData::keepsDescriptionWithoutSideFile()
     content.scanContentFiles();
 
     QCOMPARE(content.description, QStringLiteral("<p>머리말</p>"));
+}
+
+void tst_ContentData::sideFileIsReadWithinBounds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("expectedSkips");
+
+    QTest::newRow("a pipe is not opened")
+        << "pipe"
+        << "before" << QStringList { "X/info.txt SideFileNotRegular" };
+    QTest::newRow("a link to a device is not read")
+        << "device"
+        << "before" << QStringList { "X/info.txt SideFileNotRegular" };
+    QTest::newRow("a link out of the folder is not read")
+        << "outside"
+        << "before" << QStringList { "X/info.txt LinkOutside" };
+    QTest::newRow("a link inside the folder is read") << "inside"
+                                                      << "inner\n"
+                                                      << QStringList();
+    QTest::newRow("a side file past the bound is cut at a line break")
+        << "large" << QString(1024 * 1024 - 8, QLatin1Char('a')) + QStringLiteral("\n")
+        << QStringList { "X/info.txt SideFileCut" };
+}
+
+void tst_ContentData::sideFileIsReadWithinBounds()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, expectedSkips);
+    makeTree({ "X/movie.mp4", "outside.txt", "X/inner/notes.txt" });
+    const QString side = at("X/info.txt");
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(side).constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), side));
+    } else if (kind == QLatin1String("outside")) {
+        QVERIFY(QFile::link(at("outside.txt"), side));
+    } else if (kind == QLatin1String("inside")) {
+        QFile notes(at("X/inner/notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("inner\n");
+        notes.close();
+        QVERIFY(QFile::link(at("X/inner/notes.txt"), side));
+    } else {
+        QFile file(side);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1024 * 1024 - 8, 'a') + "\n" + QByteArray(100, 'b'));
+    }
+
+    Entry content;
+    content.path = at("X");
+    content.description = QStringLiteral("before");
+    content.scanContentFiles();
+
+    QCOMPARE(content.description, expected);
+    QCOMPARE(skips(content), expectedSkips);
+    QCOMPARE(relativePaths(content), (QStringList { "X/inner/notes.txt", "X/movie.mp4" }));
 }
 
 QTEST_GUILESS_MAIN(tst_ContentData)

@@ -55,6 +55,10 @@ private slots:
     void notACipherGivesEmpty_data();
     void notACipherGivesEmpty();
     void unknownVersionIsReported();
+    void storedTextDecodesAsQtReadsIt_data();
+    void storedTextDecodesAsQtReadsIt();
+    void unknownFlagBitsAreAnError_data();
+    void unknownFlagBitsAreAnError();
     void damagedCompressedPayloadGivesEmpty();
     void randomBytesNeverCrash();
 };
@@ -227,8 +231,9 @@ void tst_TextCipher::notACipherGivesEmpty_data()
     const auto failed = TextCipher::ErrorIntegrityFailed;
     QTest::newRow("empty") << QString() << false << failed;
     QTest::newRow("plain password") << QStringLiteral("hunter2!") << false << unknown;
-    QTest::newRow("korean") << QStringLiteral("비밀번호") << false << unknown;
-    QTest::newRow("base64 with a space") << QStringLiteral("AwJ 4a2b") << false << unknown;
+    QTest::newRow("korean") << QStringLiteral("비밀번호") << false << failed;
+    QTest::newRow("base64 with a space, checked by its checksum")
+        << QStringLiteral("AwJ 4a2b") << false << failed;
     QTest::newRow("base64 of two bytes") << QStringLiteral("AwI=") << false << failed;
     QTest::newRow("base64 of other text") << QStringLiteral("aGVsbG8=") << true << unknown;
     QTest::newRow("truncated checksum")
@@ -264,6 +269,51 @@ void tst_TextCipher::unknownVersionIsReported()
     // A later success clears the error.
     QCOMPARE(cipher.decryptBytes(cipher.encryptBytes("pw")), QByteArray("pw"));
     QCOMPARE(cipher.lastError(), TextCipher::ErrorNoError);
+}
+
+// Stored texts are read with Qt's default base64 decoding, which skips what is
+// not of the alphabet and needs no padding; the checksum decides.
+void tst_TextCipher::storedTextDecodesAsQtReadsIt_data()
+{
+    QTest::addColumn<QString>("around"); // %1 stands for the cipher text
+    QTest::addColumn<bool>("withoutPadding");
+    QTest::newRow("as written") << QStringLiteral("%1") << false;
+    QTest::newRow("without padding") << QStringLiteral("%1") << true;
+    QTest::newRow("wrapped by line breaks") << QStringLiteral("\n%1\r\n") << false;
+    QTest::newRow("with spaces") << QStringLiteral("  %1 ") << false;
+}
+
+void tst_TextCipher::storedTextDecodesAsQtReadsIt()
+{
+    QFETCH(QString, around);
+    QFETCH(bool, withoutPadding);
+    TextCipher cipher(key);
+    QString written = cipher.encryptText(QStringLiteral("비밀번호-12"));
+    QVERIFY(written.endsWith(QLatin1Char('=')));
+    if (withoutPadding)
+        written.remove(QLatin1Char('='));
+
+    QCOMPARE(cipher.decryptText(around.arg(written)), QStringLiteral("비밀번호-12"));
+    QCOMPARE(cipher.lastError(), TextCipher::ErrorNoError);
+}
+
+void tst_TextCipher::unknownFlagBitsAreAnError_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::newRow("checksum and an unknown bit") << 0x0a;
+    QTest::newRow("only an unknown bit") << 0x10;
+    QTest::newRow("top bit") << 0x82;
+}
+
+void tst_TextCipher::unknownFlagBitsAreAnError()
+{
+    QFETCH(int, flags);
+    TextCipher cipher = cipherWith(TextCipher::CompressionNever, TextCipher::ProtectionNone);
+    QByteArray bytes = cipher.encryptBytes("password");
+    bytes[1] = static_cast<char>(flags);
+
+    QCOMPARE(cipher.decryptBytes(bytes), QByteArray());
+    QCOMPARE(cipher.lastError(), TextCipher::ErrorIntegrityFailed);
 }
 
 // Without an integrity check only the compressed stream can reveal damage; a

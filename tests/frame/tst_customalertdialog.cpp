@@ -1,5 +1,5 @@
-#include "resources/paxendoresources.h"
 #include "frame/customalertdialog.h"
+#include "resources/paxendoresources.h"
 
 #include <QApplication>
 #include <QFile>
@@ -73,6 +73,8 @@ private slots:
     void resultOfEachWayOut();
     void escapeAndReturnDoNothing_data();
     void escapeAndReturnDoNothing();
+    void keypadEnterClicksTheFocusedButton_data();
+    void keypadEnterClicksTheFocusedButton();
     void sizeIsFixedAndTextUnwrapped();
     void firstShowMakesItFrameless();
     void windowStateSetsMargins_data();
@@ -181,6 +183,31 @@ void tst_CustomAlertDialog::escapeAndReturnDoNothing()
     QVERIFY(focusOnButton);
     QVERIFY(stayedOpen);
     QCOMPARE(answer, 1);
+}
+
+void tst_CustomAlertDialog::keypadEnterClicksTheFocusedButton_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::addColumn<int>("result");
+    QTest::newRow("one button") << Form::OneButton << 1;
+    QTest::newRow("two buttons, focus moved to the second") << Form::TwoButtons << 0;
+}
+
+void tst_CustomAlertDialog::keypadEnterClicksTheFocusedButton()
+{
+    QFETCH(Form, form);
+    QFETCH(int, result);
+
+    CustomAlertDialog dialog;
+    prepare(dialog, QStringLiteral("선택된 목록을 삭제하시겠습니까?"), form);
+    const int answer = execAndAnswer(dialog, [&] {
+        if (form == Form::TwoButtons)
+            button(dialog, "negativeButton")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        if (dialog.isVisible())
+            dialog.done(-1); // Enter did nothing
+    });
+    QCOMPARE(answer, result);
 }
 
 // Messages are never wrapped: a long one makes a wider dialog of the same

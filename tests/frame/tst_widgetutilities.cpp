@@ -1,6 +1,6 @@
+#include "frame/customalertdialog.h"
 #include "frame/widgetutilities.h"
 #include "resources/paxendoresources.h"
-#include "frame/customalertdialog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -44,6 +44,7 @@ private slots:
     void setButtonImageShowsOnlyThePicture_data();
     void setButtonImageShowsOnlyThePicture();
     void setButtonImageWithoutImageLeavesAnEmptyIcon();
+    void setButtonImageTakesTheDoubleDensityTwin();
 
 private:
     QTemporaryDir m_dir;
@@ -137,6 +138,18 @@ void tst_WidgetUtilities::setButtonImageWithoutImageLeavesAnEmptyIcon()
     QCOMPARE(button.iconSize(), QSize(0, 0));
     QVERIFY(button.icon().isNull());
     QVERIFY(button.text().isEmpty());
+}
+
+// Run once more at a scale factor of 2 (tst_widgetutilities_scale2): there the
+// icon must hold the "@2x" picture as well, not only the plain one scaled up.
+void tst_WidgetUtilities::setButtonImageTakesTheDoubleDensityTwin()
+{
+    QPushButton button;
+    setButtonImage(&button, QStringLiteral(":/images/logo.png"), true);
+    QCOMPARE(button.iconSize(), QSize(176, 44));
+    const QList<QSize> sizes = button.icon().availableSizes();
+    QVERIFY(sizes.contains(QSize(176, 44)));
+    QCOMPARE(sizes.contains(QSize(352, 88)), qApp->devicePixelRatio() > 1.5);
 }
 
 QTEST_MAIN(tst_WidgetUtilities)

@@ -58,7 +58,9 @@ private slots:
     void commandLine();
     void registerTwiceLeavesSecondUnchanged();
     void registerFromAnotherFolderRewrites();
-    void commandInOtherLetterCaseCountsAsRegistered();
+    void commandInOtherLetterCaseIsAnotherProgram();
+    void damagedMimeAppsIsLeftAsItIs_data();
+    void damagedMimeAppsIsLeftAsItIs();
     void unregisterWhenNeverRegistered();
     void unregisterGivesBackOtherHandlers();
     void failuresExitWithOne_data();
@@ -67,6 +69,9 @@ private slots:
     void pendingUpdateGetsTheArguments_data();
     void pendingUpdateGetsTheArguments();
     void newerInstallerTakesOverBeforeUpdateAndUrl();
+    void runsWithoutDisplay_data();
+    void runsWithoutDisplay();
+    void installerWithoutDisplaySaysSo();
 
 private:
     Outcome run(const QStringList &arguments, const QString &program = hovlinkProgram);
@@ -199,20 +204,47 @@ void tst_Hovlink::registerFromAnotherFolderRewrites()
     QVERIFY(readAll(entryPath()).contains("Exec=\"" + QFile::encodeName(hovlinkProgram) + "\" %u"));
 }
 
-void tst_Hovlink::commandInOtherLetterCaseCountsAsRegistered()
+// Paths on Linux are case-sensitive: a command in another letter case names
+// another program, so registering rewrites it.
+void tst_Hovlink::commandInOtherLetterCaseIsAnotherProgram()
 {
     QCOMPARE(run({ QStringLiteral("--register") }).exitCode, 0);
     const QByteArray program = QFile::encodeName(hovlinkProgram);
-    QByteArray entry = readAll(entryPath());
-    entry.replace("Exec=\"" + program + "\" %u", "Exec=\"" + program.toUpper() + "\" %U");
-    QVERIFY(writeFile(entryPath(), entry));
+    const QByteArray ours = readAll(entryPath());
+    QByteArray other = ours;
+    other.replace("Exec=\"" + program + "\" %u", "Exec=\"" + program.toUpper() + "\" %u");
+    QVERIFY(other != ours);
+    QVERIFY(writeFile(entryPath(), other));
 
     const Outcome outcome = run({ QStringLiteral("--register") });
     QCOMPARE(outcome.exitCode, 0);
-    QVERIFY2(
-        outcome.output.contains(QStringLiteral("스키마 이미 등록됨(변경 없음): paxendoupload")),
+    QVERIFY2(outcome.output.contains(QStringLiteral("스키마 등록 완료: paxendoupload")),
         qPrintable(outcome.output));
-    QCOMPARE(readAll(entryPath()), entry);
+    QCOMPARE(readAll(entryPath()), ours);
+}
+
+void tst_Hovlink::damagedMimeAppsIsLeftAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("a NUL byte") << QByteArray("[Default Applications]\ntext/plain=a.desktop\0x\n"
+                                              "[Added Associations]\nimage/png=b.desktop;\n",
+        70);
+    QTest::newRow("bytes that are not UTF-8")
+        << QByteArray("[Default Applications]\ntext/plain=caf\xe9.desktop\n");
+}
+
+void tst_Hovlink::damagedMimeAppsIsLeftAsItIs()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(writeFile(mimeAppsPath(), content));
+
+    const Outcome outcome = run({ QStringLiteral("--register") });
+
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.output.contains(QStringLiteral("올바른 텍스트가 아니어서 고치지 않았습니다")),
+        qPrintable(outcome.output));
+    QCOMPARE(readAll(mimeAppsPath()), content);
+    QVERIFY(!QFile::exists(entryPath()));
 }
 
 void tst_Hovlink::unregisterWhenNeverRegistered()
@@ -393,6 +425,65 @@ void tst_Hovlink::newerInstallerTakesOverBeforeUpdateAndUrl()
     QVERIFY2(!outcome.output.contains(QStringLiteral("URL 수신")), qPrintable(outcome.output));
     QVERIFY(site.server().requests("/module/tab8_1.php").isEmpty());
     QCOMPARE(site.server().requests("/app/paxendo/nupload/paxendo_sm_setup.exe.sig").size(), 1);
+}
+
+namespace {
+
+// As over SSH or from a package's install step: no window system at all.
+QProcessEnvironment withoutDisplay(QProcessEnvironment environment)
+{
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        environment.remove(QLatin1String(name));
+    return environment;
+}
+
+} // namespace
+
+void tst_Hovlink::runsWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("help") << QStringList { QStringLiteral("--help") }
+                          << QStringLiteral("처리할 paxendoupload:// URL");
+    QTest::newRow("register") << QStringList { QStringLiteral("--register") }
+                              << QStringLiteral("스키마 등록 완료: paxendoupload");
+    QTest::newRow("unregister") << QStringList { QStringLiteral("--unregister") }
+                                << QStringLiteral("스키마 해제 완료: paxendoupload");
+    QTest::newRow("usage after the version check")
+        << QStringList() << QStringLiteral("hovlink --register      스키마 등록");
+}
+
+void tst_Hovlink::runsWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    QProcessEnvironment environment = homeEnvironment(m_home->path(), m_siteConf);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dataHome);
+
+    const Outcome outcome = runHovlink(arguments, withoutDisplay(environment));
+
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.output.contains(expected), qPrintable(outcome.output));
+}
+
+// The one case that needs a window fails with a message, and nothing is
+// downloaded or handled.
+void tst_Hovlink::installerWithoutDisplaySaysSo()
+{
+    SiteFixture site;
+    QVERIFY(site.isReady());
+    site.server().answer("/app/paxendo/nupload/version.json",
+        sitesim::Answer::json(R"({"install_version":"1.0.0.1"})"));
+
+    const Outcome outcome
+        = runHovlink({ QStringLiteral("paxendoupload://resume?user=a&userpw=b&item=7") },
+            withoutDisplay(homeEnvironment(m_home->path(), site.confPath())));
+
+    QCOMPARE(outcome.exitCode, 1);
+    QVERIFY2(outcome.output.contains(QStringLiteral("화면이 없어 설치 창을 열 수 없습니다")),
+        qPrintable(outcome.output));
+    QVERIFY(site.server().requests("/app/paxendo/nupload/paxendo_sm_setup.exe").isEmpty());
+    QVERIFY(site.server().requests("/module/tab8_1.php").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_Hovlink)

@@ -433,6 +433,9 @@ void tst_PaxendoRegistration::engineGetsTheSitesIndexesAndKey_data()
                                                    << QStringList { "init", "info:0", "info:0",
                                                           "info:0", "info:3", "info:-4", "info:0",
                                                           "info:0", "end:u,k" };
+    QTest::newRow("numbers that are not integral")
+        << QByteArray(R"({"error":"","file_idx":[3.7,-0.5,2.000001,8],"enc_key":"k","userid":"u"})")
+        << QStringList { "init", "info:0", "info:0", "info:0", "info:8", "end:u,k" };
     QTest::newRow("no file_idx") << QByteArray(R"({"error":"","enc_key":"k","userid":"u"})")
                                  << QStringList { "init", "end:u,k" };
     QTest::newRow("file_idx an object")

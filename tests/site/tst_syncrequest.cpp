@@ -2,10 +2,17 @@
 #include "site/syncrequest.h"
 #include "tests/common/sitefixture.h"
 
+#include <QDir>
 #include <QHttpMultiPart>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTest>
 #include <QTextCodec>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using sitesim::Answer;
 
@@ -25,7 +32,12 @@ private slots:
     void failedExchangeGivesEmptyText_data();
     void failedExchangeGivesEmptyText();
     void silentServerTimesOut();
-    void hugeAnswerArrivesWhole();
+    void largeAnswerWithinTheBoundArrivesWhole();
+    void answerPastTheBoundIsRefused_data();
+    void answerPastTheBoundIsRefused();
+    void tricklingAnswerEndsAtTheDeadline();
+    void jsonAnswersAreParsedFromTheBytes();
+    void reusedConnectionSendsWithoutDelay();
     void undecodableBodyDoesNotCrash();
 
     void percentEncodeEucKr_data();
@@ -219,13 +231,68 @@ void tst_SyncRequest::silentServerTimesOut()
     QCOMPARE(m_site->server().requests("/silent").size(), 1);
 }
 
-void tst_SyncRequest::hugeAnswerArrivesWhole()
+void tst_SyncRequest::largeAnswerWithinTheBoundArrivesWhole()
 {
-    const QByteArray body(100 * 1024 * 1024, 'x');
-    m_site->server().answer("/huge", Answer::text(body));
-    const QString text = syncGet(m_manager, url("/huge"));
+    QCOMPARE(SiteConfig::current().maxAnswerBytes(), qint64(32 * 1024 * 1024));
+    const QByteArray body(32 * 1024 * 1024, 'x');
+    m_site->server().answer("/large", Answer::text(body));
+    const QString text = syncGet(m_manager, url("/large"));
     QCOMPARE(text.size(), body.size());
     QVERIFY(text.endsWith(QLatin1String("xxxx")));
+}
+
+void tst_SyncRequest::answerPastTheBoundIsRefused_data()
+{
+    QTest::addColumn<bool>("withoutLength");
+    QTest::newRow("length announced") << false;
+    QTest::newRow("chunked, no length") << true;
+}
+
+// The bound is counted as the answer arrives, so one without a length is cut
+// off too instead of being buffered whole.
+void tst_SyncRequest::answerPastTheBoundIsRefused()
+{
+    QFETCH(bool, withoutLength);
+    QVERIFY(m_site->rewriteConf("[network]\nmax_answer_bytes=1000000\n"));
+    Answer big = Answer::text(QByteArray(3000000, 'y'));
+    big.pieceSize = 64 * 1024;
+    big.withoutLength = withoutLength;
+    m_site->server().answer("/big", big);
+
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(QStringLiteral("사이트 응답이 1000000바이트를 넘어 받지 않았습니다: ")
+            + url("/big").toString()));
+    QCOMPARE(syncPostForm(m_manager, url("/big"), QUrlQuery(QStringLiteral("a=1"))), QString());
+}
+
+// Each byte restarts the inactivity time-out; the deadline ends the exchange.
+void tst_SyncRequest::tricklingAnswerEndsAtTheDeadline()
+{
+    QVERIFY(m_site->rewriteConf("[network]\ntimeout_ms=2000\ndeadline_ms=400\n"));
+    QCOMPARE(SiteConfig::current().exchangeDeadlineMs(), 400);
+    Answer trickle = Answer::text("{\"list\":[\"a\"]}                                   ");
+    trickle.pieceSize = 1;
+    trickle.pieceDelayMs = 200;
+    m_site->server().answer("/trickle", trickle);
+
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(QStringLiteral("사이트 응답이 0.4초 안에 끝나지 않아 중단했습니다: ")
+            + url("/trickle").toString()));
+    QCOMPARE(syncGetJson(m_manager, url("/trickle")), QJsonObject());
+}
+
+void tst_SyncRequest::jsonAnswersAreParsedFromTheBytes()
+{
+    m_site->server().answer("/j", Answer::json(QStringLiteral("{\"msg\":\"완료\"}").toUtf8()));
+    m_site->server().answer("/not-json", Answer::text("<html>"));
+
+    QCOMPARE(syncGetJson(m_manager, url("/j")).value(QLatin1String("msg")).toString(),
+        QStringLiteral("완료"));
+    QCOMPARE(syncPostFormJson(m_manager, url("/j"), QUrlQuery(QStringLiteral("a=1")))
+                 .value(QLatin1String("msg"))
+                 .toString(),
+        QStringLiteral("완료"));
+    QCOMPARE(syncGetJson(m_manager, url("/not-json")), QJsonObject());
 }
 
 void tst_SyncRequest::undecodableBodyDoesNotCrash()
@@ -234,6 +301,45 @@ void tst_SyncRequest::undecodableBodyDoesNotCrash()
     m_site->server().answer("/junk", Answer::text(junk));
     QVERIFY(!syncGet(m_manager, url("/junk")).isEmpty());
     QVERIFY(!syncPostFormEucKr(m_manager, url("/junk"), QUrlQuery()).isEmpty());
+}
+
+namespace {
+
+// TCP_NODELAY of every connection of this process to the port, by descriptor.
+QList<int> noDelayOfConnectionsTo(quint16 port)
+{
+    QList<int> flags;
+    for (const QString &name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System)) {
+        const int descriptor = name.toInt();
+        sockaddr_in peer {};
+        socklen_t length = sizeof(peer);
+        if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&peer), &length) != 0
+            || peer.sin_family != AF_INET || ntohs(peer.sin_port) != port)
+            continue;
+        int on = 0;
+        socklen_t size = sizeof(on);
+        if (::getsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, &size) == 0)
+            flags.append(on != 0);
+    }
+    return flags;
+}
+
+} // namespace
+
+// Headers and body of a request are written separately; without TCP_NODELAY
+// the body of every exchange on a kept connection waits for a delayed ACK.
+void tst_SyncRequest::reusedConnectionSendsWithoutDelay()
+{
+    m_site->server().answer("/form", Answer::text("ok"));
+    const QUrl plain(m_site->server().httpBase() + QLatin1String("/form"));
+    QCOMPARE(
+        syncPostForm(m_manager, plain, QUrlQuery(QStringLiteral("a=1"))), QStringLiteral("ok"));
+    QCOMPARE(
+        syncPostForm(m_manager, plain, QUrlQuery(QStringLiteral("a=2"))), QStringLiteral("ok"));
+
+    const QList<int> flags = noDelayOfConnectionsTo(m_site->server().httpPort());
+    QVERIFY(!flags.isEmpty());
+    QCOMPARE(flags.count(1), flags.size());
 }
 
 void tst_SyncRequest::percentEncodeEucKr_data()

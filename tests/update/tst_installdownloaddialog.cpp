@@ -1,8 +1,8 @@
-#include "update/installdownloaddialog.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tools/sitesim/installer.h"
 #include "tools/sitesim/publisher.h"
+#include "update/installdownloaddialog.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -100,6 +100,7 @@ private slots:
     void progressWhileReceiving_data();
     void progressWhileReceiving();
     void keysIgnoredWhileDownloading();
+    void escapeClosesBeforeTheInstallerStarts();
     void escapeClosesAfterFailure();
     void targetFileName_data();
     void targetFileName();
@@ -395,6 +396,29 @@ void tst_InstallDownloadDialog::keysIgnoredWhileDownloading()
     QCOMPARE(finished.count(), 0);
     QVERIFY(dialog.isVisible());
     QCOMPARE(View(dialog).title(), downloadingTitle);
+}
+
+// Downloading is over when the pause before the start begins: Escape then
+// rejects the dialog, and the installer is not started.
+void tst_InstallDownloadDialog::escapeClosesBeforeTheInstallerStarts()
+{
+    serveSignedInstaller();
+    InstallDownloadDialog dialog(address(), QStringLiteral("1.0.0.1"));
+    View view(dialog);
+    bool pressed = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (!pressed && view.status() == startingStatus) {
+            pressed = true;
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        }
+    });
+    watch.start(5);
+    QTimer::singleShot(30000, &dialog, &QDialog::accept);
+
+    QCOMPARE(dialog.exec(), 0);
+    QVERIFY(pressed);
+    QVERIFY(installerRecord().isEmpty());
 }
 
 void tst_InstallDownloadDialog::escapeClosesAfterFailure()

@@ -170,6 +170,9 @@ void Server::Private::install(httplib::Server &server, bool tls)
     server.Delete(any, withBody);
     // Large uploads (pictures, installers) are fine; the default limit is far above them.
     server.set_keep_alive_max_count(1000);
+    // Headers and body go out in separate writes: with Nagle's algorithm the
+    // body would wait for the client's delayed acknowledgement of the headers.
+    server.set_tcp_nodelay(true);
 }
 
 void Server::Private::serve(const httplib::Request &in, httplib::Response &out,

@@ -1,0 +1,227 @@
+#include "shell/mainwindow.h"
+
+#include "frame/customalertdialog.h"
+#include "frame/framelesswindowsmanager.h"
+#include "frame/utilities.h"
+#include "resources/paxendoresources.h"
+#include "shell/mainwindowform.h"
+#include "shell/seenheader.h"
+#include "shell/sidemenu.h"
+#include "shell/siteloginwidget.h"
+#include "shell/slidingstackedwidget.h"
+#include "shell/titlebarform.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+// The frameless set-up is made once per process, at the first show.
+bool framelessDone = false;
+
+constexpr int uploadViewPage = 0;
+constexpr int defaultSetupViewPage = 1;
+
+} // namespace
+
+const QString mainwindow::windowTitleText = QStringLiteral("Paxendo Razev Uploader");
+
+mainwindow::mainwindow(QWidget *parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags)
+    , ui(std::make_unique<MainWindowForm>())
+    , m_titleBar(std::make_unique<TitleBarForm>())
+{
+    initPaxendoResources();
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    createWinId();
+    ui->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/icon/project.ico")));
+    createWorkViews();
+    setupTitleBar();
+    setWindowTitle(windowTitleText);
+    m_titleBar->titleLabel->setText(windowTitleText);
+    setupAnimations();
+    ui->seenHeader->setPageTitle(ui->stackBody->currentIndex());
+    ui->sideMenu->onViwPageMoved(ui->stackBody->currentIndex());
+    connectTitleBar();
+    connectViews();
+    raise();
+    activateWindow();
+}
+
+mainwindow::~mainwindow() = default;
+
+void mainwindow::setupTitleBar()
+{
+    auto *titleBar = new QWidget(this);
+    m_titleBar->setupUi(titleBar);
+    m_titleBar->iconButton->setIcon(windowIcon());
+    setMenuWidget(titleBar);
+}
+
+// Stand-ins until the upload view and the default set-up view take these places.
+void mainwindow::createWorkViews()
+{
+    auto *uploadView = new QWidget();
+    uploadView->setObjectName(QStringLiteral("uploadView"));
+    ui->stackBody->insertWidget(uploadViewPage, uploadView);
+    auto *defaultSetupView = new QWidget();
+    defaultSetupView->setObjectName(QStringLiteral("defaultSetupView"));
+    ui->stackBody->insertWidget(defaultSetupViewPage, defaultSetupView);
+    ui->stackBody->setCurrentIndex(uploadViewPage);
+}
+
+void mainwindow::setupAnimations()
+{
+    ui->mainViewPager->setAnimation(QEasingCurve::OutQuart);
+    ui->mainViewPager->setSpeed(650);
+    ui->stackBody->setVerticalMode(true);
+    ui->stackBody->setAnimation(QEasingCurve::Linear);
+    ui->stackBody->setSpeed(200);
+}
+
+void mainwindow::connectTitleBar()
+{
+    connect(this, &QWidget::windowIconChanged, m_titleBar->iconButton, &QPushButton::setIcon);
+    connect(m_titleBar->closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_titleBar->minimizeButton, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(m_titleBar->maximizeButton, &QPushButton::clicked, this, [this] {
+        if (isMaximized() || isFullScreen())
+            showNormal();
+        else
+            showMaximized();
+    });
+    connect(this, &mainwindow::windowStateChanged, this, &mainwindow::onWindowStateChanged);
+}
+
+void mainwindow::connectViews()
+{
+    connect(ui->loginWindow, &SiteLoginWidget::onLoginResult, this, [this](const QString &userid) {
+        ui->seenHeader->setUserId(userid);
+        ui->mainViewPager->slideInIdx(1);
+    });
+    connect(ui->seenHeader, &SeenHeader::fireLogout, this,
+        [this] { ui->mainViewPager->slideInIdx(0); });
+    connect(ui->sideMenu, &SideMenu::fireViwPageMoveAction, this, [this](int pageIndex) {
+        ui->stackBody->slideInIdx(pageIndex, SlidingStackedWidget::MoveDown);
+    });
+    connect(ui->stackBody, &SlidingStackedWidget::animationFinished, this,
+        &mainwindow::onWorkViewShown);
+}
+
+void mainwindow::onWorkViewShown()
+{
+    const int index = ui->stackBody->currentIndex();
+    ui->seenHeader->setPageTitle(index);
+    ui->sideMenu->onViwPageMoved(index);
+    // The default set-up view reloads part of its form when told it is shown.
+    if (index == defaultSetupViewPage)
+        QMetaObject::invokeMethod(ui->stackBody->currentWidget(), "fireVisible");
+}
+
+void mainwindow::onWindowStateChanged()
+{
+    const bool maximized = isMaximized();
+    m_titleBar->maximizeButton->setChecked(maximized);
+    m_titleBar->maximizeButton->setToolTip(
+        maximized ? QStringLiteral("이전 크기로 복원") : QStringLiteral("최대화"));
+}
+
+void mainwindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (framelessDone)
+        return;
+    registerFrameless();
+    centerWindow();
+}
+
+void mainwindow::registerFrameless()
+{
+    QWindow *window = windowHandle();
+    if (!window)
+        return;
+    FramelessWindowsManager::addWindow(window);
+    for (QPushButton *button : { m_titleBar->iconButton, m_titleBar->minimizeButton,
+             m_titleBar->maximizeButton, m_titleBar->closeButton })
+        FramelessWindowsManager::setHitTestVisible(window, button, true);
+    setBorderMargins(qRound(borderThickness()));
+    framelessDone = true;
+}
+
+// A window without a parent is centred on the first screen, whose origin is
+// not added: the first screen is the primary one at (0, 0).
+void mainwindow::centerWindow()
+{
+    if (QWidget *parent = parentWidget()) {
+        QRect frame = geometry();
+        frame.moveCenter(parent->geometry().center());
+        move(frame.topLeft());
+        return;
+    }
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return;
+    const QSize screen = screens.first()->size();
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+}
+
+void mainwindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isMaximized() || isFullScreen())
+            setBorderMargins(0);
+        else if (!isMinimized())
+            setBorderMargins(qRound(borderThickness()));
+        emit windowStateChanged();
+        update();
+    } else if (event->type() == QEvent::ActivationChange) {
+        update();
+    }
+}
+
+qreal mainwindow::borderThickness() const
+{
+    return Utilities::getWindowVisibleFrameBorderThickness(winId()) / devicePixelRatioF();
+}
+
+void mainwindow::setBorderMargins(int margin)
+{
+    setContentsMargins(margin, margin, margin, margin);
+}
+
+void mainwindow::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    if (windowState() != Qt::WindowNoState || Utilities::isWin11OrGreater())
+        return;
+    const qreal t = borderThickness();
+    const qreal w = width();
+    const qreal h = height();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::black, t, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawLine(QLineF(0, 0, w, 0));
+    painter.drawLine(QLineF(w - t, 0, w - t, h));
+    painter.drawLine(QLineF(w, h - t, 0, h - t));
+    painter.drawLine(QLineF(0, h, 0, 0));
+}
+
+void mainwindow::closeEvent(QCloseEvent *event)
+{
+    CustomAlertDialog dialog;
+    dialog.setAlertText(QStringLiteral("프로그램을 종료하시겠습니까?"));
+    dialog.setPositiveButtonText(QStringLiteral("종료"));
+    dialog.setNegativeButtonText(QStringLiteral("취소"));
+    dialog.adjustSize();
+    dialog.setFixedSize(dialog.size());
+    if (dialog.exec() == 1)
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
+}

@@ -1,0 +1,164 @@
+#include "app/startup.h"
+#include "shell/mainwindow.h"
+#include "tests/common/isolatedhome.h"
+#include "tests/common/sitefixture.h"
+#include "tests/common/windowmanager.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSharedMemory>
+#include <QTest>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+IsolatedHome home;
+
+namespace {
+
+// The window the window manager has made active.
+WId activeWindow()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection,
+        xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    WId window = 0;
+    if (reply && xcb_get_property_value_length(reply) == sizeof(xcb_window_t))
+        window = *static_cast<xcb_window_t *>(xcb_get_property_value(reply));
+    std::free(reply);
+    std::free(atom);
+    xcb_disconnect(connection);
+    return window;
+}
+
+WId mainWindowOnScreen()
+{
+    return Startup::findTopLevelWindow(mainwindow::windowTitleText);
+}
+
+} // namespace
+
+// stowline itself, started as a program against one site, on a display
+// with a window manager. Each function ends with no copy running.
+class tst_SingleInstance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void secondStartActivatesTheFirstWindow();
+    void segmentOfAKilledCopyDoesNotBlock();
+    void liveSegmentWithoutWindowEndsTheSecondStart();
+
+private:
+    std::unique_ptr<QProcess> start();
+    void stop(QProcess &process);
+
+    std::unique_ptr<SiteFixture> m_site;
+    std::vector<std::unique_ptr<QProcess>> m_running;
+};
+
+void tst_SingleInstance::initTestCase()
+{
+    m_site = std::make_unique<SiteFixture>();
+    QVERIFY(m_site->isReady());
+}
+
+void tst_SingleInstance::cleanup()
+{
+    for (const auto &process : m_running)
+        stop(*process);
+    m_running.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(mainWindowOnScreen(), WId(0), 20000);
+}
+
+std::unique_ptr<QProcess> tst_SingleInstance::start()
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(QStringLiteral(PAXENDO_PROGRAM_DIR "/stowline"));
+    process->setWorkingDirectory(QStringLiteral(PAXENDO_PROGRAM_DIR));
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
+    return process;
+}
+
+void tst_SingleInstance::stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.kill();
+    process.waitForFinished();
+}
+
+void tst_SingleInstance::secondStartActivatesTheFirstWindow()
+{
+    m_running.push_back(start());
+    QProcess &first = *m_running.back();
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindowOnScreen() != 0, 30000);
+    const WId firstWindow = mainWindowOnScreen();
+    // Another window takes the focus away from it.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other"));
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), other.winId(), 10000);
+
+    const std::unique_ptr<QProcess> second = start();
+    QVERIFY(second->waitForFinished(30000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), firstWindow, 10000);
+    QCOMPARE(first.state(), QProcess::Running);
+}
+
+// A killed copy leaves its System V segment behind.
+void tst_SingleInstance::segmentOfAKilledCopyDoesNotBlock()
+{
+    m_running.push_back(start());
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindowOnScreen() != 0, 30000);
+    stop(*m_running.back());
+    QTRY_COMPARE_WITH_TIMEOUT(mainWindowOnScreen(), WId(0), 20000);
+    // The segment is still there (looking by attaching would remove it).
+    QSharedMemory probe(Startup::instanceKey);
+    QVERIFY(!probe.create(1));
+    QCOMPARE(probe.error(), QSharedMemory::AlreadyExists);
+
+    m_running.push_back(start());
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindowOnScreen() != 0, 30000);
+    QCOMPARE(m_running.back()->state(), QProcess::Running);
+}
+
+// A first copy that shows no main window yet (its installer dialog is
+// open, say) still holds the segment; the second start ends at once.
+void tst_SingleInstance::liveSegmentWithoutWindowEndsTheSecondStart()
+{
+    QSharedMemory held(Startup::instanceKey);
+    QVERIFY(Startup::claimSingleInstance(held));
+    const std::unique_ptr<QProcess> second = start();
+    QVERIFY(second->waitForFinished(30000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(mainWindowOnScreen(), WId(0));
+    QVERIFY(held.isAttached());
+}
+
+// openbox must run before the application connects to the display.
+int main(int argc, char **argv)
+{
+    WindowManager windowManager;
+    if (!windowManager.isReady())
+        return 1;
+    QApplication app(argc, argv);
+    tst_SingleInstance test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_singleinstance.moc"

@@ -1,0 +1,101 @@
+// shellshots: runs stowline's start-up and takes pictures of its windows on
+// the way: the login page, the work page after logging in as the demo
+// seller, and the close confirmation. The pictures go to the folder named by
+// SHELLSHOTS_OUT as login.png, work.png and close.png; the process ends
+// with 0 once all three are saved. tools/screenshots.sh runs it against
+// sitesim at scale factors 1 and 2.
+#include "app/startup.h"
+#include "data/settingskeys.h"
+#include "frame/customalertdialog.h"
+#include "shell/mainwindow.h"
+#include "shell/slidingstackedwidget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+constexpr int pollMs = 100;
+// Time for the banner and the fonts to settle before a picture.
+constexpr int settleMs = 1500;
+
+template <typename T> T *visibleTopLevel()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<T *>(widget); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+bool saveShot(QWidget *window, const QString &name)
+{
+    QScreen *screen = window->screen();
+    const QPixmap shot
+        = screen->grabWindow(0, window->frameGeometry().x(), window->frameGeometry().y(),
+            window->frameGeometry().width(), window->frameGeometry().height());
+    const QString path = QDir(qEnvironmentVariable("SHELLSHOTS_OUT")).filePath(name);
+    const bool saved = shot.save(path);
+    qInfo("shellshots: %s %s (%dx%d)", saved ? "saved" : "could not save", qPrintable(path),
+        shot.width(), shot.height());
+    return saved;
+}
+
+// Calls the step once the condition holds, polling.
+void when(const std::function<bool()> &condition, const std::function<void()> &step)
+{
+    if (condition()) {
+        QTimer::singleShot(settleMs, step);
+        return;
+    }
+    QTimer::singleShot(pollMs, [condition, step] { when(condition, step); });
+}
+
+void shootCloseConfirmation(mainwindow *window)
+{
+    when([] { return visibleTopLevel<CustomAlertDialog>() != nullptr; },
+        [] {
+            CustomAlertDialog *dialog = visibleTopLevel<CustomAlertDialog>();
+            const bool saved = saveShot(dialog, QStringLiteral("close.png"));
+            dialog->findChild<QAbstractButton *>(QStringLiteral("negativeButton"))->click();
+            QTimer::singleShot(0, [saved] { QCoreApplication::exit(saved ? 0 : 1); });
+        });
+    QTimer::singleShot(0, window, &QWidget::close);
+}
+
+void logIn(mainwindow *window)
+{
+    window->findChild<QLineEdit *>(QStringLiteral("userIdEdit"))->setText(QStringLiteral("demo"));
+    window->findChild<QLineEdit *>(QStringLiteral("userPasswordEdit"))
+        ->setText(QStringLiteral("demo1234"));
+    auto *pager = window->findChild<SlidingStackedWidget *>(QStringLiteral("mainViewPager"));
+    when([pager] { return pager->currentIndex() == 1; },
+        [window] {
+            saveShot(window, QStringLiteral("work.png"));
+            shootCloseConfirmation(window);
+        });
+    window->findChild<QAbstractButton *>(QStringLiteral("buttonLogin"))->click();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Startup::prepareProcess();
+    initSettingsStore();
+    QSettings settings;
+    QApplication app(argc, argv);
+    when([] { return visibleTopLevel<mainwindow>() != nullptr; },
+        [] {
+            mainwindow *window = visibleTopLevel<mainwindow>();
+            saveShot(window, QStringLiteral("login.png"));
+            logIn(window);
+        });
+    return Startup::runWindowed(settings);
+}
