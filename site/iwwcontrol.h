@@ -1,6 +1,7 @@
 #pragma once
 
 #include "site/clearcookie.h"
+#include "site/paxendosite.h"
 #include "site/uploadenginehost.h"
 
 #include <QFileInfo>
@@ -22,8 +23,7 @@ class IWWControl {
 public:
     // One listed content: index, state code (0 to 3), title, sub category
     // code, download count, expiry.
-    using ContentListCallback = std::function<void(const QString &idx, int stateCode,
-        const QString &title, const QString &codeCate2, int dCnt, int expireDate)>;
+    using ContentListCallback = PaxendoSite::ContentListCallback;
 
     IWWControl();
     IWWControl(const IWWControl &) = delete;
