@@ -116,10 +116,12 @@ void UploadProgressWindow::build()
     m_table->setShowGrid(false);
     m_table->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(StateColumn, QHeaderView::Stretch);
-    for (const int column : { SizeColumn, SpeedColumn, RemainingColumn, ActionColumn })
+    for (const int column : { SizeColumn, SpeedColumn, RemainingColumn })
         m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     m_table->setColumnWidth(ProgressColumn, 140);
-    m_table->verticalHeader()->setDefaultSectionSize(40);
+    // Cell widgets do not size their column: room for the two buttons a row shows at most.
+    m_table->setColumnWidth(ActionColumn, 170);
+    m_table->verticalHeader()->setDefaultSectionSize(44);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -173,8 +175,11 @@ QWidget *UploadProgressWindow::rowButtons(Row &row, qint64 id)
     connect(row.resume, &QPushButton::clicked, this, [this, id] { m_scheduler->resume(id); });
     connect(row.cancel, &QPushButton::clicked, this, [this, id] { m_scheduler->cancel(id); });
     connect(row.retry, &QPushButton::clicked, this, [this, id] { m_scheduler->retry(id); });
-    for (QPushButton *button : { row.pause, row.resume, row.cancel, row.retry })
+    for (QPushButton *button : { row.pause, row.resume, row.cancel, row.retry }) {
+        button->setMinimumWidth(72);
         layout->addWidget(button);
+    }
+    layout->addStretch();
     return buttons;
 }
 
@@ -233,7 +238,7 @@ void UploadProgressWindow::updateRow(qint64 id)
     row.pause->setVisible(
         sending || file.state == QueuedFile::Waiting || file.state == QueuedFile::Retrying);
     row.resume->setVisible(file.state == QueuedFile::Paused);
-    row.cancel->setVisible(!file.isFinished() || file.state == QueuedFile::Failed);
+    row.cancel->setVisible(!file.isFinished());
     row.retry->setVisible(file.state == QueuedFile::Failed || file.state == QueuedFile::Cancelled);
     if (!m_totalTimer.isActive())
         m_totalTimer.start();

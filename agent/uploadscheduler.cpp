@@ -138,9 +138,10 @@ void UploadScheduler::pump()
             resolveJob(file.job);
     }
     for (const QueuedFile &file : all) {
-        if (m_held || m_active.size() >= m_options.parallelFiles)
+        if (m_active.size() >= m_options.parallelFiles)
             break;
-        if (file.state == QueuedFile::Waiting && !m_active.contains(file.id))
+        if (file.state == QueuedFile::Waiting && !m_active.contains(file.id)
+            && (!m_held || m_released.contains(file.id)))
             startFile(file);
     }
 }
@@ -390,6 +391,7 @@ void UploadScheduler::resume(qint64 id)
 {
     if (m_queue->file(id).state != QueuedFile::Paused)
         return;
+    m_released.insert(id);
     setState(id, QueuedFile::Waiting);
     pump();
 }
@@ -429,6 +431,7 @@ void UploadScheduler::retry(qint64 id)
         return;
     m_attempts.remove(id);
     m_endedJobs.remove(file.job);
+    m_released.insert(id);
     setState(id, QueuedFile::Resolving);
     if (!file.entry.isEmpty()) {
         // The file is checked again against the site's entry before it is sent.
@@ -442,6 +445,7 @@ void UploadScheduler::retry(qint64 id)
 void UploadScheduler::pauseAll()
 {
     m_held = true;
+    m_released.clear();
     for (const QueuedFile &file : m_queue->files())
         pause(file.id);
 }
@@ -451,6 +455,7 @@ void UploadScheduler::resumeAll()
     m_held = false;
     for (const QueuedFile &file : m_queue->files())
         resume(file.id);
+    m_released.clear();
     pump();
 }
 

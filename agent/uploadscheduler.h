@@ -43,7 +43,8 @@ public:
     void resume(qint64 id);
     void cancel(qint64 id);
     void retry(qint64 id);
-    // Pausing all also holds the files of jobs that arrive afterwards, until all resume.
+    // Pausing all also holds the files of jobs that arrive afterwards, until
+    // all resume; a file resumed or retried by itself meanwhile is sent.
     void pauseAll();
     void resumeAll();
     bool isHeld() const { return m_held; }
@@ -92,4 +93,5 @@ private:
     QHash<qint64, int> m_jobAttempts;
     QSet<qint64> m_endedJobs;
     bool m_held = false;
+    QSet<qint64> m_released; // sent although all are held
 };
