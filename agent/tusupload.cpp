@@ -233,6 +233,11 @@ void TusUpload::onSent(QNetworkReply *reply, qint64 from)
         fail(reply);
         return;
     }
+    // The progress signal may not have reported the last bytes of the body.
+    const qint64 carried = offset - from;
+    m_bytesSent += carried - m_inFlight;
+    m_paced += carried - m_inFlight;
+    m_inFlight = carried;
     emit progressed(offset);
     if (offset == m_target.size)
         emit finished();
