@@ -12,7 +12,8 @@ class UploadScheduler;
 
 // The agent's local socket. Each request is one JSON object on a line, each
 // answer too: "submit" (user, key, items) answers once the job is committed,
-// "status" lists the files (never the key), "pause", "resume", "cancel" and
+// "status" lists the files (never the key), "counts" says how many files
+// are in each state, "pause", "resume", "cancel" and
 // "retry" act on one file ("file": id) or all ("file": 0).
 class AgentServer : public QObject {
     Q_OBJECT

@@ -1,8 +1,8 @@
 #include "agent/tusupload.h"
 
-#include "agent/fileslice.h"
 #include "site/sitessl.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -14,6 +14,11 @@ namespace {
 
 const QByteArray tusVersion = "1.0.0";
 const QByteArray offsetType = "application/offset+octet-stream";
+// A file is sent in PATCH requests of at most this many bytes, each read
+// into memory just before it goes out: the network layer sends a block it
+// holds far faster than it pulls a file through a device, and a file of any
+// size costs this much memory and no more.
+constexpr qint64 patchPiece = 8 * 1024 * 1024;
 // The smallest request a bandwidth limit cuts the file into.
 constexpr qint64 minimumPacedChunk = 16 * 1024;
 
@@ -27,6 +32,18 @@ int statusOf(const QNetworkReply *reply)
 bool worthRetrying(int status)
 {
     return status == 0 || status >= 500 || status == 409 || status == 423 || status == 429;
+}
+
+// The bytes of the file from offset on, at most length of them; false when
+// the file cannot be read that far.
+bool readPiece(const QString &path, qint64 offset, qint64 length, QByteArray &piece)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() < offset + length
+        || !file.seek(offset))
+        return false;
+    piece.resize(int(length));
+    return file.read(piece.data(), length) == length;
 }
 
 qint64 offsetOf(const QNetworkReply *reply, bool &ok)
@@ -113,23 +130,19 @@ void TusUpload::create()
     QNetworkRequest post = request(m_target.endpoint);
     post.setRawHeader("Upload-Length", QByteArray::number(m_target.size));
     post.setRawHeader("Upload-Metadata", metadataHeader());
-    FileSlice *body = nullptr;
-    if (m_target.creationWithUpload && m_target.bytesPerSecond == 0
-        && m_target.size <= creationWithUploadLimit && m_target.size > 0) {
-        body = new FileSlice(m_target.path, 0, m_target.size, this);
-        if (!body->open(QIODevice::ReadOnly)) {
-            delete body;
+    QByteArray body;
+    const bool withBody = m_target.creationWithUpload && m_target.bytesPerSecond == 0
+        && m_target.size <= creationWithUploadLimit && m_target.size > 0;
+    if (withBody) {
+        if (!readPiece(m_target.path, 0, m_target.size, body)) {
             emit failed(QStringLiteral("파일을 읽을 수 없습니다"), false);
             return;
         }
         post.setHeader(QNetworkRequest::ContentTypeHeader, offsetType);
-        post.setHeader(QNetworkRequest::ContentLengthHeader, m_target.size);
         m_inFlight = 0;
     }
-    QNetworkReply *reply
-        = attach(body ? m_manager->post(post, body) : m_manager->post(post, QByteArray()));
-    if (body) {
-        body->setParent(reply);
+    QNetworkReply *reply = attach(m_manager->post(post, body));
+    if (withBody) {
         connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
             m_bytesSent += sent - m_inFlight;
             m_inFlight = sent;
@@ -196,24 +209,21 @@ void TusUpload::send(qint64 offset)
 {
     if (m_stopped)
         return;
-    qint64 length = m_target.size - offset;
+    qint64 length = std::min(m_target.size - offset, patchPiece);
     if (m_target.bytesPerSecond > 0)
         length = std::min(length, std::max(m_target.bytesPerSecond, minimumPacedChunk));
-    auto *body = new FileSlice(m_target.path, offset, length);
-    if (!body->open(QIODevice::ReadOnly)) {
-        delete body;
+    QByteArray body;
+    if (!readPiece(m_target.path, offset, length, body)) {
         emit failed(QStringLiteral("파일을 읽을 수 없습니다"), false);
         return;
     }
     QNetworkRequest patch = request(QUrl(m_target.uploadUrl));
     patch.setRawHeader("Upload-Offset", QByteArray::number(offset));
     patch.setHeader(QNetworkRequest::ContentTypeHeader, offsetType);
-    patch.setHeader(QNetworkRequest::ContentLengthHeader, length);
     if (!m_clock.isValid())
         m_clock.start();
     m_inFlight = 0;
     QNetworkReply *reply = attach(m_manager->sendCustomRequest(patch, "PATCH", body));
-    body->setParent(reply);
     connect(reply, &QNetworkReply::uploadProgress, this, [this, offset](qint64 sent, qint64) {
         m_bytesSent += sent - m_inFlight;
         m_paced += sent - m_inFlight;

@@ -15,7 +15,8 @@ class QNetworkRequest;
 
 // One file sent to a tus 1.0 server (core, creation, termination, and
 // creation-with-upload for small files when the server offers it). The file is
-// streamed from the server's offset; after any interruption the offset is
+// sent from the server's offset in pieces of a few MiB, each read just before
+// it goes out; after any interruption the offset is
 // read again with HEAD before more is sent, so no byte the server has is sent
 // twice. The upload's address is announced as soon as the server gives it,
 // so the caller can store it before a single byte of the file goes out.

@@ -23,7 +23,8 @@ const char *const schema[] = {
     " fingerprint TEXT NOT NULL DEFAULT '', state INTEGER NOT NULL, reason TEXT NOT NULL DEFAULT "
     "'',"
     " upload_url TEXT NOT NULL DEFAULT '', offset INTEGER NOT NULL DEFAULT 0)",
-    "CREATE INDEX IF NOT EXISTS files_job ON files (job)",
+    "CREATE INDEX IF NOT EXISTS files_job ON files (job, state)",
+    "CREATE INDEX IF NOT EXISTS files_state ON files (state, id)",
 };
 
 const QString fileColumns = QStringLiteral("id, job, item, file_idx, entry, path, name, size, "
@@ -84,8 +85,11 @@ bool UploadQueue::open(const QString &path, QString &error)
         error = m_db.lastError().text();
         return false;
     }
+    // In WAL mode a commit at NORMAL survives a killed process; only a job's
+    // acceptance is also forced to disk (see addJob), as the engine's caller
+    // may end the moment it is acknowledged.
     bool ready = exec(QStringLiteral("PRAGMA journal_mode=WAL"))
-        && exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        && exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     for (const char *statement : schema)
         ready = ready && exec(QLatin1String(statement));
     // A file that was being sent when the last run ended is sent again from the server's offset.
@@ -150,7 +154,10 @@ qint64 UploadQueue::addJob(const QString &user, const QString &key, const QStrin
             return 0;
         }
     }
-    return m_db.commit() ? id : 0;
+    const bool committed = m_db.commit();
+    // The acknowledged job is on disk even if the machine stops now.
+    exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
+    return committed ? id : 0;
 }
 
 QueuedFile UploadQueue::read(const QSqlQuery &query) const
@@ -182,6 +189,38 @@ QList<QueuedFile> UploadQueue::files() const
     while (query.next())
         all.append(read(query));
     return all;
+}
+
+QList<QueuedFile> UploadQueue::files(QueuedFile::State state, qint64 job, int limit) const
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT ") + fileColumns
+        + QStringLiteral(" FROM files WHERE state = ? AND (? = 0 OR job = ?) ORDER BY id LIMIT ?"));
+    query.addBindValue(int(state));
+    query.addBindValue(job);
+    query.addBindValue(job);
+    query.addBindValue(limit);
+    QList<QueuedFile> found;
+    if (!run(query))
+        return found;
+    while (query.next())
+        found.append(read(query));
+    return found;
+}
+
+QHash<QueuedFile::State, int> UploadQueue::stateCounts(qint64 job) const
+{
+    QSqlQuery query(m_db);
+    query.prepare(
+        QStringLiteral("SELECT state, COUNT(*) FROM files WHERE ? = 0 OR job = ? GROUP BY state"));
+    query.addBindValue(job);
+    query.addBindValue(job);
+    QHash<QueuedFile::State, int> counts;
+    if (!run(query))
+        return counts;
+    while (query.next())
+        counts.insert(QueuedFile::State(query.value(0).toInt()), query.value(1).toInt());
+    return counts;
 }
 
 QueuedFile UploadQueue::file(qint64 id) const

@@ -2,6 +2,7 @@
 
 #include "agent/queuedfile.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -31,6 +32,10 @@ public:
     qint64 addJob(const QString &user, const QString &key, const QStringList &items);
 
     QList<QueuedFile> files() const;
+    // The files in one state, of one job (0: of all), the first limit of them (-1: all).
+    QList<QueuedFile> files(QueuedFile::State state, qint64 job = 0, int limit = -1) const;
+    // How many files of the job (0: of all jobs) are in each state.
+    QHash<QueuedFile::State, int> stateCounts(qint64 job) const;
     QueuedFile file(qint64 id) const;
     QString keyOfJob(qint64 job) const;
 

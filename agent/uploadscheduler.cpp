@@ -122,6 +122,15 @@ QJsonArray UploadScheduler::status() const
     return all;
 }
 
+QJsonObject UploadScheduler::counts() const
+{
+    QJsonObject counts;
+    const QHash<QueuedFile::State, int> byState = m_queue->stateCounts(0);
+    for (auto it = byState.cbegin(); it != byState.cend(); ++it)
+        counts.insert(QLatin1String(stateNames[it.key()]), it.value());
+    return counts;
+}
+
 void UploadScheduler::setState(qint64 id, QueuedFile::State state, const QString &reason)
 {
     m_queue->setState(id, state, reason);
@@ -136,16 +145,19 @@ void UploadScheduler::pump()
         learnCapabilities();
         return;
     }
-    const QList<QueuedFile> all = m_queue->files();
-    for (const QueuedFile &file : all) {
-        if (file.state == QueuedFile::Resolving && !m_resolving.contains(file.job))
+    for (const QueuedFile &file : m_queue->files(QueuedFile::Resolving)) {
+        if (!m_resolving.contains(file.job))
             resolveJob(file.job);
     }
-    for (const QueuedFile &file : all) {
+    if (m_active.size() >= m_options.parallelFiles)
+        return;
+    // While all are held only the files released one by one go, wherever they are in the queue.
+    const QList<QueuedFile> waiting
+        = m_queue->files(QueuedFile::Waiting, 0, m_held ? -1 : m_options.parallelFiles);
+    for (const QueuedFile &file : waiting) {
         if (m_active.size() >= m_options.parallelFiles)
             break;
-        if (file.state == QueuedFile::Waiting && !m_active.contains(file.id)
-            && (!m_held || m_released.contains(file.id)))
+        if (!m_active.contains(file.id) && (!m_held || m_released.contains(file.id)))
             startFile(file);
     }
 }
@@ -217,20 +229,16 @@ void UploadScheduler::onResolved(qint64 job, QNetworkReply *reply)
         entryOfIndex.insert(idx, entry);
         indexOfEntry.insert(entry, idx);
     }
-    for (const QueuedFile &file : m_queue->files()) {
-        if (file.job == job && file.state == QueuedFile::Resolving)
-            resolveFile(file, entryOfIndex, indexOfEntry);
-    }
+    for (const QueuedFile &file : m_queue->files(QueuedFile::Resolving, job))
+        resolveFile(file, entryOfIndex, indexOfEntry);
     checkJobEnd(job);
     pump();
 }
 
 void UploadScheduler::failResolving(qint64 job, const QString &reason)
 {
-    for (const QueuedFile &file : m_queue->files()) {
-        if (file.job == job && file.state == QueuedFile::Resolving)
-            setState(file.id, QueuedFile::Failed, reason);
-    }
+    for (const QueuedFile &file : m_queue->files(QueuedFile::Resolving, job))
+        setState(file.id, QueuedFile::Failed, reason);
     checkJobEnd(job);
 }
 
@@ -359,19 +367,18 @@ void UploadScheduler::onFailed(qint64 id, const QString &reason, bool retry)
 
 void UploadScheduler::checkJobEnd(qint64 job)
 {
+    const QHash<QueuedFile::State, int> counts = m_queue->stateCounts(job);
     int done = 0;
     int failed = 0;
-    for (const QueuedFile &file : m_queue->files()) {
-        if (file.job != job)
-            continue;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        QueuedFile file;
+        file.state = it.key();
         if (!file.isFinished())
             return;
-        if (file.state == QueuedFile::Done || file.state == QueuedFile::Merged)
-            ++done;
-        else
-            ++failed;
+        (file.state == QueuedFile::Done || file.state == QueuedFile::Merged ? done : failed)
+            += it.value();
     }
-    if (m_endedJobs.contains(job))
+    if (counts.isEmpty() || m_endedJobs.contains(job))
         return;
     m_endedJobs.insert(job);
     qInfo().noquote() << "[uploadagent] 작업" << job << "끝: 완료" << done << "실패" << failed;

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
@@ -58,6 +59,8 @@ public:
     qint64 retryInMs(qint64 id) const;
     // The state of every file for the agent's clients; never the key.
     QJsonArray status() const;
+    // How many files are in each state, by the state's name.
+    QJsonObject counts() const;
 
 signals:
     void fileChanged(qint64 id);
