@@ -240,6 +240,7 @@ void UploadProgressWindow::updateRow(qint64 id)
     row.resume->setVisible(file.state == QueuedFile::Paused);
     row.cancel->setVisible(!file.isFinished());
     row.retry->setVisible(file.state == QueuedFile::Failed || file.state == QueuedFile::Cancelled);
+    row.finished = file.isFinished();
     if (!m_totalTimer.isActive())
         m_totalTimer.start();
 }
@@ -264,6 +265,8 @@ void UploadProgressWindow::tick()
 {
     for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
         Row &row = it.value();
+        if (row.finished)
+            continue;
         const qint64 offset = m_scheduler->offsetOf(it.key());
         if (row.sampled.isValid() && row.lastOffset >= 0 && row.sampled.elapsed() > 0) {
             const qint64 now

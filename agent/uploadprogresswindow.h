@@ -48,6 +48,7 @@ private:
         qint64 lastOffset = -1;
         qint64 speed = 0; // bytes per second, smoothed
         QElapsedTimer sampled;
+        bool finished = false; // nothing about the row changes any more
     };
 
     void build();

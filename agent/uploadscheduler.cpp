@@ -77,8 +77,14 @@ qint64 UploadScheduler::submit(const QString &user, const QString &key, const QS
     qInfo().noquote() << "[uploadagent] 작업" << job << "접수: 사용자" << user << "항목"
                       << items.size() << "개";
     m_endedJobs.remove(job);
-    emit jobArrived(job);
-    pump();
+    // The caller waits for the answer: the window and the sending come after it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, job] {
+            emit jobArrived(job);
+            pump();
+        },
+        Qt::QueuedConnection);
     return job;
 }
 

@@ -68,6 +68,9 @@ private:
     QString lastKey() const;
     QString idxOfTitle(const QString &title);
     void limitBandwidth(int kib);
+    // Registers one file of the size in the folder and returns its path once
+    // the agent, limited to kib KiB/s, has sent more than a quarter of it.
+    QString sendingBigFile(const QString &folder, qint64 size, int kib);
     void checkStored(const QString &name, const QString &source);
     void checkKeyOnlyInQueue(const QString &key);
     // The creation requests the server received.
@@ -182,6 +185,19 @@ void tst_UploadAgent::limitBandwidth(int kib)
     settings.setValue(QStringLiteral("upload_bandwidth_kib"), kib);
 }
 
+QString tst_UploadAgent::sendingBigFile(const QString &folder, qint64 size, int kib)
+{
+    const QString path = writeFile(folder + QStringLiteral("/big.bin"), size);
+    limitBandwidth(kib);
+    if (path.isEmpty() || !m_agent->start() || !registerFolder(folder, folder))
+        return QString();
+    const auto sent = [this] {
+        return qint64(
+            m_agent->file(QStringLiteral("big.bin")).value(QLatin1String("offset")).toDouble());
+    };
+    return QTest::qWaitFor([&] { return sent() > size / 4; }, uploadTimeoutMs) ? path : QString();
+}
+
 void tst_UploadAgent::checkStored(const QString &name, const QString &source)
 {
     QJsonObject complete;
@@ -265,15 +281,8 @@ void tst_UploadAgent::registeredFilesArriveIntact()
 
 void tst_UploadAgent::killedAgentResumesFromTheServersOffset()
 {
-    const QString big = writeFile(QStringLiteral("big/big.bin"), bigSize);
+    const QString big = sendingBigFile(QStringLiteral("big"), bigSize, 64 * 1024);
     QVERIFY(!big.isEmpty());
-    limitBandwidth(64 * 1024);
-    QVERIFY(m_agent->start());
-    QVERIFY(registerFolder(QStringLiteral("big"), QStringLiteral("큰 파일")));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_agent->file(QStringLiteral("big.bin")).value(QLatin1String("offset")).toDouble()
-            > bigSize / 4,
-        uploadTimeoutMs);
     m_agent->kill();
     QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 0);
 
@@ -304,15 +313,8 @@ void tst_UploadAgent::killedAgentResumesFromTheServersOffset()
 
 void tst_UploadAgent::serverRestartMidFileIsRetried()
 {
-    const QString big = writeFile(QStringLiteral("restart/big.bin"), bigSize);
+    const QString big = sendingBigFile(QStringLiteral("restart"), bigSize, 64 * 1024);
     QVERIFY(!big.isEmpty());
-    limitBandwidth(64 * 1024);
-    QVERIFY(m_agent->start());
-    QVERIFY(registerFolder(QStringLiteral("restart"), QStringLiteral("서버 재시작")));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_agent->file(QStringLiteral("big.bin")).value(QLatin1String("offset")).toDouble()
-            > bigSize / 4,
-        uploadTimeoutMs);
     m_tus->kill();
     QTRY_COMPARE_WITH_TIMEOUT(
         m_agent->state(QStringLiteral("big.bin")), QStringLiteral("retrying"), uploadTimeoutMs);
@@ -325,20 +327,13 @@ void tst_UploadAgent::serverRestartMidFileIsRetried()
 
 void tst_UploadAgent::hovlinkResumeEndsAtOnceAndTheAgentFinishes()
 {
-    const QString big = writeFile(QStringLiteral("half/half.bin"), bigSize / 2);
+    const QString big = sendingBigFile(QStringLiteral("half"), bigSize / 2, 32 * 1024);
     QVERIFY(!big.isEmpty());
-    limitBandwidth(32 * 1024);
-    QVERIFY(m_agent->start());
-    QVERIFY(registerFolder(QStringLiteral("half"), QStringLiteral("반쯤 보낸 자료")));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_agent->file(QStringLiteral("half.bin")).value(QLatin1String("offset")).toDouble()
-            > bigSize / 8,
-        uploadTimeoutMs);
     m_agent->kill();
     limitBandwidth(0);
 
     const QString key = lastKey();
-    const QString idx = idxOfTitle(QStringLiteral("반쯤 보낸 자료"));
+    const QString idx = idxOfTitle(QStringLiteral("half"));
     QVERIFY(!idx.isEmpty());
     QProcess hovlink;
     hovlink.setProcessChannelMode(QProcess::MergedChannels);
@@ -352,8 +347,8 @@ void tst_UploadAgent::hovlinkResumeEndsAtOnceAndTheAgentFinishes()
     QVERIFY(!output.contains(key));
 
     QTRY_COMPARE_WITH_TIMEOUT(
-        m_agent->state(QStringLiteral("half.bin")), QStringLiteral("done"), uploadTimeoutMs);
-    checkStored(QStringLiteral("half.bin"), big);
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    checkStored(QStringLiteral("big.bin"), big);
     QCOMPARE(posts(), 1);
     checkKeyOnlyInQueue(key);
 }
