@@ -224,12 +224,8 @@ void TusUpload::send(qint64 offset)
         m_clock.start();
     m_inFlight = 0;
     QNetworkReply *reply = attach(m_manager->sendCustomRequest(patch, "PATCH", body));
-    connect(reply, &QNetworkReply::uploadProgress, this, [this, offset](qint64 sent, qint64) {
-        m_bytesSent += sent - m_inFlight;
-        m_paced += sent - m_inFlight;
-        m_inFlight = sent;
-        emit progressed(offset + sent);
-    });
+    // Progress is reported per piece: following the network layer's own
+    // progress signal costs a wake-up of this thread for every 16 KiB sent.
     connect(
         reply, &QNetworkReply::finished, this, [this, reply, offset] { onSent(reply, offset); });
 }

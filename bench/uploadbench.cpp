@@ -199,7 +199,9 @@ int main(int argc, char *argv[])
         QStringLiteral("n"), QStringLiteral("1000"));
     const QCommandLineOption smallSizeOption(QStringLiteral("small-kib"),
         QStringLiteral("size of a small file in KiB"), QStringLiteral("n"), QStringLiteral("100"));
-    parser.addOptions({ bigOption, smallOption, smallSizeOption });
+    const QCommandLineOption windowOption(
+        QStringLiteral("window"), QStringLiteral("the agent shows its window (offscreen)"));
+    parser.addOptions({ bigOption, smallOption, smallSizeOption, windowOption });
     parser.process(app);
     const qint64 bigSize = parser.value(bigOption).toLongLong() * 1024 * 1024;
     const int smallCount = parser.value(smallOption).toInt();
@@ -242,6 +244,11 @@ int main(int argc, char *argv[])
     }
 
     QProcess agent;
+    // The agent without a display, unless asked: the figures are the transfer's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!parser.isSet(windowOption))
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    agent.setProcessEnvironment(environment);
     agent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     agent.setStandardOutputFile(QProcess::nullDevice());
     agent.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"), QStringList());
