@@ -26,6 +26,13 @@ AgentFixture::~AgentFixture()
 
 bool AgentFixture::start()
 {
+    // Without a display: the agent that only logs. The one the engine starts
+    // from the test process inherits its offscreen display and shows its window.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    m_process.setProcessEnvironment(environment);
     m_process.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"), QStringList());
     if (!m_process.waitForStarted(agentTimeoutMs))
         return false;

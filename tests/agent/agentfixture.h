@@ -14,7 +14,8 @@ public:
     AgentFixture();
     ~AgentFixture();
 
-    // Starts the built agent as a child; false when it did not start listening.
+    // Starts the built agent as a child without a display; false when it did
+    // not start listening.
     bool start();
     // Kills whichever agent answers on the socket and waits until it is gone.
     void kill();

@@ -384,6 +384,8 @@ void tst_UploadAgent::badFilesFailWithTheirReasonsAndTheRestGoesOn()
 
     QTRY_COMPARE_WITH_TIMEOUT(
         m_agent->state(QStringLiteral("good.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    // Without a display there is no window; the log tells what happened.
+    QVERIFY(!m_agent->status().contains(QLatin1String("window")));
     const QStringList failed { QStringLiteral("changed.bin"), QStringLiteral("vanished.bin"),
         QStringLiteral("refused.bin"), QStringLiteral("y.bin") };
     for (const QString &name : failed)
@@ -398,6 +400,9 @@ void tst_UploadAgent::badFilesFailWithTheirReasonsAndTheRestGoesOn()
     QCOMPARE(m_agent->file(QStringLiteral("y.bin")).value(QLatin1String("reason")).toString(),
         QStringLiteral("같은 경로로 읽히는 파일이 여럿이라 어느 파일인지 알 수 없습니다"));
     checkStored(QStringLiteral("good.bin"), good);
+    QVERIFY2(
+        m_agent->output().contains(QStringLiteral("vanished.bin 보내지 않음: 파일이 없습니다")),
+        qPrintable(m_agent->output()));
     // Only the good file and the refused one reached the server, the refused one once.
     QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 1);
     QCOMPARE(m_tus->events(QStringLiteral("refused")).size(), 1);

@@ -380,46 +380,17 @@ void tst_UrlAction::unsupportedActionDoesNothing()
     QVERIFY(!QFile::exists(journalPath()));
 }
 
+// The refusals themselves are tst_urlcheck's; here the program shows that a
+// refused argument, the URL or one after it, stops everything.
 void tst_UrlAction::refusedUrlsDoNothing_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("reason");
 
     const QString controlCharacter = QStringLiteral("URL에 제어 문자가 있습니다");
-    const auto withValue = [](const QString &value) {
-        return QStringList { QStringLiteral("paxendoupload://resume?user=bob&userpw=k3y&item=")
-            + value };
-    };
-    QTest::newRow("https") << QStringList {
-        QStringLiteral("https://resume?user=bob&userpw=k3y&item=7")
-    } << QStringLiteral("paxendoupload:// URL만 처리합니다");
-    QTest::newRow("file") << QStringList { QStringLiteral("file:///etc/passwd") }
-                          << QStringLiteral("paxendoupload:// URL만 처리합니다");
-    QTest::newRow("no scheme") << QStringList { QStringLiteral("resume?user=bob&userpw=k3y") }
-                               << QStringLiteral("paxendoupload:// URL만 처리합니다");
-    QTest::newRow("empty") << QStringList { QString() }
-                           << QStringLiteral("URL 형식이 올바르지 않습니다");
-    QTest::newRow("one character too long")
-        << QStringList { urlOfLength(4097) }
-        << QStringLiteral("URL이 너무 깁니다 (4097자, 최대 4096자)");
-    QTest::newRow("line feed") << withValue(QStringLiteral("7\n[resume] forged"))
-                               << controlCharacter;
-    QTest::newRow("tab") << withValue(QStringLiteral("7\t8")) << controlCharacter;
-    QTest::newRow("delete") << withValue(QStringLiteral("7\x7f")) << controlCharacter;
-    QTest::newRow("C1 control") << withValue(QStringLiteral("7\u0085")) << controlCharacter;
-    QTest::newRow("encoded line feed") << withValue(QStringLiteral("7%0A8")) << controlCharacter;
-    QTest::newRow("encoded nul in a key")
-        << QStringList { QStringLiteral("paxendoupload://resume?user=bob&userpw=k3y&it%00em=7") }
-        << controlCharacter;
-    QTest::newRow("encoded escape in the path")
-        << QStringList { QStringLiteral("paxendoupload://resume/a%1Bb?user=bob&userpw=k3y&item=7") }
-        << controlCharacter;
-    QTest::newRow("encoded escape in the action")
-        << QStringList { QStringLiteral("paxendoupload://res%1Bume?user=bob&userpw=k3y&item=7") }
-        << QStringLiteral("URL 형식이 올바르지 않습니다");
-    QTest::newRow("invalid host") << QStringList {
-        QStringLiteral("paxendoupload://[resume?user=bob&userpw=k3y&item=7")
-    } << QStringLiteral("URL 형식이 올바르지 않습니다");
+    QTest::newRow("line feed in the URL") << QStringList {
+        QStringLiteral("paxendoupload://resume?user=bob&userpw=k3y&item=7\n[resume] forged")
+    } << controlCharacter;
     QTest::newRow("second argument refused")
         << QStringList { demoUrl(), QStringLiteral("second\nline") } << controlCharacter;
 }

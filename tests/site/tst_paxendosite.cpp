@@ -4,6 +4,7 @@
 #include "site/uploadenginehost.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/testfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,12 +68,7 @@ void tst_PaxendoSite::init()
 
 QString tst_PaxendoSite::writeFile(const QString &relativePath, const QByteArray &bytes)
 {
-    const QString path = m_dir.filePath(relativePath);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return QString();
-    return path;
+    return writeTestFile(m_dir.path(), relativePath, bytes);
 }
 
 void tst_PaxendoSite::uploadEntryCarriesTheGivenFingerprint_data()

@@ -12,6 +12,7 @@ void installEndpoints(Server &server)
     installVersionDocument(server);
     installInstaller(server);
     installSiteControlEndpoints(server);
+    installEditorPage(server);
 }
 
 void installSiteControlEndpoints(Server &server)

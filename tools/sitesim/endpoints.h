@@ -12,6 +12,11 @@ void installEndpoints(Server &server);
 // the demo seller "demo" (password "demo1234").
 void installSiteControlEndpoints(Server &server);
 
+// The site's description editor page, "/contents/uploadEditor.html", with its
+// style sheet and script: a rich-text editor that talks to the uploader
+// through the web channel object "webObj".
+void installEditorPage(Server &server);
+
 // The version document: nothing newer than this build.
 void installVersionDocument(Server &server);
 

@@ -345,6 +345,12 @@ void Server::unscript(const QByteArray &path)
     d->scripted.remove(path);
 }
 
+void Server::clearScript()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->scripted.clear();
+}
+
 QList<Request> Server::requests() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);

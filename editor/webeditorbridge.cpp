@@ -1,0 +1,102 @@
+#include "editor/webeditorbridge.h"
+
+#include "data/siteconfig.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+const char *const readScript = "getEditorData();";
+
+} // namespace
+
+QUrl WebEditorBridge::pageAddress()
+{
+    return SiteConfig::current().url(
+        SiteConfig::Host::WebPage, QStringLiteral("/contents/uploadEditor.html"));
+}
+
+QString WebEditorBridge::withoutEmptyParagraphs(QString html)
+{
+    return html.remove(QStringLiteral("<p><br></p>"), Qt::CaseSensitive);
+}
+
+WebEditorBridge::WebEditorBridge(QWebEngineView *view, QObject *host)
+    : QObject(host)
+    , m_view(view)
+    , m_object(std::make_unique<WebObject>())
+    , m_channel(new QWebChannel(host))
+{
+    // A file dropped on the editor must never navigate away from the page.
+    view->setAcceptDrops(false);
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    view->load(pageAddress());
+    m_channel->registerObject(QStringLiteral("webObj"), m_object.get());
+    view->page()->setWebChannel(m_channel);
+    connect(
+        m_object.get(), &WebObject::firePageConnected, this, &WebEditorBridge::firePageConnected);
+}
+
+WebEditorBridge::~WebEditorBridge()
+{
+    m_channel->deregisterObject(m_object.get());
+}
+
+void WebEditorBridge::replaceContent(const QString &html)
+{
+    emit m_object->editorDataChanged(html);
+}
+
+void WebEditorBridge::insertAtCaret(const QString &html)
+{
+    emit m_object->insertEditorDataChanged(html);
+}
+
+void WebEditorBridge::read(const ReadCallback &callback)
+{
+    if (!m_view || !isPageConnected()) {
+        // Not read from the page at all: the editor there never got its content.
+        QTimer::singleShot(0, this, [callback] { callback(Read()); });
+        return;
+    }
+    m_view->page()->runJavaScript(QLatin1String(readScript), [callback](const QVariant &result) {
+        Read read;
+        // An unloaded page or one without getEditorData() gives an invalid
+        // result; anything but text is no editor content either.
+        read.ok = result.isValid() && result.userType() == QMetaType::QString;
+        if (read.ok)
+            read.html = result.toString();
+        callback(read);
+    });
+}
+
+WebEditorBridge::Read WebEditorBridge::readNow()
+{
+    if (!m_view || !isPageConnected())
+        return Read();
+    // Shared with the callback, which may come after the wait has given up.
+    struct Wait {
+        Read read;
+        QEventLoop loop;
+        bool answered = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &wait->loop, &QEventLoop::quit);
+    read([wait](const Read &read) {
+        if (wait->answered)
+            return;
+        wait->answered = true;
+        wait->read = read;
+        wait->loop.quit();
+    });
+    limit.start(m_readTimeoutMs);
+    wait->loop.exec();
+    wait->answered = true;
+    return wait->read;
+}
