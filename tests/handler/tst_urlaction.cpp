@@ -63,7 +63,8 @@ private slots:
     void missingCredentialMakesNoControl_data();
     void missingCredentialMakesNoControl();
     void engineNotInstalled();
-    void shippedEngineJournalsTheMaskedKey();
+    void referenceEngineJournalsTheMaskedKey();
+    void shippedEngineSpoolsTheJobWithoutAgent();
     void logLinesMaskTheCredential_data();
     void logLinesMaskTheCredential();
     void unsupportedActionDoesNothing();
@@ -277,11 +278,11 @@ void tst_UrlAction::engineNotInstalled()
     QVERIFY(!QFile::exists(journalPath()));
 }
 
-// The build's own hovlink loads the reference engine from beside itself.
-void tst_UrlAction::shippedEngineJournalsTheMaskedKey()
+// The reference engine named by the configuration journals the calls, the key masked.
+void tst_UrlAction::referenceEngineJournalsTheMaskedKey()
 {
-    QVERIFY(m_site->rewriteConf(QByteArray()));
-    const HovlinkOutcome outcome = run({ demoUrl() }, builtHovlink);
+    QVERIFY(m_site->rewriteConf("[engine]\nfolder=" PAXENDO_REFERENCE_ENGINE_DIR "\n"));
+    const HovlinkOutcome outcome = run({ demoUrl() }, m_program);
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(journal(),
         QStringList({ QStringLiteral("UpLoadInit() []"),
@@ -289,6 +290,37 @@ void tst_UrlAction::shippedEngineJournalsTheMaskedKey()
             QStringLiteral("UpLoadInfo(const QString&) [\"50002\"]"),
             QStringLiteral("UpLoadInfo(const QString&) [\"50003\"]"),
             QStringLiteral("UpLoadEnd(const QString&, const QString&) [\"bob\",\"********\"]") }));
+}
+
+// The build's own hovlink loads the shipped engine from beside itself, which
+// hands the job to the upload agent; with no agent program to start, the job
+// is kept, owner-only, in the spool for the agent's next start, and the
+// warning says why.
+void tst_UrlAction::shippedEngineSpoolsTheJobWithoutAgent()
+{
+    QVERIFY(m_site->rewriteConf(QByteArray()));
+    QProcessEnvironment environment = homeEnvironment(m_home->path(), m_site->confPath());
+    environment.insert(
+        QStringLiteral("PAXENDO_UPLOAD_AGENT"), m_home->filePath(QStringLiteral("none")));
+    const HovlinkOutcome outcome = runHovlink({ demoUrl() }, environment, builtHovlink);
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.output.contains(QStringLiteral("업로드 에이전트 프로그램이 없습니다")),
+        qPrintable(outcome.output));
+    QVERIFY(!outcome.output.contains(QStringLiteral("k3y")));
+
+    const QDir spool(m_home->filePath(QStringLiteral("data/Paxendo/zezar_ivoduv/upload-spool")));
+    const QStringList jobs = spool.entryList({ QStringLiteral("*.job") }, QDir::Files);
+    QCOMPARE(jobs.size(), 1);
+    QFile job(spool.filePath(jobs.first()));
+    QCOMPARE(job.permissions()
+            & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QFile::Permissions());
+    QVERIFY(job.open(QIODevice::ReadOnly));
+    const QJsonObject spooled = QJsonDocument::fromJson(job.readAll()).object();
+    QCOMPARE(spooled.value(QLatin1String("user")).toString(), QStringLiteral("bob"));
+    QCOMPARE(spooled.value(QLatin1String("key")).toString(), QStringLiteral("k3y"));
+    QCOMPARE(spooled.value(QLatin1String("items")).toArray(),
+        QJsonArray({ QStringLiteral("50001"), QStringLiteral("50002"), QStringLiteral("50003") }));
 }
 
 void tst_UrlAction::logLinesMaskTheCredential_data()

@@ -514,7 +514,7 @@ void tst_PaxendoRegistration::demoSiteRegistersAndListsTheEntry()
 {
     m_site->server().unscript(writePath);
     m_site->server().unscript(itemPath);
-    QVERIFY(useEngines(PAXENDO_PROGRAM_DIR "/engines"));
+    QVERIFY(useEngines(PAXENDO_REFERENCE_ENGINE_DIR));
     const QString journal = m_dir.filePath(QStringLiteral("journal.jsonl"));
     qputenv("PAXENDO_ENGINE_JOURNAL", journal.toLocal8Bit());
     wwPaxendoControl control;

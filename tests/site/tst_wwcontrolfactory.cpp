@@ -145,7 +145,7 @@ void tst_wwControlFactory::controlIsAQtInterface()
 
 void tst_wwControlFactory::engineIsCreatedOnce()
 {
-    useEngineFolder(PAXENDO_PROGRAM_DIR "/engines");
+    useEngineFolder(PAXENDO_REFERENCE_ENGINE_DIR);
     wwPaxendoControl control;
     QVERIFY(!control.isEngineReady());
     QVERIFY(control.initUploadEngine());
@@ -169,7 +169,7 @@ void tst_wwControlFactory::missingEngineLeavesTheControlNotReady()
     QVERIFY(!control.isEngineReady());
     QVERIFY(control.uploadWidget()->isNull());
 
-    useEngineFolder(PAXENDO_PROGRAM_DIR "/engines");
+    useEngineFolder(PAXENDO_REFERENCE_ENGINE_DIR);
     QVERIFY(control.initUploadEngine());
 }
 

@@ -27,6 +27,7 @@ void installSiteControlEndpoints(Server &server)
     installItemCheckEndpoint(server, state);
     installImageEndpoint(server, state);
     installContentListEndpoint(server, state);
+    installUploadFilesEndpoint(server, state);
 }
 
 void installVersionDocument(Server &server)
