@@ -122,12 +122,17 @@ void activateRunningInstance()
         activateTopLevelWindow(window);
 }
 
-int runWindowed(QSettings &settings)
+void prepareLook()
 {
     initPaxendoResources();
     SiteDB::instance();
     loadFonts();
     applyStyleSheet();
+}
+
+int runWindowed(QSettings &settings)
+{
+    prepareLook();
 
     QNetworkAccessManager manager;
     QNetworkProxyFactory::setUseSystemConfiguration(true);

@@ -31,6 +31,10 @@ bool claimSingleInstance(QSharedMemory &segment);
 // happens when it has none yet.
 void activateRunningInstance();
 
+// The look of every window: compiled-in resources, category database, fonts
+// and the joined style sheet.
+void prepareLook();
+
 // The rest of the start-up once this copy holds the segment: category
 // database, fonts, style sheet, version check, web profile, upload engine,
 // then the main window and the event loop. Returns the exit code.
