@@ -35,12 +35,9 @@ signals:
     // The record of item was just saved.
     void fireContentDetailEditorSave(QStandardItem *item);
 
-    // The three picture dialogs are run from their slots below. Until a dialog
-    // is built in there, its slot hands the request out through these signals,
-    // and the result comes back through applyChosenPoster() or insertPictureTags().
-    // The poster search, to start with searchText when it is not empty.
-    void firePosterSearchRequested(const QString &searchText);
-    void fireImageUploadRequested();
+    // The snapshot dialog is run from its slot below. Until it is built in
+    // there, the slot hands the request out through this signal, and the
+    // result comes back through insertPictureTags().
     void fireSnapshotExtractionRequested(QSharedPointer<CONTENT_DATA> record, int perVideo);
 
 public slots:

@@ -3,8 +3,11 @@
 #include "data/entrydata.h"
 #include "data/settingskeys.h"
 #include "editor/customspinbox.h"
+#include "editor/imageuploaddialog.h"
+#include "editor/postersearchdialog.h"
 #include "editor/titlecolorpicker.h"
 #include "editor/webeditorbridge.h"
+#include "site/wwcontrolfactory.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
@@ -13,14 +16,19 @@
 #include "tests/editor/webpagetools.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
+#include <QTimer>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <memory>
 
@@ -34,6 +42,47 @@ IsolatedHome home;
 const QByteArray pagePath = "/contents/uploadEditor.html";
 const int pageStartMs = 30000;
 const QString validTitle = QStringLiteral("[영화] 열 글자가 넘는 제목");
+const QByteArray posterPath = "/duro/poster.php";
+
+// Runs the action on the first modal dialog of type T once it is on the
+// screen. An action that returns false rejects the dialog, so a failed check
+// cannot leave the test waiting in its modal loop.
+template <typename T> void whenModal(QObject *context, std::function<bool(T *)> action)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (!action(dialog))
+            dialog->reject();
+    });
+    poll->start(10);
+}
+
+QAbstractItemModel *posterRows(PosterSearchDialog *dialog)
+{
+    return dialog->findChild<QListView *>(QStringLiteral("posterListView"))->model();
+}
+
+// Registers the first candidate once the search has listed some.
+bool registerFirstPoster(PosterSearchDialog *dialog)
+{
+    if (!QTest::qWaitFor([dialog] { return posterRows(dialog)->rowCount() > 0; }, 10000))
+        return false;
+    auto *list = dialog->findChild<QListView *>(QStringLiteral("posterListView"));
+    list->setCurrentIndex(list->model()->index(0, 0));
+    dialog->findChild<QPushButton *>(QStringLiteral("posterRegistrationButton"))->click();
+    return dialog->result() == QDialog::Accepted;
+}
+
+QString catalogueAddress(const SiteFixture &site, const char *idx)
+{
+    return const_cast<SiteFixture &>(site).server().httpBase()
+        + QStringLiteral("/duro/poster/%1.png").arg(QLatin1String(idx));
+}
 
 } // namespace
 
@@ -64,6 +113,7 @@ private slots:
     void posterSearchStartsWithTheFieldText_data();
     void posterSearchStartsWithTheFieldText();
     void eachChosenPosterGoesOnTop();
+    void posterAddressGoesInEscaped();
     void picturesGoToTheCaret();
     void snapshotsRefusedForAdultCategories_data();
     void snapshotsRefusedForAdultCategories();
@@ -86,6 +136,7 @@ private:
     std::unique_ptr<ContentDetailEditor> m_editor;
     QStandardItemModel m_rows;
     AlertCatcher *m_alerts = nullptr;
+    QTemporaryDir m_pictures;
 };
 
 void tst_ContentDetailEditor::initTestCase()
@@ -93,6 +144,12 @@ void tst_ContentDetailEditor::initTestCase()
     qRegisterMetaType<QStandardItem *>();
     m_site = std::make_unique<SiteFixture>();
     QVERIFY(m_site->isReady());
+    // Pictures are uploaded by the shared control, as a logged-in seller.
+    QString nickname;
+    QString message;
+    QVERIFY(wwControlFactory::instance()->defaultControl()->login(
+        QStringLiteral("demo"), QStringLiteral("demo1234"), nickname, message));
+    QVERIFY(m_pictures.isValid());
     m_editor = std::make_unique<ContentDetailEditor>();
     m_editor->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
@@ -412,42 +469,96 @@ void tst_ContentDetailEditor::posterSearchStartsWithTheFieldText()
     m_editor->setContentItem(record->item);
     auto *field = child<QLineEdit>(QStringLiteral("postereLineEdit"));
     field->setText(QStringLiteral("  기생충   2019 "));
-    QSignalSpy requested(m_editor.get(), &ContentDetailEditor::firePosterSearchRequested);
+    m_site->server().clearRequests();
 
+    QString searched;
+    QList<sitesim::Request> sent;
+    whenModal<PosterSearchDialog>(this, [&](PosterSearchDialog *dialog) {
+        searched
+            = dialog->findChild<QLineEdit *>(QStringLiteral("posterSearchButton2LineEdit"))->text();
+        // Nothing in the catalogue has that title: the answer is a message.
+        const bool answered = QTest::qWaitFor(
+            [&] { return !m_alerts->texts().isEmpty() || search.isEmpty(); }, 10000);
+        sent = m_site->server().requests(posterPath);
+        dialog->findChild<QPushButton *>(QStringLiteral("posterCloseButton"))->click();
+        return answered;
+    });
     if (byReturn)
         QTest::keyClick(field, Qt::Key_Return);
     else
         QTest::mouseClick(child<QPushButton>(QStringLiteral("searchPosterButton")), Qt::LeftButton);
 
-    QCOMPARE(requested.count(), 1);
-    QCOMPARE(requested.at(0).at(0).toString(), search);
+    QCOMPARE(searched, search);
+    QCOMPARE(sent.size(), search.isEmpty() ? 0 : 1);
+    if (!search.isEmpty())
+        QCOMPARE(QByteArray::fromPercentEncoding(sent.first().query),
+            "title=" + QTextCodec::codecForName("EUC-KR")->fromUnicode(search));
+    // Closed without a poster: nothing changes.
+    QCOMPARE(field->text(), QStringLiteral("  기생충   2019 "));
+    QVERIFY(record->relPoster.isEmpty());
 }
 
 void tst_ContentDetailEditor::eachChosenPosterGoesOnTop()
 {
     QSharedPointer<CONTENT_DATA> record = newEntry(validTitle, QStringLiteral("<p>본문</p>"));
     m_editor->setContentItem(record->item);
-    const QString first = QStringLiteral("http://127.0.0.1:1/poster1.jpg");
-    const QString second = QStringLiteral("http://127.0.0.1:1/poster2.jpg");
+    auto *field = child<QLineEdit>(QStringLiteral("postereLineEdit"));
+    auto *button = child<QPushButton>(QStringLiteral("searchPosterButton"));
+    field->setText(QStringLiteral("Starlight Voyage"));
 
-    m_editor->applyChosenPoster(QStringLiteral("첫 포스터"), QStringLiteral("11"), first);
+    // The field's title is searched at once; the first of two candidates is taken.
+    whenModal<PosterSearchDialog>(this, registerFirstPoster);
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QString first = catalogueAddress(*m_site, "70101");
+    QCOMPARE(record->posterImageUrl, first);
     QTRY_VERIFY(pageContent(*m_editor).startsWith(QLatin1String("<img")));
-    m_editor->applyChosenPoster(QStringLiteral("둘째 포스터"), QStringLiteral("22"), second);
+    QCOMPARE(field->text(), QStringLiteral("별빛 항해 (Starlight Voyage, 2021)"));
+    QVERIFY(field->isReadOnly());
+
+    // The second time the dialog starts empty and the user searches in it.
+    QString startedWith = QStringLiteral("(not shown)");
+    whenModal<PosterSearchDialog>(this, [&startedWith](PosterSearchDialog *dialog) {
+        startedWith
+            = dialog->findChild<QLineEdit *>(QStringLiteral("posterSearchButton2LineEdit"))->text();
+        dialog->search(QStringLiteral("서울"));
+        return registerFirstPoster(dialog);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(startedWith, QString());
+    const QString second = catalogueAddress(*m_site, "70102");
 
     const QString both = QStringLiteral("<img src=\"%1\" width=\"700\"><img src=\"%2\" "
                                         "width=\"700\"><p>본문</p>")
                              .arg(second, first);
     QTRY_COMPARE(pageContent(*m_editor), both);
     QVERIFY(record->hasPoster);
-    QCOMPARE(record->relPoster, QStringLiteral("둘째 포스터"));
-    QCOMPARE(record->relateIdx, QStringLiteral("22"));
+    QCOMPARE(record->relPoster, QStringLiteral("서울의 밤 (Seoul Nights, 2019)"));
+    QCOMPARE(record->relateIdx, QStringLiteral("70102"));
     QCOMPARE(record->posterImageUrl, second);
-    auto *field = child<QLineEdit>(QStringLiteral("postereLineEdit"));
-    QCOMPARE(field->text(), QStringLiteral("둘째 포스터"));
-    QVERIFY(field->isReadOnly());
+    QCOMPARE(field->text(), record->relPoster);
 
     m_editor->onContentEditorSave();
     QCOMPARE(record->description, both);
+}
+
+void tst_ContentDetailEditor::posterAddressGoesInEscaped()
+{
+    QSharedPointer<CONTENT_DATA> record = newEntry(validTitle, QStringLiteral("<p>본문</p>"));
+    m_editor->setContentItem(record->item);
+    const QString hostile
+        = QStringLiteral("http://127.0.0.1:1/p.png\" onerror=\"document.title='hit'");
+    m_editor->applyChosenPoster(QStringLiteral("포스터"), QStringLiteral("1"), hostile);
+    QTRY_VERIFY(pageContent(*m_editor).startsWith(QLatin1String("<img")));
+
+    auto *view = child<QWebEngineView>(QStringLiteral("contentEditor"));
+    QCOMPARE(evaluate(view->page(), QStringLiteral("document.querySelectorAll('[onerror]').length"))
+                 .toInt(),
+        0);
+    QCOMPARE(pageContent(*m_editor),
+        QStringLiteral("<img src=\"http://127.0.0.1:1/p.png%22%20onerror=%22document.title='hit'\" "
+                       "width=\"700\"><p>본문</p>"));
+    // The record keeps the address as the site gave it.
+    QCOMPARE(record->posterImageUrl, hostile);
 }
 
 void tst_ContentDetailEditor::picturesGoToTheCaret()
@@ -456,16 +567,30 @@ void tst_ContentDetailEditor::picturesGoToTheCaret()
     m_editor->setContentItem(record->item);
     auto *view = child<QWebEngineView>(QStringLiteral("contentEditor"));
     QVERIFY(placeCaret(view->page(), 1));
-    QSignalSpy asked(m_editor.get(), &ContentDetailEditor::fireImageUploadRequested);
+    QStringList paths;
+    for (const QSize &size : { QSize(30, 20), QSize(40, 20) }) {
+        paths.append(m_pictures.filePath(QStringLiteral("%1.png").arg(size.width())));
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QVERIFY(picture.save(paths.last()));
+    }
 
+    // The page's picture button opens the dialog; its uploads come back as tags.
+    QStringList tags;
+    whenModal<ImageUploadDialog>(this, [&paths, &tags](ImageUploadDialog *dialog) {
+        for (const QString &path : qAsConst(paths))
+            dialog->addImage(path);
+        dialog->findChild<QPushButton *>(QStringLiteral("imageUploadRegistrationButton"))->click();
+        tags = dialog->imageTags();
+        return true;
+    });
     QVERIFY(click(view, QStringLiteral("#photoButton")));
-    QTRY_COMPARE(asked.count(), 1);
-    m_editor->insertPictureTags({ QStringLiteral("<img src=\"http://127.0.0.1:1/a.png\">"),
-        QStringLiteral("<img src=\"http://127.0.0.1:1/b.png\">") });
+    QTRY_COMPARE(tags.size(), 2);
+    QVERIFY(tags.at(0).startsWith(QLatin1String("<img width=\"30\" height=\"20\" src=\"")));
+    QVERIFY(tags.at(1).startsWith(QLatin1String("<img width=\"40\" height=\"20\" src=\"")));
 
-    QCOMPARE(pageContent(*m_editor),
-        QStringLiteral("<p>가<img src=\"http://127.0.0.1:1/a.png\"><br>"
-                       "<img src=\"http://127.0.0.1:1/b.png\">나</p>"));
+    QTRY_COMPARE(pageContent(*m_editor),
+        QStringLiteral("<p>가") + tags.join(QStringLiteral("<br>")) + QStringLiteral("나</p>"));
 }
 
 void tst_ContentDetailEditor::snapshotsRefusedForAdultCategories_data()
@@ -517,7 +642,7 @@ void tst_ContentDetailEditor::savedValuesReachTheRegistration()
     QTest::mouseClick(child<QPushButton>(QStringLiteral("title_bold_btn")), Qt::LeftButton);
     m_editor->editorBridge()->replaceContent(QStringLiteral("<p>소개</p><p><br></p>"));
     m_editor->onContentEditorSave();
-    QVERIFY(m_site->rewriteConf("[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n"));
+    QVERIFY(m_site->rewriteConf("[engine]\nfolder=" PAXENDO_REFERENCE_ENGINE_DIR "\n"));
     qputenv(
         "PAXENDO_ENGINE_JOURNAL", files.filePath(QStringLiteral("journal.jsonl")).toLocal8Bit());
     wwPaxendoControl control;

@@ -1,0 +1,34 @@
+#include "compose/textmargindelegate.h"
+
+#include <QApplication>
+#include <QPainter>
+
+TextMarginDelegate::TextMarginDelegate(int leftMargin, int rightMargin, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , leftMargin(leftMargin)
+    , rightMargin(rightMargin)
+{
+}
+
+void TextMarginDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    const QStyle *style = item.widget ? item.widget->style() : QApplication::style();
+    // The style lays the text out only for an option that still has its text.
+    QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
+    textRect.adjust(leftMargin, 0, -rightMargin, 0);
+
+    const QString text = item.text;
+    item.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+
+    painter->save();
+    QFont font = item.font;
+    font.setHintingPreference(QFont::PreferFullHinting);
+    painter->setFont(font);
+    style->drawItemText(painter, textRect, int(item.displayAlignment), item.palette,
+        item.state & QStyle::State_Enabled, text, QPalette::Text);
+    painter->restore();
+}

@@ -1,0 +1,905 @@
+#include "compose/uploadview.h"
+
+#include "base/utilities.h"
+#include "compose/contentscan.h"
+#include "compose/contenttitleview.h"
+#include "compose/filetitleview.h"
+#include "compose/newcontententry.h"
+#include "compose/textmargindelegate.h"
+#include "data/entrydata.h"
+#include "data/settingskeys.h"
+#include "data/siteconfig.h"
+#include "editor/categorycombobox.h"
+#include "editor/contentdetaileditor.h"
+#include "editor/customcheckbox.h"
+#include "editor/extractsnapshotdialog.h"
+#include "frame/customalertdialog.h"
+#include "frame/widgetutilities.h"
+#include "site/wwcontrolfactory.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QMovie>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+enum ContentColumn { TitleColumn, MainCategoryColumn, SubCategoryColumn, AdultColumn };
+
+const QString adultCategory = QStringLiteral("성인");
+constexpr int registerIntervalMs = 1000;
+// A scan that ends sooner shows no progress at all.
+constexpr int scanProgressDelayMs = 300;
+constexpr int rowBatchMs = 100;
+// File rows given their widget below the last one in view, before the list is laid out.
+constexpr int fileRowsAhead = 10;
+
+QFrame *underLine(const char *objectName)
+{
+    auto *line = new QFrame;
+    line->setObjectName(QLatin1String(objectName));
+    line->setFrameShape(QFrame::NoFrame);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return line;
+}
+
+void setupTreeView(QTreeView *view, QStandardItemModel *model)
+{
+    view->setModel(model);
+    view->setAlternatingRowColors(true);
+    view->setRootIsDecorated(false);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every row is as high as the first: otherwise the view asks each row's
+    // cell widgets for their size at every layout, which makes a list of
+    // thousands of entries crawl.
+    view->setUniformRowHeights(true);
+    view->header()->setDefaultAlignment(Qt::AlignCenter);
+    view->header()->setSectionsMovable(false);
+}
+
+// Showing a cell widget in a visible list costs time for every cell widget
+// already shown there; behind a hidden viewport new cell widgets are shown at
+// once, and the list lays them all out in one pass when it shows again.
+class HiddenViewport {
+public:
+    explicit HiddenViewport(QAbstractItemView *view)
+        : m_viewport(view->viewport())
+        , m_wasVisible(m_viewport->isVisible())
+    {
+        if (m_wasVisible)
+            m_viewport->hide();
+    }
+    ~HiddenViewport()
+    {
+        if (m_wasVisible)
+            m_viewport->show();
+    }
+    HiddenViewport(const HiddenViewport &) = delete;
+    HiddenViewport &operator=(const HiddenViewport &) = delete;
+
+private:
+    QWidget *m_viewport;
+    bool m_wasVisible;
+};
+
+bool isTemporaryDownload(const QString &path)
+{
+    return path.contains(QLatin1String("AppData/Local/Temp"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+UploadView::UploadView(QWidget *parent)
+    : QWidget(parent)
+    , m_scan(new ContentScan(this))
+{
+    registerEntryMetaTypes();
+    setupForm();
+    busyIndicator = new QLabel(this, Qt::ToolTip);
+    busyIndicator->setObjectName(QStringLiteral("busyIndicator"));
+    busyIndicator->setFixedSize(16, 16);
+    busyMovie = new QMovie(QStringLiteral(":/images/ajax-loader.gif"), QByteArray(), busyIndicator);
+    busyIndicator->setMovie(busyMovie);
+    m_rowBatchTimer = new QTimer(this);
+    m_rowBatchTimer->setSingleShot(true);
+    m_rowBatchTimer->setInterval(rowBatchMs);
+    registerTimer = new QTimer(this);
+    registerTimer->setObjectName(QStringLiteral("registerTimer"));
+    setAcceptDrops(true);
+
+    defaultDirectory = SettingsKeys::defaultDirectory.read();
+    setupContentList();
+    setupFileList();
+    connectSignals();
+}
+
+UploadView::~UploadView()
+{
+    delete contentModel;
+    contentModel = nullptr;
+    SettingsKeys::defaultDirectory.write(defaultDirectory);
+}
+
+// The form: the lists on the left, the detail editor on the right.
+void UploadView::setupForm()
+{
+    setObjectName(QStringLiteral("uploadView"));
+    resize(1252, 850);
+    auto *layout = new QHBoxLayout(this);
+    layout->setObjectName(QStringLiteral("horizontalLayout_2"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(createContentSide());
+    layout->addWidget(createEditorSide());
+}
+
+QWidget *UploadView::createHeaderRow(const char *labelName, const QString &text)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const bool left = qstrcmp(labelName, "contentListHeader") == 0;
+    auto *label = new QLabel(text);
+    label->setObjectName(QLatin1String(labelName));
+    label->setAlignment(Qt::AlignCenter);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    label->setMinimumSize(142, 43);
+    layout->addWidget(underLine(left ? "underLine1" : "underLine3"));
+    layout->addWidget(label);
+    layout->addWidget(underLine(left ? "underLine2" : "underLine4"));
+    return row;
+}
+
+QPushButton *UploadView::createButton(const char *objectName, const QString &text, int width)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(QLatin1String(objectName));
+    button->setFixedSize(width, 30);
+    return button;
+}
+
+QWidget *UploadView::createContentSide()
+{
+    auto *side = new QWidget;
+    side->setObjectName(QStringLiteral("widget"));
+    auto *layout = new QVBoxLayout(side);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(createHeaderRow("contentListHeader", QStringLiteral("컨텐츠 목록")));
+
+    auto *body = new QFrame;
+    body->setObjectName(QStringLiteral("contentListBody"));
+    body->setFrameShape(QFrame::StyledPanel);
+    body->setFrameShadow(QFrame::Raised);
+    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setObjectName(QStringLiteral("verticalLayout_3"));
+    bodyLayout->setContentsMargins(24, 24, 24, 24);
+
+    auto *top = new QHBoxLayout;
+    top->setObjectName(QStringLiteral("horizontalLayout"));
+    top->setContentsMargins(0, 0, 0, 5);
+    openPayContentListButton
+        = createButton("openPayContentListButton", QStringLiteral("제휴 목록"), 64);
+    openCopyrightListButton
+        = createButton("openCopyrightListButton", QStringLiteral("저작권 목록"), 74);
+    fileSelectButton = createButton("fileSelectButton", QStringLiteral("파일 업로드"), 104);
+    folderSelectButton = createButton("folderSelectButton", QStringLiteral("폴더 업로드"), 104);
+    top->addWidget(openPayContentListButton, 0, Qt::AlignTop);
+    top->addWidget(openCopyrightListButton, 0, Qt::AlignTop);
+    top->addStretch();
+    top->addWidget(fileSelectButton, 0, Qt::AlignTop);
+    top->addWidget(folderSelectButton, 0, Qt::AlignTop);
+    bodyLayout->addLayout(top);
+
+    contentListView = new QTreeView;
+    contentListView->setObjectName(QStringLiteral("contentListView"));
+    bodyLayout->addWidget(contentListView);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setObjectName(QStringLiteral("horizontalLayout_5"));
+    bottom->setContentsMargins(0, 4, 0, 35);
+    contentListAllSelectButton
+        = createButton("contentListAllSelectButton", QStringLiteral("전체 선택"), 64);
+    contentListSelectDeleteButton
+        = createButton("contentListSelectDeleteButton", QStringLiteral("선택 삭제"), 64);
+    registerContentButton
+        = createButton("registerContentButton", QStringLiteral("컨텐츠 등록"), 104);
+    bottom->addWidget(contentListAllSelectButton);
+    bottom->addWidget(contentListSelectDeleteButton);
+    bottom->addStretch();
+    bottom->addWidget(registerContentButton);
+    bodyLayout->addLayout(bottom);
+
+    auto *files = new QVBoxLayout;
+    files->setObjectName(QStringLiteral("verticalLayout_5"));
+    files->setSpacing(0);
+    auto *fileHeader = new QFrame;
+    fileHeader->setObjectName(QStringLiteral("frameFileListHeader"));
+    fileHeader->setFixedHeight(27);
+    auto *fileHeaderLayout = new QHBoxLayout(fileHeader);
+    fileHeaderLayout->setObjectName(QStringLiteral("horizontalLayout_7"));
+    fileHeaderLayout->setContentsMargins(8, 0, 0, 0);
+    auto *fileHeaderLabel = new QLabel(QStringLiteral("파일목록"));
+    fileHeaderLabel->setObjectName(QStringLiteral("labelFileListHeader"));
+    fileHeaderLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fileHeaderLayout->addWidget(fileHeaderLabel);
+    files->addWidget(fileHeader);
+    fileListView = new QTreeView;
+    fileListView->setObjectName(QStringLiteral("fileListView"));
+    fileListView->setFixedHeight(178);
+    fileListView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    files->addWidget(fileListView);
+    bodyLayout->addLayout(files);
+
+    layout->addWidget(body);
+    return side;
+}
+
+QWidget *UploadView::createEditorSide()
+{
+    auto *side = new QWidget;
+    side->setObjectName(QStringLiteral("widget_2"));
+    auto *layout = new QVBoxLayout(side);
+    layout->setObjectName(QStringLiteral("verticalLayout_2"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(createHeaderRow("contentSetDataHeader", QStringLiteral("컨텐츠 개별 설정")));
+    contentSetDataBody = new ContentDetailEditor(side);
+    contentSetDataBody->setObjectName(QStringLiteral("contentSetDataBody"));
+    contentSetDataBody->setFixedWidth(790);
+    contentSetDataBody->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    contentSetDataBody->setFrameShape(QFrame::StyledPanel);
+    contentSetDataBody->setFrameShadow(QFrame::Raised);
+    layout->addWidget(contentSetDataBody);
+    return side;
+}
+
+void UploadView::setupContentList()
+{
+    contentModel = new QStandardItemModel(0, 4, contentListView);
+    contentModel->setHorizontalHeaderLabels({ QStringLiteral("컨텐츠 제목"),
+        QStringLiteral("대분류"), QStringLiteral("소분류"), QStringLiteral("성인") });
+    setupTreeView(contentListView, contentModel);
+    contentListView->setColumnWidth(TitleColumn, 340);
+    contentListView->setColumnWidth(MainCategoryColumn, 83);
+    contentListView->setColumnWidth(SubCategoryColumn, 100);
+    contentListView->setColumnWidth(AdultColumn, 30);
+    contentListView->header()->setMinimumSectionSize(80);
+}
+
+void UploadView::setupFileList()
+{
+    fileModel = new QStandardItemModel(0, 2, contentListView);
+    fileModel->setHorizontalHeaderLabels({ QStringLiteral("파일 이름"), QStringLiteral("용량") });
+    setupTreeView(fileListView, fileModel);
+    fileListView->setColumnWidth(0, 400);
+}
+
+void UploadView::connectSignals()
+{
+    connect(contentListView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        &UploadView::onContentListCurrentRowChanged);
+    connect(fileSelectButton, &QPushButton::clicked, this, &UploadView::onFileSelect);
+    connect(folderSelectButton, &QPushButton::clicked, this, &UploadView::onFolderSelect);
+    connect(contentListAllSelectButton, &QPushButton::clicked, this,
+        &UploadView::onContentListAllSelect);
+    connect(contentListSelectDeleteButton, &QPushButton::clicked, this,
+        &UploadView::onContentListSelectDelete);
+    connect(registerContentButton, &QPushButton::clicked, this, &UploadView::onRegisterContent);
+    connect(registerTimer, &QTimer::timeout, this, &UploadView::onNextRegisterContent);
+    connect(contentSetDataBody, &ContentDetailEditor::fireContentDetailEditorSave, this,
+        &UploadView::onContentSaved);
+    connect(openCopyrightListButton, &QPushButton::clicked, this,
+        [this] { openSitePage(QStringLiteral("tab=4")); });
+    connect(openPayContentListButton, &QPushButton::clicked, this,
+        [this] { openSitePage(QStringLiteral("tab=5")); });
+    connect(m_scan, &ContentScan::entryScanned, this, &UploadView::onEntryScanned);
+    connect(m_scan, &ContentScan::progressChanged, this, &UploadView::onScanProgress);
+    connect(m_scan, &ContentScan::finished, this, &UploadView::onScanFinished);
+    connect(m_rowBatchTimer, &QTimer::timeout, this, &UploadView::addScannedEntries);
+    connect(fileListView->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        &UploadView::addVisibleFileRowWidgets);
+    connect(
+        fileModel, &QStandardItemModel::rowsRemoved, this, &UploadView::addVisibleFileRowWidgets);
+}
+
+void UploadView::openSitePage(const QString &fragment)
+{
+    QUrl page = SiteConfig::current().url(SiteConfig::Host::Web, QStringLiteral("/customer/"));
+    page.setFragment(fragment);
+    QDesktopServices::openUrl(page);
+}
+
+// Adding entries ---------------------------------------------------------
+
+void UploadView::onFileSelect()
+{
+    chooseAndAdd(false);
+}
+
+void UploadView::onFolderSelect()
+{
+    chooseAndAdd(true);
+}
+
+void UploadView::chooseAndAdd(bool folders)
+{
+    QFileDialog dialog(nullptr,
+        folders ? QStringLiteral("폴더를 선택하여주세요.") : QStringLiteral("파일을 선택해주세요"),
+        defaultDirectory);
+    dialog.setObjectName(QStringLiteral("contentPathDialog"));
+    if (folders) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QStringList paths = dialog.selectedFiles();
+    // Some dialogs list the folder a choice was made in before the choice itself.
+    if (paths.size() >= 2 && paths.at(1).contains(paths.at(0)))
+        paths.removeFirst();
+    for (const QString &path : qAsConst(paths))
+        defaultDirectory = folders ? path : QFileInfo(path).absolutePath();
+    addContentsFromPaths(paths);
+}
+
+void UploadView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void UploadView::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        const QString path = url.toLocalFile();
+        qDebug().noquote() << "File  " << path;
+        // Files dragged out of an archive or a browser are only passing through there.
+        if (!path.isEmpty() && !isTemporaryDownload(path))
+            paths << path;
+    }
+    addContentsFromPaths(paths);
+}
+
+void UploadView::addContentFromPath(const QString &path)
+{
+    const QSharedPointer<CONTENT_DATA> content = newContentEntry(path);
+    content->scanContentFiles();
+    prepareNewEntry(content);
+    appendContentRow(content);
+    showSkipped(content->skipped);
+}
+
+void UploadView::addContentsFromPaths(const QStringList &paths)
+{
+    // Entries of a drop made while another is still being read follow its entries.
+    for (const QString &path : paths)
+        m_queuedEntries << newContentEntry(path);
+    if (!m_scan->isRunning() && !m_addingPending)
+        addScannedEntries();
+}
+
+void UploadView::startQueuedScan()
+{
+    if (!m_scanProgress) {
+        m_scanProgress = new QProgressDialog(this);
+        m_scanProgress->setObjectName(QStringLiteral("scanProgress"));
+        m_scanProgress->setWindowTitle(QStringLiteral("파일 찾기"));
+        m_scanProgress->setCancelButtonText(QStringLiteral("취소"));
+        m_scanProgress->setWindowModality(Qt::WindowModal);
+        m_scanProgress->setAutoReset(false);
+        m_scanProgress->setAutoClose(false);
+        connect(m_scanProgress, &QProgressDialog::canceled, m_scan, &ContentScan::cancel);
+    }
+    if (!m_scanActive) {
+        m_scanActive = true;
+        m_scanSkipped.clear();
+        m_scanProgress->reset();
+        m_scanProgress->setMinimumDuration(scanProgressDelayMs);
+    }
+    const QList<QSharedPointer<CONTENT_DATA>> entries = m_queuedEntries;
+    m_queuedEntries.clear();
+    m_scan->start(entries);
+}
+
+// The count is shown when rows are added, not at every entry: the progress
+// dialog runs the event loop when its value changes.
+void UploadView::onScanProgress(int scanned, int total)
+{
+    m_scanCount = qMakePair(scanned, total);
+    if (scanned == 0)
+        showScanProgress();
+}
+
+void UploadView::showScanProgress()
+{
+    const int scanned = m_scanCount.first;
+    const int total = m_scanCount.second;
+    // One large folder gives no steps to count: the bar then only shows activity.
+    m_scanProgress->setRange(0, total > 1 ? total : 0);
+    m_scanProgress->setLabelText(
+        QStringLiteral("추가한 항목의 파일을 찾고 있습니다. (%1 / %2)").arg(scanned).arg(total));
+    if (total > 1)
+        m_scanProgress->setValue(scanned);
+}
+
+// Scanned entries get their rows in batches: each turn of the event loop lays
+// out every row widget of the list again, so a row per turn would make a drop
+// of thousands of entries take time that grows with the square of their number.
+void UploadView::onEntryScanned(const QSharedPointer<CONTENT_DATA> &content)
+{
+    m_scanSkipped << content->skipped;
+    m_pendingEntries << content;
+    if (!m_rowBatchTimer->isActive())
+        m_rowBatchTimer->start();
+}
+
+void UploadView::onScanFinished(bool cancelled)
+{
+    if (cancelled) {
+        for (const QSharedPointer<CONTENT_DATA> &content : qAsConst(m_queuedEntries))
+            delete content->item;
+        m_queuedEntries.clear();
+    }
+    addScannedEntries();
+}
+
+// Entries get their rows strictly in order, one at a time: the snapshot dialog
+// of one entry runs a modal loop, during which the next entries arrive. Once
+// every drop is in, what the scans left out is shown in one message.
+void UploadView::addScannedEntries()
+{
+    if (m_addingPending)
+        return;
+    m_rowBatchTimer->stop();
+    m_addingPending = true;
+    while (!m_pendingEntries.isEmpty()) {
+        const QList<QSharedPointer<CONTENT_DATA>> batch = m_pendingEntries;
+        m_pendingEntries.clear();
+        for (const QSharedPointer<CONTENT_DATA> &content : batch)
+            prepareNewEntry(content);
+        appendContentRows(batch);
+    }
+    m_addingPending = false;
+    if (m_scan->isRunning()) {
+        showScanProgress();
+        return;
+    }
+    if (!m_queuedEntries.isEmpty()) {
+        startQueuedScan();
+        return;
+    }
+    if (!m_scanActive)
+        return;
+    m_scanActive = false;
+    m_scanProgress->reset();
+    const QList<ScanSkip> skipped = m_scanSkipped;
+    m_scanSkipped.clear();
+    showSkipped(skipped);
+}
+
+bool UploadView::isScanning() const
+{
+    return m_scanActive;
+}
+
+void UploadView::showSkipped(const QList<ScanSkip> &skipped)
+{
+    if (!skipped.isEmpty())
+        showAlert(ScanSkip::report(skipped));
+}
+
+void UploadView::prepareNewEntry(const QSharedPointer<CONTENT_DATA> &content)
+{
+    appendContentHeader(*content);
+    appendNewEntrySnapshots(content);
+}
+
+// Snapshots of a new entry's videos when the defaults ask for them; never for
+// adult entries.
+void UploadView::appendNewEntrySnapshots(const QSharedPointer<CONTENT_DATA> &content)
+{
+    if (!SettingsKeys::snapCheck.read() || isAdultCategory(content->mainCateName))
+        return;
+    ExtractSnapshotDialog dialog(content, SettingsKeys::snapPreCount.read());
+    dialog.exec();
+    const QStringList tags = dialog.imageTags();
+    if (!tags.isEmpty())
+        content->description += tags.join(QLatin1String("<br>"));
+}
+
+void UploadView::appendContentRow(const QSharedPointer<CONTENT_DATA> &content)
+{
+    appendContentRows({ content });
+}
+
+// All rows of a batch are inserted at once: the list lays out every row widget
+// it has at each insertion, so a row at a time would take time growing with
+// the square of the rows.
+void UploadView::appendContentRows(const QList<QSharedPointer<CONTENT_DATA>> &contents)
+{
+    const int first = contentModel->rowCount();
+    const HiddenViewport hidden(contentListView);
+    contentModel->insertRows(first, contents.size());
+    for (int i = 0; i < contents.size(); ++i) {
+        QStandardItem *item = contents.at(i)->item;
+        contentModel->setItem(first + i, TitleColumn, item);
+        item->setData(QVariant::fromValue(contents.at(i)), EntryDataRole);
+        addRowWidgets(first + i, *contents.at(i));
+    }
+    if (first == 0 && !contents.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            if (contentModel->rowCount() > 0 && !contentListView->currentIndex().isValid())
+                contentListView->setCurrentIndex(contentModel->index(0, TitleColumn));
+        });
+    }
+}
+
+void UploadView::addRowWidgets(int row, const CONTENT_DATA &content)
+{
+    QStandardItem *item = content.item;
+    auto *title = new ContentTitleView(item);
+    title->setTitle(content.title);
+    title->setChecked(true);
+    contentListView->setIndexWidget(contentModel->index(row, TitleColumn), title);
+
+    const struct {
+        CategoryType type;
+        QString subName;
+        int column;
+    } boxes[] = { { MainCategory, QString(), MainCategoryColumn },
+        { SubCategory, content.subCateName, SubCategoryColumn } };
+    for (const auto &box : boxes) {
+        auto *combo = new CategoryComboBox(item, box.type, content.mainCateName, box.subName);
+        combo->view()->setItemDelegate(new TextMarginDelegate(0, 20, combo));
+        connect(
+            combo, &CategoryComboBox::fireCategoryChanged, this, &UploadView::onCategoryChanged);
+        contentListView->setIndexWidget(contentModel->index(row, box.column), combo);
+    }
+
+    auto *adult = new CustomCheckBox(item);
+    if (content.mainCateName == adultCategory) {
+        adult->checkBox()->setChecked(true);
+        adult->setEnabled(false);
+    } else {
+        adult->checkBox()->setChecked(content.isAdult);
+    }
+    connect(adult, &CustomCheckBox::fireAdultCheckChanged, this, &UploadView::onAdultCheckChanged);
+    contentListView->setIndexWidget(contentModel->index(row, AdultColumn), adult);
+}
+
+// The rows and the editor ------------------------------------------------
+
+ContentTitleView *UploadView::titleViewAt(int row) const
+{
+    return qobject_cast<ContentTitleView *>(
+        contentListView->indexWidget(contentModel->index(row, TitleColumn)));
+}
+
+CategoryComboBox *UploadView::subCategoryBoxAt(int row) const
+{
+    return qobject_cast<CategoryComboBox *>(
+        contentListView->indexWidget(contentModel->index(row, SubCategoryColumn)));
+}
+
+CustomCheckBox *UploadView::adultBoxAt(int row) const
+{
+    return qobject_cast<CustomCheckBox *>(
+        contentListView->indexWidget(contentModel->index(row, AdultColumn)));
+}
+
+void UploadView::onContentListCurrentRowChanged(QModelIndex current, QModelIndex previous)
+{
+    if (contentModel->rowCount() == 0) {
+        contentSetDataBody->setContentItem(nullptr);
+        return;
+    }
+    if (previous.isValid())
+        contentSetDataBody->onContentEditorSave();
+    QStandardItem *item = contentModel->item(current.row(), TitleColumn);
+    if (const QSharedPointer<CONTENT_DATA> content = contentOf(item)) {
+        showContentFiles(content->files);
+        contentSetDataBody->setContentItem(item);
+    }
+}
+
+void UploadView::showContentFiles(const QList<QSharedPointer<FILE_DATA>> &files)
+{
+    // One removal and one insertion for all rows, as for the content list.
+    fileModel->removeRows(0, fileModel->rowCount());
+    fileModel->insertRows(0, files.size());
+    for (int row = 0; row < files.size(); ++row) {
+        const QSharedPointer<FILE_DATA> &file = files.at(row);
+        auto *item = new QStandardItem;
+        item->setData(QVariant::fromValue(file), EntryDataRole);
+        fileModel->setItem(row, 0, item);
+        fileModel->setItem(row, 1, new QStandardItem(formatByteSize(quint64(file->size))));
+    }
+    addVisibleFileRowWidgets();
+}
+
+// A file row gets its name cell widget once it comes into view: an entry may
+// hold many thousands of files, and a widget for each of them would make every
+// switch to that entry wait for all of them.
+void UploadView::addVisibleFileRowWidgets()
+{
+    const int rows = fileModel->rowCount();
+    if (rows == 0)
+        return;
+    const QRect area = fileListView->viewport()->rect();
+    const QModelIndex top = fileListView->indexAt(area.topLeft());
+    const QModelIndex bottom = fileListView->indexAt(area.bottomLeft());
+    const int first = top.isValid() ? top.row() : 0;
+    const int last = qMin(rows - 1, (bottom.isValid() ? bottom.row() : first + fileRowsAhead) + 1);
+    for (int row = first; row <= last; ++row) {
+        QStandardItem *item = fileModel->item(row, 0);
+        if (!item || fileListView->indexWidget(item->index()))
+            continue;
+        auto *title = new FileTitleView(item);
+        title->setTitle(fileOf(item)->name);
+        connect(title, &FileTitleView::fireFileDeleteButtonClicked, this,
+            &UploadView::onFileItemDelete);
+        fileListView->setIndexWidget(item->index(), title);
+    }
+}
+
+void UploadView::onCategoryChanged(
+    QStandardItem *item, CategoryType cateType, QString cateName, QString cateCode)
+{
+    const QSharedPointer<CONTENT_DATA> content = contentOf(item);
+    if (!content)
+        return;
+    if (cateType == SubCategory) {
+        content->subCateName = cateName;
+        content->subCateCode = cateCode;
+        return;
+    }
+    content->mainCateName = cateName;
+    content->mainCateCode = cateCode;
+    const int row = item->row();
+    // The new first sub category reaches this slot as a sub category change.
+    if (CategoryComboBox *sub = subCategoryBoxAt(row))
+        sub->reloadSubCategories(cateName, QString());
+    if (CustomCheckBox *adult = adultBoxAt(row)) {
+        if (cateName == adultCategory)
+            adult->checkBox()->setChecked(true);
+        adult->setEnabled(cateName != adultCategory);
+    }
+}
+
+void UploadView::onAdultCheckChanged(QStandardItem *item, bool checked)
+{
+    if (const QSharedPointer<CONTENT_DATA> content = contentOf(item))
+        content->isAdult = checked;
+}
+
+void UploadView::onContentSaved(QStandardItem *item)
+{
+    const QSharedPointer<CONTENT_DATA> content = contentOf(item);
+    if (!content)
+        return;
+    if (ContentTitleView *title = titleViewAt(item->row()))
+        title->setTitle(content->title.simplified());
+}
+
+// Selection and removal --------------------------------------------------
+
+QList<int> UploadView::checkedRows() const
+{
+    QList<int> rows;
+    for (int row = 0; row < contentModel->rowCount(); ++row) {
+        if (ContentTitleView *title = titleViewAt(row); title && title->isChecked())
+            rows << row;
+    }
+    return rows;
+}
+
+void UploadView::onContentListAllSelect()
+{
+    const int rows = contentModel->rowCount();
+    if (rows == 0)
+        return;
+    const bool allChecked = checkedRows().size() == rows;
+    for (int row = 0; row < rows; ++row) {
+        if (ContentTitleView *title = titleViewAt(row))
+            title->setChecked(!allChecked);
+    }
+}
+
+void UploadView::clearCurrentEntry()
+{
+    fileModel->removeRows(0, fileModel->rowCount());
+    contentSetDataBody->setContentItem(nullptr);
+}
+
+void UploadView::onContentListSelectDelete()
+{
+    if (contentModel->rowCount() == 0)
+        return;
+    CustomAlertDialog question;
+    question.setAlertText(QStringLiteral("선택된 목록을 삭제하시겠습니까?"));
+    question.setPositiveButtonText(QStringLiteral("예"));
+    question.setNegativeButtonText(QStringLiteral("아니오"));
+    if (question.exec() != 1)
+        return;
+
+    const QModelIndex current = contentListView->currentIndex();
+    const int currentRow = current.isValid() ? current.row() : -1;
+    {
+        // The list moves its current row at every removal; the first remaining
+        // entry is shown once, afterwards.
+        const QSignalBlocker quiet(contentListView->selectionModel());
+        int removed = 0;
+        for (int row = 0; row < contentModel->rowCount();) {
+            ContentTitleView *title = titleViewAt(row);
+            if (!title || !title->isChecked()) {
+                ++row;
+                continue;
+            }
+            if (row + removed == currentRow)
+                clearCurrentEntry();
+            contentModel->removeRow(row);
+            ++removed;
+        }
+    }
+    if (contentModel->rowCount() > 0) {
+        const QModelIndex first = contentModel->index(0, TitleColumn);
+        {
+            const QSignalBlocker quiet(contentListView->selectionModel());
+            contentListView->setCurrentIndex(first);
+        }
+        onContentListCurrentRowChanged(first, QModelIndex());
+    } else {
+        clearCurrentEntry();
+    }
+}
+
+void UploadView::onFileItemDelete(QStandardItem *item)
+{
+    const QModelIndex current = contentListView->currentIndex();
+    if (!current.isValid() || fileModel->rowCount() == 0)
+        return;
+    if (fileModel->rowCount() == 1) {
+        removeContentRow(current.row());
+        return;
+    }
+    const QSharedPointer<FILE_DATA> file = fileOf(item);
+    const QSharedPointer<CONTENT_DATA> content
+        = contentOf(contentModel->item(current.row(), TitleColumn));
+    if (!file || !content)
+        return;
+    for (int i = 0; i < content->files.size(); ++i) {
+        if (content->files.at(i)->path == file->path) {
+            content->files.removeAt(i);
+            break;
+        }
+    }
+    fileModel->removeRow(item->row());
+}
+
+// Removing the current row first takes the entry out of the editor, so the
+// editor's save before the list moves on has nothing to store (and no title
+// message to show in the middle of a registration); the list then shows the
+// entry that takes the removed row's place.
+void UploadView::removeContentRow(int row)
+{
+    const QModelIndex current = contentListView->currentIndex();
+    if (current.isValid() && current.row() == row)
+        clearCurrentEntry();
+    contentModel->removeRow(row);
+}
+
+// Registration -----------------------------------------------------------
+
+void UploadView::setRegistering(bool registering)
+{
+    setEnabled(!registering);
+    if (registering) {
+        busyIndicator->move(mapToGlobal(rect().center()) - QPoint(8, 8));
+        busyIndicator->show();
+        busyMovie->start();
+    } else {
+        busyMovie->stop();
+        busyIndicator->hide();
+    }
+}
+
+void UploadView::onRegisterContent()
+{
+    if (m_stepRunning)
+        return;
+    if (contentModel->rowCount() == 0) {
+        showAlert(QStringLiteral("등록된 컨텐츠가 없습니다."));
+        return;
+    }
+    contentSetDataBody->onContentEditorSave();
+    setRegistering(true);
+    if (registerNextCheckedContent())
+        registerTimer->start(registerIntervalMs);
+    else
+        setRegistering(false);
+}
+
+void UploadView::onNextRegisterContent()
+{
+    // A tick that comes while a step still waits for the site would register
+    // that step's entry, still checked and in the list, a second time.
+    if (m_stepRunning)
+        return;
+    registerTimer->stop();
+    if (registerNextCheckedContent()) {
+        registerTimer->start(registerIntervalMs);
+        return;
+    }
+    setRegistering(false);
+    showAlert(QStringLiteral("컨텐츠 등록이 완료되었습니다."));
+}
+
+bool UploadView::registerNextCheckedContent()
+{
+    if (contentModel->rowCount() == 0)
+        return false;
+    m_stepRunning = true;
+    const auto done = qScopeGuard([this] { m_stepRunning = false; });
+    for (int row = 0; row < contentModel->rowCount(); ++row) {
+        ContentTitleView *title = titleViewAt(row);
+        const QSharedPointer<CONTENT_DATA> content
+            = contentOf(contentModel->item(row, TitleColumn));
+        if (!title || !title->isChecked() || !content)
+            continue;
+        if (content->title.simplified().isEmpty() || content->description.simplified().isEmpty()) {
+            showAlert(QStringLiteral(
+                "게시물 내용이 없습니다. 내용 작성후 변경사항 저장 버튼을 눌러주세요."));
+            title->setChecked(false);
+            return false;
+        }
+        if (registerContentOf(content)) {
+            removeContentRow(row);
+            return true;
+        }
+        title->setChecked(false);
+    }
+    return false;
+}
+
+// The footer goes with what is sent, once per attempt: the request is made
+// from a copy, so the stored description stays as the user wrote it (a retried
+// entry does not collect footers) and nothing that reads the entry while the
+// request waits sees the footer. The control's normalised search words are
+// kept, as a registration of the entry itself would keep them.
+bool UploadView::registerContentOf(const QSharedPointer<CONTENT_DATA> &content)
+{
+    const auto sent = QSharedPointer<CONTENT_DATA>::create(*content);
+    if (SettingsKeys::contentFooterCheck.read())
+        sent->description += SettingsKeys::contentFooter.read();
+    const bool accepted = wwControlFactory::instance()->defaultControl()->registerContent(sent);
+    content->keywords = sent->keywords;
+    return accepted;
+}

@@ -1,0 +1,241 @@
+#include "editor/extractsnapshotdialog.h"
+
+#include "base/utilities.h"
+#include "data/settingskeys.h"
+#include "resources/paxendoresources.h"
+#include "site/wwcontrolfactory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMovie>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <atomic>
+
+namespace {
+
+// Whether a dialog of this program run has emptied the working folders.
+std::atomic_bool foldersEmptied { false };
+
+// An answer longer than this is not the extractor's JSON.
+constexpr int maxAnswerSize = 64 * 1024;
+// The pause after deleting the file the answer names, as the extractor expects.
+constexpr unsigned long pauseAfterDelete = 100;
+// How long a killed extractor may take to be reaped.
+constexpr int killWait = 5000;
+
+#ifdef Q_OS_WIN
+const QString extractorName = QStringLiteral("Tordexa.exe");
+constexpr Qt::CaseSensitivity pathCase = Qt::CaseInsensitive;
+#else
+const QString extractorName = QStringLiteral("Tordexa");
+constexpr Qt::CaseSensitivity pathCase = Qt::CaseSensitive;
+#endif
+
+QString joined(const QString &folder, const QString &name)
+{
+    return QStringLiteral("%1/%2").arg(folder, name);
+}
+
+QString withBackslashes(QString path)
+{
+    return path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+QString withSlashes(QString path)
+{
+    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+// A working folder ready for use: created when missing, emptied by the first
+// dialog of the program run.
+QString prepareRoot(const QString &path)
+{
+    if (!QDir(path).exists())
+        QDir().mkpath(path);
+    else if (!foldersEmptied.load())
+        clearFolder(path);
+    return path;
+}
+
+bool liesInside(const QString &path, const QString &folder)
+{
+    const QString cleaned = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return cleaned.startsWith(QDir::cleanPath(folder) + QLatin1Char('/'), pathCase);
+}
+
+// The "image" member of the extractor's answer, empty when the answer is
+// not a JSON object or has no such string.
+QString answerImage(const QByteArray &output)
+{
+    if (output.size() > maxAnswerSize)
+        return QString();
+    QJsonParseError error;
+    const QJsonDocument answer
+        = QJsonDocument::fromJson(QString::fromLocal8Bit(output).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return QString();
+    return answer.object().value(QLatin1String("image")).toString();
+}
+
+} // namespace
+
+ExtractSnapshotDialog::ExtractSnapshotDialog(
+    QSharedPointer<CONTENT_DATA> entry, int count, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_entry(std::move(entry))
+    , m_count(count)
+    , m_extractorPath(joined(QCoreApplication::applicationDirPath(), extractorName))
+{
+    initPaxendoResources();
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    buildForm();
+    m_movie->start();
+
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (!QDir(base).exists())
+        QDir().mkpath(base);
+    m_shotRoot = prepareRoot(joined(base, QStringLiteral("shot")));
+    m_stempRoot = prepareRoot(joined(base, QStringLiteral("stemp")));
+    connect(&m_watcher, &QFutureWatcher<void>::finished, this,
+        &ExtractSnapshotDialog::onSnapshotFinished);
+    foldersEmptied.store(true);
+}
+
+ExtractSnapshotDialog::~ExtractSnapshotDialog()
+{
+    // The worker uses the dialog's members until it ends.
+    m_watcher.waitForFinished();
+}
+
+void ExtractSnapshotDialog::buildForm()
+{
+    resize(94, 76);
+    setMaximumSize(94, 94);
+    auto *gridLayout = new QGridLayout(this);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    m_loadingLabel = new QLabel(this);
+    m_loadingLabel->setObjectName(QStringLiteral("loadingLabel"));
+    m_loadingLabel->setFixedSize(36, 36);
+    // The animation at its own size, in the middle of the label.
+    m_loadingLabel->setAlignment(Qt::AlignCenter);
+    gridLayout->addWidget(m_loadingLabel, 0, 0, Qt::AlignCenter);
+    m_movie = new QMovie(QStringLiteral(":/images/ajax-loader.gif"), QByteArray(), this);
+    m_loadingLabel->setMovie(m_movie);
+}
+
+int ExtractSnapshotDialog::exec()
+{
+    m_working = true;
+    m_watcher.setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(), this, &ExtractSnapshotDialog::runExtraction));
+    return QDialog::exec();
+}
+
+void ExtractSnapshotDialog::reject()
+{
+    // Escape and the window's close come here; the worker and the uploads
+    // still need the dialog.
+    if (m_working)
+        return;
+    QDialog::reject();
+}
+
+void ExtractSnapshotDialog::runExtraction()
+{
+    QMutexLocker lock(&m_mutex);
+    QSettings store;
+    const int run = SettingsKeys::snapNumber.read(store) + 1;
+    SettingsKeys::snapNumber.write(store, run);
+    store.sync();
+
+    const QString pictureFolder = joined(m_shotRoot, QString::number(run));
+    const QString tempFolder = joined(m_stempRoot, QString::number(run));
+    QDir().mkpath(pictureFolder);
+    QDir().mkpath(tempFolder);
+    for (const QSharedPointer<FILE_DATA> &file : qAsConst(m_entry->files)) {
+        if (isVideoFile(file->path))
+            extractVideo(file->path, pictureFolder, tempFolder);
+    }
+}
+
+void ExtractSnapshotDialog::extractVideo(
+    const QString &video, const QString &pictureFolder, const QString &tempFolder)
+{
+    QProcess extractor;
+    extractor.setStandardErrorFile(QProcess::nullDevice());
+    extractor.start(m_extractorPath,
+        { QStringLiteral("1"), QString::number(m_count), withBackslashes(pictureFolder),
+            withBackslashes(tempFolder), withBackslashes(QFileInfo(video).absoluteFilePath()) });
+    if (!extractor.waitForFinished(m_timeLimit)) {
+        if (extractor.state() != QProcess::NotRunning) {
+            qWarning() << "snapshot extractor killed after" << m_timeLimit << "ms:" << video;
+            extractor.kill();
+            extractor.waitForFinished(killWait);
+        }
+        return;
+    }
+    const QString image = answerImage(extractor.readAllStandardOutput());
+    if (image.isEmpty())
+        return;
+    removeAnswerImage(withSlashes(image), pictureFolder, tempFolder);
+    QThread::msleep(pauseAfterDelete);
+    collectPictures(pictureFolder, tempFolder);
+}
+
+void ExtractSnapshotDialog::removeAnswerImage(
+    const QString &image, const QString &pictureFolder, const QString &tempFolder) const
+{
+    // The answer comes from another program: it may name only a file of
+    // this run, never any other file of the user.
+    if (!liesInside(image, pictureFolder) && !liesInside(image, tempFolder)) {
+        qWarning() << "snapshot extractor named a file outside its folders, kept:" << image;
+        return;
+    }
+    QFile::remove(image);
+}
+
+void ExtractSnapshotDialog::collectPictures(const QString &pictureFolder, const QString &tempFolder)
+{
+    const QDir temp(tempFolder);
+    if (!temp.exists())
+        return;
+    const QFileInfoList entries = temp.entryInfoList(
+        QDir::NoDotAndDotDot | QDir::AllDirs | QDir::Files | QDir::Hidden | QDir::System,
+        QDir::DirsFirst);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isFile() || !entry.suffix().contains(QLatin1String("jpg"), Qt::CaseInsensitive))
+            continue;
+        const QString target = joined(pictureFolder, entry.fileName());
+        if (QFile::rename(entry.absoluteFilePath(), target))
+            m_pictures.append(target);
+    }
+}
+
+void ExtractSnapshotDialog::onSnapshotFinished()
+{
+    QStringList pictures;
+    {
+        QMutexLocker lock(&m_mutex);
+        pictures = m_pictures;
+    }
+    if (!pictures.isEmpty()) {
+        const QSharedPointer<IWWControl> control = wwControlFactory::instance()->defaultControl();
+        for (const QString &picture : qAsConst(pictures))
+            m_imageTags.append(control->uploadImage(picture));
+    }
+    m_working = false;
+    accept();
+}

@@ -1,0 +1,356 @@
+#include "compose/contenttitleview.h"
+#include "compose/uploadview.h"
+
+#include "data/entrydata.h"
+#include "data/settingskeys.h"
+#include "editor/contentdetaileditor.h"
+#include "editor/titlecolorpicker.h"
+#include "site/wwcontrolfactory.h"
+#include "tests/common/alertcatcher.h"
+#include "tests/common/isolatedhome.h"
+#include "tests/common/sitefixture.h"
+#include "tests/common/webenginetestmain.h"
+#include "tests/compose/testfiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+namespace {
+
+IsolatedHome home;
+
+const QByteArray writePath = "/module/contents_write.php";
+const QString completed = QStringLiteral("컨텐츠 등록이 완료되었습니다.");
+const QString noContent
+    = QStringLiteral("게시물 내용이 없습니다. 내용 작성후 변경사항 저장 버튼을 눌러주세요.");
+const QString description = QStringLiteral("<p>자료 설명</p>");
+
+// One upload handed to the engine: its file indexes and when it began.
+struct Upload {
+    QDateTime start;
+    int files = 0;
+    bool ended = false;
+};
+
+} // namespace
+
+// The registration sequence of the upload view against sitesim, with the
+// reference upload engine writing its journal.
+class tst_UploadViewRegistration : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void emptyListSaysSo();
+    void nothingCheckedEndsSilently();
+    void checkedEntriesAreRegisteredOneSecondApart();
+    void rejectedEntryIsUncheckedAndKept();
+    void entryWithoutDescriptionStopsTheSequence();
+    void aTickDuringAStepStartsNothing();
+    void footerGoesOnceWithEveryAttempt();
+    void editorValuesReachTheRequest();
+
+private:
+    void addEntries(const QStringList &names);
+    void registerAndWait();
+    QStringList sentTitles() const;
+    QList<Upload> uploads() const;
+    int rows() const { return m_model->rowCount(); }
+    QSharedPointer<CONTENT_DATA> entry(int row) const { return contentOf(m_model->item(row, 0)); }
+    ContentTitleView *titleView(int row) const;
+
+    QTemporaryDir m_dir;
+    QString m_journal;
+    SiteFixture *m_site = nullptr;
+    AlertCatcher *m_alerts = nullptr;
+    UploadView *m_view = nullptr;
+    QStandardItemModel *m_model = nullptr;
+};
+
+void tst_UploadViewRegistration::initTestCase()
+{
+    initSettingsStore();
+    QVERIFY(m_dir.isValid());
+    for (const char *name : { "첫째", "둘째", "셋째" }) {
+        const QString folder = m_dir.filePath(QString::fromUtf8(name));
+        QVERIFY(writeTestFile(folder + QStringLiteral("/a.mp4"), "first file"));
+        QVERIFY(writeTestFile(folder + QStringLiteral("/b.mp4"), "second"));
+    }
+    m_journal = m_dir.filePath(QStringLiteral("journal.jsonl"));
+    qputenv("PAXENDO_ENGINE_JOURNAL", m_journal.toLocal8Bit());
+    m_site = new SiteFixture("[engine]\nfolder=" PAXENDO_REFERENCE_ENGINE_DIR "\n");
+    QVERIFY(m_site->isReady());
+    const QSharedPointer<IWWControl> control = wwControlFactory::instance()->defaultControl();
+    QVERIFY(control->initUploadEngine());
+    QString nickname;
+    QString message;
+    QVERIFY(control->login(QStringLiteral("demo"), QStringLiteral("demo1234"), nickname, message));
+}
+
+void tst_UploadViewRegistration::cleanupTestCase()
+{
+    delete m_site;
+}
+
+void tst_UploadViewRegistration::init()
+{
+    // Long enough for the editor's title rule, and every entry has a description.
+    SettingsKeys::titleHeader.write(QStringLiteral("[등록 시험 자료]"));
+    SettingsKeys::contentHeaderCheck.write(true);
+    SettingsKeys::contentHeader.write(description);
+    QFile::remove(m_journal);
+    m_site->server().clearRequests();
+    m_alerts = new AlertCatcher;
+    m_view = new UploadView;
+    m_model = qobject_cast<QStandardItemModel *>(
+        m_view->findChild<QTreeView *>(QStringLiteral("contentListView"))->model());
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+}
+
+void tst_UploadViewRegistration::cleanup()
+{
+    delete m_view;
+    delete m_alerts;
+    m_site->server().unscript(writePath);
+    QSettings().clear();
+}
+
+void tst_UploadViewRegistration::addEntries(const QStringList &names)
+{
+    QStringList paths;
+    for (const QString &name : names)
+        paths << m_dir.filePath(name);
+    m_view->addContentsFromPaths(paths);
+    QTRY_VERIFY(!m_view->isScanning());
+    QCOMPARE(rows(), names.size());
+}
+
+void tst_UploadViewRegistration::registerAndWait()
+{
+    m_view->findChild<QPushButton *>(QStringLiteral("registerContentButton"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->isEnabled(), 20000);
+}
+
+ContentTitleView *tst_UploadViewRegistration::titleView(int row) const
+{
+    auto *list = m_view->findChild<QTreeView *>(QStringLiteral("contentListView"));
+    return qobject_cast<ContentTitleView *>(list->indexWidget(m_model->index(row, 0)));
+}
+
+QStringList tst_UploadViewRegistration::sentTitles() const
+{
+    QStringList titles;
+    for (const sitesim::Request &request : m_site->server().requests(writePath))
+        titles << request.formValue(QStringLiteral("title"));
+    return titles;
+}
+
+QList<Upload> tst_UploadViewRegistration::uploads() const
+{
+    QList<Upload> found;
+    QFile file(m_journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return found;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QJsonObject call = QJsonDocument::fromJson(line).object();
+        const QString name = call.value(QLatin1String("call")).toString();
+        if (name == QLatin1String("UpLoadInit()"))
+            found << Upload { QDateTime::fromString(
+                call.value(QLatin1String("time")).toString(), Qt::ISODateWithMs) };
+        else if (name.startsWith(QLatin1String("UpLoadInfo")) && !found.isEmpty())
+            ++found.last().files;
+        else if (name.startsWith(QLatin1String("UpLoadEnd")) && !found.isEmpty())
+            found.last().ended = call.value(QLatin1String("args")).toArray().first() == "demo";
+    }
+    return found;
+}
+
+void tst_UploadViewRegistration::emptyListSaysSo()
+{
+    m_view->findChild<QPushButton *>(QStringLiteral("registerContentButton"))->click();
+
+    QCOMPARE(m_alerts->texts(), QStringList { QStringLiteral("등록된 컨텐츠가 없습니다.") });
+    QVERIFY(m_view->isEnabled());
+    QVERIFY(m_site->server().requests().isEmpty());
+}
+
+void tst_UploadViewRegistration::nothingCheckedEndsSilently()
+{
+    addEntries({ QStringLiteral("첫째"), QStringLiteral("둘째") });
+    titleView(0)->setChecked(false);
+    titleView(1)->setChecked(false);
+
+    registerAndWait();
+
+    QVERIFY(m_alerts->texts().isEmpty());
+    QCOMPARE(rows(), 2);
+    QVERIFY(sentTitles().isEmpty());
+    QVERIFY(!m_view->findChild<QLabel *>(QStringLiteral("busyIndicator"))->isVisible());
+}
+
+void tst_UploadViewRegistration::checkedEntriesAreRegisteredOneSecondApart()
+{
+    addEntries({ QStringLiteral("첫째"), QStringLiteral("둘째"), QStringLiteral("셋째") });
+    auto *busy = m_view->findChild<QLabel *>(QStringLiteral("busyIndicator"));
+    bool busyWhileSending = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (!m_site->server().requests(writePath).isEmpty() && !busyWhileSending)
+            busyWhileSending = busy->isVisible() && !m_view->isEnabled();
+    });
+    watch.start(5);
+
+    registerAndWait();
+
+    QCOMPARE(sentTitles(),
+        QStringList({ QStringLiteral("[등록 시험 자료]첫째"),
+            QStringLiteral("[등록 시험 자료]둘째"), QStringLiteral("[등록 시험 자료]셋째") }));
+    QCOMPARE(m_alerts->texts(), QStringList { completed });
+    QCOMPARE(rows(), 0);
+    QVERIFY(busyWhileSending);
+    QVERIFY(!busy->isVisible());
+    const QList<Upload> sent = uploads();
+    QCOMPARE(sent.size(), 3);
+    for (int i = 0; i < sent.size(); ++i) {
+        QCOMPARE(sent.at(i).files, 2);
+        QVERIFY(sent.at(i).ended);
+        if (i > 0) {
+            const qint64 gap = sent.at(i - 1).start.msecsTo(sent.at(i).start);
+            QVERIFY2(gap >= 950 && gap < 5000, qPrintable(QString::number(gap)));
+        }
+    }
+}
+
+void tst_UploadViewRegistration::rejectedEntryIsUncheckedAndKept()
+{
+    addEntries({ QStringLiteral("첫째"), QStringLiteral("둘째"), QStringLiteral("셋째") });
+    // The site refuses an entry without a sub category code.
+    entry(1)->subCateCode.clear();
+
+    registerAndWait();
+
+    QCOMPARE(sentTitles().size(), 3);
+    QCOMPARE(
+        m_alerts->texts(), QStringList({ QStringLiteral("분류를 선택해 주세요."), completed }));
+    QCOMPARE(rows(), 1);
+    QCOMPARE(entry(0)->title, QStringLiteral("[등록 시험 자료]둘째"));
+    QVERIFY(!titleView(0)->isChecked());
+    QCOMPARE(uploads().size(), 2);
+}
+
+void tst_UploadViewRegistration::entryWithoutDescriptionStopsTheSequence()
+{
+    addEntries({ QStringLiteral("첫째"), QStringLiteral("둘째"), QStringLiteral("셋째") });
+    entry(1)->description = QStringLiteral("  \n ");
+
+    registerAndWait();
+
+    QCOMPARE(sentTitles(), QStringList { QStringLiteral("[등록 시험 자료]첫째") });
+    QCOMPARE(m_alerts->texts(), QStringList({ noContent, completed }));
+    QCOMPARE(rows(), 2);
+    QVERIFY(!titleView(0)->isChecked());
+    QVERIFY(titleView(1)->isChecked());
+    QCOMPARE(uploads().size(), 1);
+}
+
+// The site answers slowly; a tick of the registration timer that comes while
+// the first step waits must not send that step's entry again.
+void tst_UploadViewRegistration::aTickDuringAStepStartsNothing()
+{
+    sitesim::Answer slow = sitesim::Answer::json(
+        R"({"error":"","msg":"ok","file_idx":[7,8],"enc_key":"K","userid":"demo"})");
+    slow.delayMs = 1500;
+    m_site->server().answer(writePath, slow);
+    addEntries({ QStringLiteral("첫째"), QStringLiteral("둘째") });
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, [&] {
+        if (m_site->server().requests(writePath).size() == 1 && ticks == 0) {
+            ++ticks;
+            m_view->onNextRegisterContent();
+        }
+    });
+    tick.start(5);
+
+    registerAndWait();
+
+    QCOMPARE(ticks, 1);
+    QCOMPARE(sentTitles(),
+        QStringList(
+            { QStringLiteral("[등록 시험 자료]첫째"), QStringLiteral("[등록 시험 자료]둘째") }));
+    QCOMPARE(m_alerts->texts(), QStringList { completed });
+    QCOMPARE(uploads().size(), 2);
+}
+
+// The footer is added to what is sent at every attempt, once; the entry
+// keeps the description the user wrote.
+void tst_UploadViewRegistration::footerGoesOnceWithEveryAttempt()
+{
+    SettingsKeys::contentFooterCheck.write(true);
+    SettingsKeys::contentFooter.write(QStringLiteral("<p>꼬리말</p>"));
+    addEntries({ QStringLiteral("첫째") });
+    const QString written = entry(0)->description;
+    entry(0)->subCateCode.clear();
+
+    registerAndWait();
+    titleView(0)->setChecked(true);
+    registerAndWait();
+    QCOMPARE(entry(0)->description, written);
+    entry(0)->subCateCode = QStringLiteral("0101");
+    titleView(0)->setChecked(true);
+    registerAndWait();
+
+    const QList<sitesim::Request> sent = m_site->server().requests(writePath);
+    QCOMPARE(sent.size(), 3);
+    for (const sitesim::Request &request : sent)
+        QCOMPARE(request.formValue(QStringLiteral("contents")),
+            written + QStringLiteral("<p>꼬리말</p>"));
+    QCOMPARE(rows(), 0);
+    QCOMPARE(uploads().size(), 1);
+}
+
+// The register button first stores what the editor shows: the search words
+// and the title items reach the site as it records them.
+void tst_UploadViewRegistration::editorValuesReachTheRequest()
+{
+    addEntries({ QStringLiteral("첫째") });
+    ContentDetailEditor *editor = m_view->detailEditor();
+    QTRY_COMPARE(editor->contentItem(), m_model->item(0, 0));
+    editor->findChild<QLineEdit *>(QStringLiteral("relatedSearchWordLineEdit"))
+        ->setText(QStringLiteral(" 액션  스릴러 한국 "));
+    auto *picker = editor->findChild<TitleColorPicker *>(QStringLiteral("titleColorPicker"));
+    picker->setColorIndex(2);
+    picker->setBold(true);
+
+    registerAndWait();
+
+    QCOMPARE(m_alerts->texts(), QStringList { completed });
+    const QList<sitesim::Request> sent = m_site->server().requests(writePath);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(
+        sent.first().formValue(QStringLiteral("rel_keyword")), QStringLiteral("액션,스릴러,한국"));
+    QCOMPARE(sent.first().formValue(QStringLiteral("item_color")), QStringLiteral("#DB676F"));
+    QCOMPARE(sent.first().formValue(QStringLiteral("item_bold")), QStringLiteral("bold"));
+    QCOMPARE(sent.first().formValue(QStringLiteral("contents")), description);
+}
+
+PAXENDO_WEBENGINE_TEST_MAIN(tst_UploadViewRegistration)
+#include "tst_uploadviewregistration.moc"
