@@ -3,6 +3,7 @@
 #include "data/entrydata.h"
 #include "data/settingskeys.h"
 #include "editor/customspinbox.h"
+#include "editor/extractsnapshotdialog.h"
 #include "editor/htmlimageaddress.h"
 #include "editor/imageuploaddialog.h"
 #include "editor/postersearchdialog.h"
@@ -391,5 +392,8 @@ void ContentDetailEditor::onExtractSnapshotClicked()
         showAlert(tr("성인 카테고리는 이미지 추출이 허용되지 않습니다."));
         return;
     }
-    emit fireSnapshotExtractionRequested(record, m_snapshotCount->value());
+    ExtractSnapshotDialog dialog(record, m_snapshotCount->value());
+    dialog.exec();
+    // The dialog is modal: the entry shown is still the one it worked on.
+    insertPictureTags(dialog.imageTags());
 }

@@ -35,11 +35,6 @@ signals:
     // The record of item was just saved.
     void fireContentDetailEditorSave(QStandardItem *item);
 
-    // The snapshot dialog is run from its slot below. Until it is built in
-    // there, the slot hands the request out through this signal, and the
-    // result comes back through insertPictureTags().
-    void fireSnapshotExtractionRequested(QSharedPointer<CONTENT_DATA> record, int perVideo);
-
 public slots:
     // Reads the page, waiting for it, and saves; returns once the save has run.
     void onContentEditorSave();
@@ -49,6 +44,8 @@ public slots:
     void onPosterSearchButtonClicked();
     void onTitleColorPickerDataChanged();
     void onOpenImageUploadWindow();
+    // Runs the snapshot extraction on the entry's videos and puts the
+    // pictures in at the caret; refused for an adult category.
     void onExtractSnapshotClicked();
 
     // A poster chosen in the poster search: stored in the record, the field

@@ -12,6 +12,7 @@
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/testvideos.h"
 #include "tests/common/webenginetestmain.h"
 #include "tests/editor/webpagetools.h"
 
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -115,8 +117,8 @@ private slots:
     void eachChosenPosterGoesOnTop();
     void posterAddressGoesInEscaped();
     void picturesGoToTheCaret();
-    void snapshotsRefusedForAdultCategories_data();
-    void snapshotsRefusedForAdultCategories();
+    void snapshotsGoToTheCaretExceptForAdults_data();
+    void snapshotsGoToTheCaretExceptForAdults();
     void savedValuesReachTheRegistration();
 
     void unreadablePageKeepsTheDescription_data();
@@ -133,6 +135,7 @@ private:
     }
 
     std::unique_ptr<SiteFixture> m_site;
+    QTemporaryDir m_videos;
     std::unique_ptr<ContentDetailEditor> m_editor;
     QStandardItemModel m_rows;
     AlertCatcher *m_alerts = nullptr;
@@ -145,11 +148,19 @@ void tst_ContentDetailEditor::initTestCase()
     m_site = std::make_unique<SiteFixture>();
     QVERIFY(m_site->isReady());
     // Pictures are uploaded by the shared control, as a logged-in seller.
+
     QString nickname;
     QString message;
     QVERIFY(wwControlFactory::instance()->defaultControl()->login(
         QStringLiteral("demo"), QStringLiteral("demo1234"), nickname, message));
     QVERIFY(m_pictures.isValid());
+
+    QVERIFY(m_videos.isValid());
+    TestVideo video;
+    video.fileName = QStringLiteral("clip.mp4");
+    video.seconds = 4;
+    QString error;
+    QVERIFY2(makeTestVideos(m_videos.path(), { video }, &error), qPrintable(error));
     m_editor = std::make_unique<ContentDetailEditor>();
     m_editor->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
@@ -593,37 +604,51 @@ void tst_ContentDetailEditor::picturesGoToTheCaret()
         QStringLiteral("<p>가") + tags.join(QStringLiteral("<br>")) + QStringLiteral("나</p>"));
 }
 
-void tst_ContentDetailEditor::snapshotsRefusedForAdultCategories_data()
+void tst_ContentDetailEditor::snapshotsGoToTheCaretExceptForAdults_data()
 {
     QTest::addColumn<QString>("mainCategory");
+    QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("adult") << "성인" << true;
-    QTest::newRow("a name containing adult") << "성인애니" << true;
-    QTest::newRow("movies") << "영화" << false;
+    QTest::addColumn<int>("pictures"); // put in at the caret
+    const QStringList video { QStringLiteral("clip.mp4") };
+    QTest::newRow("adult") << "성인" << video << true << 0;
+    QTest::newRow("a name containing adult") << "성인애니" << video << true << 0;
+    QTest::newRow("movies, no videos") << "영화" << QStringList() << false << 0;
+    QTest::newRow("movies, one video") << "영화" << video << false << 4;
 }
 
-void tst_ContentDetailEditor::snapshotsRefusedForAdultCategories()
+void tst_ContentDetailEditor::snapshotsGoToTheCaretExceptForAdults()
 {
     QFETCH(QString, mainCategory);
+    QFETCH(QStringList, files);
     QFETCH(bool, refused);
+    QFETCH(int, pictures);
     QSharedPointer<CONTENT_DATA> record = newEntry(validTitle, QString());
     record->mainCateName = mainCategory;
+    for (const QString &name : files) {
+        auto file = QSharedPointer<FILE_DATA>::create();
+        file->path = m_videos.filePath(name);
+        file->name = name;
+        record->files.append(file);
+    }
     m_editor->setContentItem(record->item);
     child<CustomSpinBox>(QStringLiteral("extractSnapshotCountSpinBox"))->setValue(4);
-    QSignalSpy requested(m_editor.get(), &ContentDetailEditor::fireSnapshotExtractionRequested);
+    const int runs = SettingsKeys::snapNumber.read();
 
+    // The extraction runs the real extractor and uploads to sitesim.
     QTest::mouseClick(child<QPushButton>(QStringLiteral("extractSnapshotButton")), Qt::LeftButton);
 
     if (refused) {
         QCOMPARE(m_alerts->texts(),
             QStringList { QStringLiteral("성인 카테고리는 이미지 추출이 허용되지 않습니다.") });
-        QCOMPARE(requested.count(), 0);
+        QCOMPARE(SettingsKeys::snapNumber.read(), runs);
     } else {
         QVERIFY(m_alerts->texts().isEmpty());
-        QCOMPARE(requested.count(), 1);
-        QCOMPARE(requested.at(0).at(0).value<QSharedPointer<CONTENT_DATA>>(), record);
-        QCOMPARE(requested.at(0).at(1).toInt(), 4);
+        QCOMPARE(SettingsKeys::snapNumber.read(), runs + 1);
     }
+    const QRegularExpression picture(
+        QStringLiteral("<img width=\"320\" height=\"240\" src=\"http://[^\"]+\">"));
+    QCOMPARE(pageContent(*m_editor).count(picture), pictures);
 }
 
 void tst_ContentDetailEditor::savedValuesReachTheRegistration()
