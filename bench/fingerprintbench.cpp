@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -89,6 +90,24 @@ bool writeRanges(const QString &from, const QString &to)
     in.seek(size - tailBytes(size));
     out.write(in.read(tailBytes(size)));
     return true;
+}
+
+// The pool follows the CPU affinity: on one processor it has one worker.
+void onOneCpu(const QStringList &files)
+{
+    cpu_set_t all;
+    ::sched_getaffinity(0, sizeof(all), &all);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ::sched_setaffinity(0, sizeof(one), &one);
+    fileFingerprints(files);
+    ::sched_setaffinity(0, sizeof(all), &all);
 }
 
 double seconds(const std::function<void()> &run)
@@ -231,12 +250,7 @@ int main(int argc, char *argv[])
         { QStringLiteral("md5sum"), &rangeFiles, [&] { md5sumDigests(rangeFiles); } },
         { QStringLiteral("md5sum, %1 processes").arg(workers), &rangeFiles,
             [&] { parallelMd5sum(rangeFiles, workers); } },
-        { QStringLiteral("fingerprint, 1 worker"), &files,
-            [&] {
-                pool->setMaxThreadCount(1);
-                fileFingerprints(files);
-                pool->setMaxThreadCount(workers);
-            } },
+        { QStringLiteral("fingerprint, 1 worker"), &files, [&] { onOneCpu(files); } },
         { QStringLiteral("fingerprint, %1 workers").arg(workers), &files,
             [&] { fileFingerprints(files); } },
     };

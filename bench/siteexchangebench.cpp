@@ -8,9 +8,12 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -47,15 +50,16 @@ std::vector<double> qtRound(QNetworkAccessManager &manager, const QUrl &url, int
 }
 
 // One curl process sends all requests on one connection ("--next").
-std::vector<double> curlRound(const QUrl &url, int requests)
+std::vector<double> curlRound(const QUrl &url, int requests, const QString &caFile)
 {
     QStringList arguments;
     for (int i = 0; i <= requests; ++i) {
         if (i > 0)
             arguments << QStringLiteral("--next");
-        arguments << QStringLiteral("-s") << QStringLiteral("-o") << QStringLiteral("/dev/null")
-                  << QStringLiteral("-w") << QStringLiteral("%{time_total}\\n")
-                  << QStringLiteral("--data") << formBody << url.toString();
+        arguments << QStringLiteral("--cacert") << caFile << QStringLiteral("-s")
+                  << QStringLiteral("-o") << QStringLiteral("/dev/null") << QStringLiteral("-w")
+                  << QStringLiteral("%{time_total}\\n") << QStringLiteral("--data") << formBody
+                  << url.toString();
     }
     QProcess curl;
     curl.start(QStringLiteral("curl"), arguments);
@@ -79,32 +83,42 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption roundsOption(
         QStringLiteral("rounds"), QStringLiteral("rounds of each side"), QStringLiteral("N"), "5");
-    const QCommandLineOption requestsOption(QStringLiteral("requests"),
-        QStringLiteral("exchanges a round"), QStringLiteral("N"), "20");
+    const QCommandLineOption requestsOption(
+        QStringLiteral("requests"), QStringLiteral("exchanges a round"), QStringLiteral("N"), "20");
     parser.addOptions({ roundsOption, requestsOption });
     parser.process(app);
     const int rounds = parser.value(roundsOption).toInt();
     const int requests = parser.value(requestsOption).toInt();
 
     sitesim::Server server;
-    if (!server.start())
+    QTemporaryDir folder;
+    if (!server.start() || !folder.isValid())
         qFatal("sitesim did not start");
     server.answer(formPath, sitesim::Answer::json(R"({"list":["a||1||b||c"]})"));
-    const QUrl url(server.httpBase() + QLatin1String(formPath));
+    // The requests trust sitesim's CA through the configuration, curl through --cacert.
+    const QString conf = QDir(folder.path()).filePath(QStringLiteral("site.conf"));
+    if (!sitesim::writeSiteConf(server, conf))
+        qFatal("cannot write site.conf");
+    qputenv("PAXENDO_SITE_CONF", QFile::encodeName(conf));
+    const QString caFile = QDir(folder.path()).filePath(QStringLiteral("sitesim-ca.pem"));
 
-    std::vector<double> qt, curl;
-    QNetworkAccessManager manager;
-    for (int round = 0; round < rounds; ++round) {
-        const std::vector<double> q = qtRound(manager, url, requests);
-        const std::vector<double> c = curlRound(url, requests);
-        qt.insert(qt.end(), q.begin(), q.end());
-        curl.insert(curl.end(), c.begin(), c.end());
-    }
     QTextStream out(stdout);
-    out << "small form POST to sitesim over http on a reused connection, " << rounds << " x "
-        << requests << " exchanges a side, interleaved rounds\n";
-    out << QString::asprintf("syncPostForm: median %.2f ms\n", median(qt));
-    out << QString::asprintf("curl:         median %.2f ms (sitesim's answer time)\n", median(curl));
-    out << QString::asprintf("ratio syncPostForm / curl: %.2f\n", median(qt) / median(curl));
+    out << "small form POST to sitesim on a reused connection, " << rounds << " x " << requests
+        << " exchanges a side, interleaved rounds (medians)\n";
+    for (const QString &base : { server.httpBase(), server.httpsBase() }) {
+        const QUrl url(base + QLatin1String(formPath));
+        std::vector<double> qt, curl;
+        QNetworkAccessManager manager;
+        for (int round = 0; round < rounds; ++round) {
+            const std::vector<double> q = qtRound(manager, url, requests);
+            const std::vector<double> c = curlRound(url, requests, caFile);
+            qt.insert(qt.end(), q.begin(), q.end());
+            curl.insert(curl.end(), c.begin(), c.end());
+        }
+        out << url.scheme().leftJustified(6)
+            << QString::asprintf("syncPostForm %.2f ms, curl %.2f ms (sitesim's answer time), "
+                                 "ratio %.2f\n",
+                   median(qt), median(curl), median(qt) / median(curl));
+    }
     return 0;
 }

@@ -12,6 +12,7 @@ function(paxendo_add_test name)
   target_link_libraries(${name} PRIVATE paxendo_common Qt5::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
     PAXENDO_PROGRAM_DIR="${PAXENDO_PROGRAM_DIR}"
+    PAXENDO_REFERENCE_ENGINE_DIR="${PAXENDO_REFERENCE_ENGINE_DIR}"
     PAXENDO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   if(T_GUI)
     add_test(NAME ${name} COMMAND ${PAXENDO_XVFB_RUN} $<TARGET_FILE:${name}>)

@@ -232,7 +232,7 @@ void CONTENT_DATA::scanContentFiles(const ScanLimits &limits)
         FolderWalk(*this, limits).collect(entry.absoluteFilePath(), true);
     } else if (entry.isFile()) {
         const QString filePath = entry.absoluteFilePath();
-        if (breaksUploadFields(entry.fileName()))
+        if (breaksUploadFields(filePath))
             skipped.append(ScanSkip { filePath, ScanSkip::FieldSeparator });
         else
             files.append(fileRecord(filePath, entry.fileName(), entry.size()));

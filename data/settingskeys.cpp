@@ -47,6 +47,9 @@ const SettingKey<QString> contentFooter        { "content_footer",       [] { re
 const SettingKey<int>     snapCount            { "snap_count",           [] { return 3; } };
 const SettingKey<QString> imagePath            { "image_path",           downloadFolder };
 const SettingKey<int>     snapNumber           { "snap_number",          [] { return 0; } };
+
+const SettingKey<int>     uploadParallelFiles  { "upload_parallel_files", [] { return 2; } };
+const SettingKey<int>     uploadBandwidthKiB   { "upload_bandwidth_kib", [] { return 0; } };
 // clang-format on
 
 } // namespace SettingsKeys

@@ -47,6 +47,10 @@ extern const SettingKey<int> snapCount; // snapshot count shown in the detail ed
 extern const SettingKey<QString> imagePath; // last folder of the picture chooser
 extern const SettingKey<int> snapNumber; // counter of snapshot extraction runs
 
+// Upload agent.
+extern const SettingKey<int> uploadParallelFiles; // files sent at once (at least 1)
+extern const SettingKey<int> uploadBandwidthKiB; // KiB/s over all files; 0: no limit
+
 } // namespace SettingsKeys
 
 // Names the store of both programs (organisation, application, native format)

@@ -23,6 +23,7 @@ const HostKey hostKeys[] = {
     { "hosts/image", "https://img.paxendo.com" },
     { "hosts/download", "http://down.paxendo.com" },
     { "hosts/resume", "https://stage.paxendo.com" },
+    { "hosts/upload", "https://upload.paxendo.com/files" },
 };
 
 // The cipher key of the remembered password: the same value must be used by

@@ -17,6 +17,7 @@ public:
         Image, // the picture host
         Download, // version document, installer and manual set-up
         Resume, // the host that lists the files of an interrupted upload
+        Upload, // the tus endpoint the upload agent sends the files to
     };
 
     // The configuration of the process, read on first use.
@@ -47,8 +48,8 @@ public:
     QString engineFolder() const { return m_engineFolder; }
 
 private:
-    // Resume is the last host role.
-    static constexpr int hostCount = static_cast<int>(Host::Resume) + 1;
+    // Upload is the last host role.
+    static constexpr int hostCount = static_cast<int>(Host::Upload) + 1;
 
     static SiteConfig load(const QString &path);
 

@@ -3,6 +3,10 @@
 #include "data/entrydata.h"
 #include "data/settingskeys.h"
 #include "editor/customspinbox.h"
+#include "editor/extractsnapshotdialog.h"
+#include "editor/htmlimageaddress.h"
+#include "editor/imageuploaddialog.h"
+#include "editor/postersearchdialog.h"
 #include "editor/titlecolorpicker.h"
 #include "editor/webeditorbridge.h"
 #include "frame/widgetutilities.h"
@@ -313,7 +317,12 @@ void ContentDetailEditor::onPosterSearchButtonClicked()
         return;
     // Once a poster is chosen the user searches inside the dialog.
     const QString search = m_posterEdit->text().simplified();
-    emit firePosterSearchRequested(record->hasPoster ? QString() : search);
+    PosterSearchDialog dialog;
+    if (!record->hasPoster && !search.isEmpty())
+        dialog.search(search);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    applyChosenPoster(dialog.selectedRelPoster(), dialog.selectedIdx(), dialog.selectedImageUrl());
 }
 
 void ContentDetailEditor::applyChosenPoster(
@@ -329,7 +338,9 @@ void ContentDetailEditor::applyChosenPoster(
     record->posterImageUrl = imageUrl;
     m_posterEdit->setText(relPoster);
     m_posterEdit->setReadOnly(true);
-    const QString picture = QStringLiteral("<img src=\"%1\" width=\"700\">").arg(imageUrl);
+    // The address comes from the site's answer: it goes into the page escaped.
+    const QString picture
+        = QStringLiteral("<img src=\"%1\" width=\"700\">").arg(htmlImageAddress(imageUrl));
     m_bridge->read([this, item, record, picture](const WebEditorBridge::Read &read) {
         if (read.ok && m_item == item)
             m_bridge->replaceContent(picture + read.html);
@@ -352,7 +363,9 @@ void ContentDetailEditor::onOpenImageUploadWindow()
 {
     if (!m_item)
         return;
-    emit fireImageUploadRequested();
+    ImageUploadDialog dialog;
+    if (dialog.exec() == QDialog::Accepted)
+        insertPictureTags(dialog.imageTags());
 }
 
 void ContentDetailEditor::insertPictureTags(const QStringList &imageTags)
@@ -379,5 +392,8 @@ void ContentDetailEditor::onExtractSnapshotClicked()
         showAlert(tr("성인 카테고리는 이미지 추출이 허용되지 않습니다."));
         return;
     }
-    emit fireSnapshotExtractionRequested(record, m_snapshotCount->value());
+    ExtractSnapshotDialog dialog(record, m_snapshotCount->value());
+    dialog.exec();
+    // The dialog is modal: the entry shown is still the one it worked on.
+    insertPictureTags(dialog.imageTags());
 }

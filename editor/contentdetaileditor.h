@@ -35,14 +35,6 @@ signals:
     // The record of item was just saved.
     void fireContentDetailEditorSave(QStandardItem *item);
 
-    // The three picture dialogs are run from their slots below. Until a dialog
-    // is built in there, its slot hands the request out through these signals,
-    // and the result comes back through applyChosenPoster() or insertPictureTags().
-    // The poster search, to start with searchText when it is not empty.
-    void firePosterSearchRequested(const QString &searchText);
-    void fireImageUploadRequested();
-    void fireSnapshotExtractionRequested(QSharedPointer<CONTENT_DATA> record, int perVideo);
-
 public slots:
     // Reads the page, waiting for it, and saves; returns once the save has run.
     void onContentEditorSave();
@@ -52,6 +44,8 @@ public slots:
     void onPosterSearchButtonClicked();
     void onTitleColorPickerDataChanged();
     void onOpenImageUploadWindow();
+    // Runs the snapshot extraction on the entry's videos and puts the
+    // pictures in at the caret; refused for an adult category.
     void onExtractSnapshotClicked();
 
     // A poster chosen in the poster search: stored in the record, the field

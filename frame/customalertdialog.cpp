@@ -1,16 +1,11 @@
 #include "frame/customalertdialog.h"
 
-#include "frame/framelesswindowsmanager.h"
-#include "frame/utilities.h"
-
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 
@@ -22,12 +17,8 @@ QSpacerItem *buttonRowSpacer()
 } // namespace
 
 CustomAlertDialog::CustomAlertDialog(QWidget *parent)
-    : QDialog(parent)
+    : FramelessDialog(parent)
 {
-    // The native window must exist before the first show, which hands it to
-    // the frameless layer.
-    setAttribute(Qt::WA_DontCreateNativeAncestors);
-    createWinId();
     setupForm();
     connect(m_positiveButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_negativeButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -132,94 +123,5 @@ void CustomAlertDialog::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    QDialog::keyPressEvent(event);
-}
-
-void CustomAlertDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    registerFrameless();
-}
-
-void CustomAlertDialog::registerFrameless()
-{
-    QWindow *window = windowHandle();
-    if (!window)
-        qFatal("Failed to retrieve the window handle.");
-    FramelessWindowsManager::addWindow(window);
-    applyBorderMargins();
-}
-
-// The platform gives the border in device pixels; layouts and painting use
-// device-independent ones.
-qreal CustomAlertDialog::borderThickness() const
-{
-    return Utilities::getWindowVisibleFrameBorderThickness(winId()) / devicePixelRatioF();
-}
-
-void CustomAlertDialog::applyBorderMargins()
-{
-    setBorderMargins(qRound(borderThickness()));
-}
-
-// Callers fix the size to what the contents need before the first show; the
-// border then comes on top of it, so a fixed size grows or shrinks with the
-// margins instead of leaving a minimum above the maximum.
-void CustomAlertDialog::setBorderMargins(int margin)
-{
-    const QMargins before = contentsMargins();
-    const QMargins after(margin, margin, margin, margin);
-    if (minimumSize() == maximumSize()) {
-        const QMargins change = after - before;
-        setFixedSize(
-            size() + QSize(change.left() + change.right(), change.top() + change.bottom()));
-    }
-    setContentsMargins(after);
-}
-
-void CustomAlertDialog::changeEvent(QEvent *event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange) {
-        // The border colour follows activation.
-        update();
-        return;
-    }
-    if (event->type() != QEvent::WindowStateChange)
-        return;
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        setBorderMargins(0);
-    else if (!(windowState() & Qt::WindowMinimized))
-        applyBorderMargins();
-}
-
-void CustomAlertDialog::paintEvent(QPaintEvent *event)
-{
-    QDialog::paintEvent(event);
-    if (windowState() != Qt::WindowNoState || Utilities::isWin11OrGreater())
-        return;
-    const qreal t = borderThickness();
-    const qreal w = width();
-    const qreal h = height();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(borderColor(), t, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter.drawLine(QLineF(0, 0, w, 0));
-    painter.drawLine(QLineF(w - t, 0, w - t, h));
-    painter.drawLine(QLineF(w, h - t, 0, h - t));
-    painter.drawLine(QLineF(0, h, 0, 0));
-}
-
-QColor CustomAlertDialog::borderColor() const
-{
-    if (!isActiveWindow())
-        return QColor(0x80, 0x80, 0x80);
-    const Utilities::ColorizationArea area = Utilities::getColorizationArea();
-    if (area == Utilities::ColorizationArea::TitleBarWindowBorder
-        || area == Utilities::ColorizationArea::AllAreas)
-        return Utilities::getColorizationColor();
-    return Qt::black;
+    FramelessDialog::keyPressEvent(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "frame/framelessdialog.h"
 
 class QFrame;
 class QLabel;
@@ -10,7 +10,7 @@ class QPushButton;
 // (notices) or two (questions), on a frameless window with a blue bar on its
 // left. exec() gives 1 for the positive button and 0 for the negative one or
 // a close by the window system; Escape and Return do nothing.
-class CustomAlertDialog : public QDialog {
+class CustomAlertDialog : public FramelessDialog {
     Q_OBJECT
 
 public:
@@ -24,24 +24,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void setupForm();
     QFrame *createFrame(const char *objectName, QSizePolicy::Policy horizontal);
     QPushButton *createButton(const char *objectName, const QString &text);
-    void registerFrameless();
-    qreal borderThickness() const;
-    void applyBorderMargins();
-    void setBorderMargins(int margin);
-    QColor borderColor() const;
 
     QFrame *m_leftBar = nullptr;
     QFrame *m_frameAlert = nullptr;
     QLabel *m_alertLabel = nullptr;
     QPushButton *m_positiveButton = nullptr;
     QPushButton *m_negativeButton = nullptr;
-    bool m_shown = false;
 };

@@ -85,8 +85,12 @@ bool FramelessWindowFilter::handlePress(const QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return false;
+    m_pressGlobal = event->globalPos();
+    m_pressGeometry = m_window->geometry();
     if (const Qt::Edges edges = edgesAt(event->windowPos())) {
-        m_window->startSystemResize(edges);
+        // Without a window manager that supports it the resize is ours.
+        if (!m_window->startSystemResize(edges))
+            m_manualResizeEdges = edges;
         return true;
     }
     if (!isInDragStrip(event))
@@ -96,13 +100,46 @@ bool FramelessWindowFilter::handlePress(const QMouseEvent *event)
     return true;
 }
 
+// The geometry at the press, its grabbed edges moved by the pointer's travel
+// and kept within the window's size limits.
+QRect FramelessWindowFilter::resizedGeometry(const QPoint &travel) const
+{
+    QRect rect = m_pressGeometry;
+    const QSize least = m_window->minimumSize();
+    const QSize most = m_window->maximumSize();
+    const auto clamp = [](int value, int low, int high) { return qBound(low, value, high); };
+    if (m_manualResizeEdges & Qt::LeftEdge)
+        rect.setLeft(rect.right() + 1
+            - clamp(m_pressGeometry.width() - travel.x(), least.width(), most.width()));
+    if (m_manualResizeEdges & Qt::RightEdge)
+        rect.setWidth(clamp(m_pressGeometry.width() + travel.x(), least.width(), most.width()));
+    if (m_manualResizeEdges & Qt::TopEdge)
+        rect.setTop(rect.bottom() + 1
+            - clamp(m_pressGeometry.height() - travel.y(), least.height(), most.height()));
+    if (m_manualResizeEdges & Qt::BottomEdge)
+        rect.setHeight(clamp(m_pressGeometry.height() + travel.y(), least.height(), most.height()));
+    return rect;
+}
+
 bool FramelessWindowFilter::handleMove(const QMouseEvent *event)
 {
+    const QPoint travel = event->globalPos() - m_pressGlobal;
+    if (m_manualMove) {
+        m_window->setPosition(m_pressGeometry.topLeft() + travel);
+        return true;
+    }
+    if (m_manualResizeEdges) {
+        m_window->setGeometry(resizedGeometry(travel));
+        return true;
+    }
     if (m_movePending) {
         const qreal travelled = (event->windowPos() - m_pressPos).manhattanLength();
         if (travelled >= QGuiApplication::styleHints()->startDragDistance()) {
             m_movePending = false;
-            m_window->startSystemMove();
+            // Without a window manager that supports it the move is ours.
+            m_manualMove = !m_window->startSystemMove();
+            if (m_manualMove)
+                m_window->setPosition(m_pressGeometry.topLeft() + travel);
         }
         return true;
     }
@@ -115,9 +152,12 @@ bool FramelessWindowFilter::handleMove(const QMouseEvent *event)
 
 bool FramelessWindowFilter::handleRelease(const QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !m_movePending)
+    if (event->button() != Qt::LeftButton
+        || !(m_movePending || m_manualMove || m_manualResizeEdges))
         return false;
     m_movePending = false;
+    m_manualMove = false;
+    m_manualResizeEdges = {};
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QVector>
 #include <QWindow>
 
@@ -11,7 +12,9 @@ class QMouseEvent;
 
 // The mouse handling of one frameless window: it watches the window's own
 // events before its widgets do and turns presses on the edges and in the top
-// strip into system resizes and moves. It lives as a child of its window.
+// strip into system resizes and moves; where the window manager supports
+// neither (the start calls fail), it moves and resizes the window itself from
+// the mouse events. It lives as a child of its window.
 class FramelessWindowFilter : public QObject {
     Q_OBJECT
 
@@ -35,6 +38,7 @@ private:
     bool handleDoubleClick(const QMouseEvent *event);
 
     Qt::Edges edgesAt(const QPointF &pos) const;
+    QRect resizedGeometry(const QPoint &travel) const;
     bool isInDragStrip(const QMouseEvent *event) const;
     bool isOverHitTestVisible(const QPoint &globalPos) const;
     void toggleMaximized();
@@ -49,6 +53,12 @@ private:
     // window manager's move grab.
     bool m_movePending = false;
     QPointF m_pressPos;
+    // Where the pointer and the window were at the press, for a move or a
+    // resize done here when the window manager cannot do it.
+    QPoint m_pressGlobal;
+    QRect m_pressGeometry;
+    bool m_manualMove = false;
+    Qt::Edges m_manualResizeEdges;
     bool m_cursorOverridden = false;
     QCursor m_savedCursor;
 };

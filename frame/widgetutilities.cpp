@@ -6,7 +6,9 @@
 
 #include <QAbstractButton>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
+#include <QWidget>
 
 void showAlert(const QString &text)
 {
@@ -32,4 +34,18 @@ void setButtonImage(QAbstractButton *button, const QString &imagePath, bool comp
                 : QStringLiteral(":/qss/button/imagebutton.qss"));
     button->setStyleSheet(sheet);
     button->setText(QString());
+}
+
+void paintWindowBorder(QWidget *window, qreal thickness, const QColor &color)
+{
+    const qreal t = thickness;
+    const qreal w = window->width();
+    const qreal h = window->height();
+    QPainter painter(window);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(color, t, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawLine(QLineF(0, 0, w, 0));
+    painter.drawLine(QLineF(w - t, 0, w - t, h));
+    painter.drawLine(QLineF(w, h - t, 0, h - t));
+    painter.drawLine(QLineF(0, h, 0, 0));
 }

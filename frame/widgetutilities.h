@@ -3,6 +3,8 @@
 #include <QString>
 
 class QAbstractButton;
+class QColor;
+class QWidget;
 
 // The shared helpers that need widgets.
 
@@ -14,3 +16,7 @@ void showAlert(const QString &text);
 // no border and no text. Compact also drops margin and padding. An image that
 // does not load leaves an empty icon of size 0 x 0.
 void setButtonImage(QAbstractButton *button, const QString &imagePath, bool compact);
+
+// Draws the one-line border of a frameless window along its edges: thickness
+// in device-independent pixels, antialiasing off, as the system would.
+void paintWindowBorder(QWidget *window, qreal thickness, const QColor &color);

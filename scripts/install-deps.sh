@@ -26,11 +26,30 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: nothing missing"
-  exit 0
+else
+  echo "install-deps: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-echo "install-deps: installing ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+# The tus server of the tests, the benchmark and the run command: npm packages
+# pinned by tools/tusserver/package-lock.json. It needs Node 20.19 or later.
+tusserver="$(dirname "$0")/../tools/tusserver"
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  echo "install-deps: Node.js (20.19 or later, with npm) is missing; install it to run the tus server" >&2
+  exit 1
+fi
+node_version="$(node --version)"
+if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then
+  echo "install-deps: Node.js $node_version is too old for the tus server; 20.19 or later is needed" >&2
+  exit 1
+fi
+if [ ! -f "$tusserver/node_modules/.package-lock.json" ] \
+  || [ "$tusserver/package-lock.json" -nt "$tusserver/node_modules/.package-lock.json" ]; then
+  echo "install-deps: npm ci in tools/tusserver (Node $node_version)"
+  (cd "$tusserver" && npm ci --no-audit --no-fund)
+else
+  echo "install-deps: tus server packages up to date (Node $node_version)"
+fi

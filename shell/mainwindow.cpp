@@ -1,9 +1,11 @@
 #include "shell/mainwindow.h"
 
+#include "compose/defaultsetupview.h"
 #include "compose/uploadview.h"
 #include "frame/customalertdialog.h"
 #include "frame/framelesswindowsmanager.h"
 #include "frame/utilities.h"
+#include "frame/widgetutilities.h"
 #include "resources/paxendoresources.h"
 #include "shell/mainwindowform.h"
 #include "shell/seenheader.h"
@@ -15,7 +17,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 
@@ -64,13 +65,11 @@ void mainwindow::setupTitleBar()
     setMenuWidget(titleBar);
 }
 
-// A stand-in until the default set-up view takes its place.
 void mainwindow::createWorkViews()
 {
     ui->stackBody->insertWidget(uploadViewPage, new UploadView());
-    auto *defaultSetupView = new QWidget();
-    defaultSetupView->setObjectName(QStringLiteral("defaultSetupView"));
-    ui->stackBody->insertWidget(defaultSetupViewPage, defaultSetupView);
+    m_defaultSetupView = new DefaultSetupView();
+    ui->stackBody->insertWidget(defaultSetupViewPage, m_defaultSetupView);
     ui->stackBody->setCurrentIndex(uploadViewPage);
 }
 
@@ -119,7 +118,7 @@ void mainwindow::onWorkViewShown()
     ui->sideMenu->onViwPageMoved(index);
     // The default set-up view reloads part of its form when told it is shown.
     if (index == defaultSetupViewPage)
-        QMetaObject::invokeMethod(ui->stackBody->currentWidget(), "fireVisible");
+        emit m_defaultSetupView->fireVisible();
 }
 
 void mainwindow::onWindowStateChanged()
@@ -199,16 +198,7 @@ void mainwindow::paintEvent(QPaintEvent *event)
     QMainWindow::paintEvent(event);
     if (windowState() != Qt::WindowNoState || Utilities::isWin11OrGreater())
         return;
-    const qreal t = borderThickness();
-    const qreal w = width();
-    const qreal h = height();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt::black, t, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter.drawLine(QLineF(0, 0, w, 0));
-    painter.drawLine(QLineF(w - t, 0, w - t, h));
-    painter.drawLine(QLineF(w, h - t, 0, h - t));
-    painter.drawLine(QLineF(0, h, 0, 0));
+    paintWindowBorder(this, borderThickness(), Qt::black);
 }
 
 void mainwindow::closeEvent(QCloseEvent *event)

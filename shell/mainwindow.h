@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class DefaultSetupView;
 struct MainWindowForm;
 struct TitleBarForm;
 
@@ -45,4 +46,5 @@ private:
 
     std::unique_ptr<MainWindowForm> ui;
     std::unique_ptr<TitleBarForm> m_titleBar;
+    DefaultSetupView *m_defaultSetupView = nullptr;
 };

@@ -30,8 +30,8 @@ void SeenHeader::setupForm()
     auto *row = new QHBoxLayout();
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(10);
-    const QMargins styleMargins = row->contentsMargins();
-    row->setContentsMargins(25, styleMargins.top(), 25, styleMargins.bottom());
+    // -1 keeps the style's own top and bottom margins.
+    row->setContentsMargins(25, -1, 25, -1);
     column->addLayout(row);
 
     m_headerLabel = addLabel("headerLabel");

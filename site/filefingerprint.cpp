@@ -57,13 +57,9 @@ QStringList fileFingerprints(const QStringList &paths)
 {
     if (paths.isEmpty())
         return QStringList();
-    // The pool is sized by the processors the process may really use (under
-    // taskset, a container's CPU set), not by every processor of the machine.
-    static const bool sized = [] {
-        QThreadPool::globalInstance()->setMaxThreadCount(usableCpuCount());
-        return true;
-    }();
-    Q_UNUSED(sized)
+    // The pool is sized by the processors the process may really use now
+    // (under taskset, a container's CPU set), not by every processor of the machine.
+    QThreadPool::globalInstance()->setMaxThreadCount(usableCpuCount());
     QFutureWatcher<QString> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);

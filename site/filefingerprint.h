@@ -10,7 +10,7 @@
 QString fileFingerprint(const QString &path);
 
 // The fingerprints of several files, in the order given, computed on the
-// global thread pool, several files at once; the pool is sized by the
-// processors the process may use (usableCpuCount) at the first call. The calling thread waits in a
+// global thread pool, several files at once; each call sizes the pool by the
+// processors the process may use (usableCpuCount). The calling thread waits in a
 // local event loop, so windows keep painting meanwhile.
 QStringList fileFingerprints(const QStringList &paths);

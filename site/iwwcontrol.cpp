@@ -9,14 +9,6 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
-namespace {
-
-// How long the embedded browser's cookie store may take to confirm one
-// cookie. A store that never confirms must not hold the login for ever.
-constexpr int cookieConfirmationMs = 5000;
-
-} // namespace
-
 IWWControl::IWWControl()
 {
     m_networkManager.setCookieJar(&m_cookieJar);
@@ -70,7 +62,7 @@ void IWWControl::syncCookiesToWebView()
     QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
     for (const QNetworkCookie &cookie : cookies) {
         store->setCookie(cookie, url);
-        bound.start(cookieConfirmationMs);
+        bound.start(m_cookieConfirmationMs);
         loop.exec();
         if (!bound.isActive())
             qWarning() << "cookie store did not confirm the cookie" << cookie.name();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "site/clearcookie.h"
+#include "site/paxendosite.h"
 #include "site/uploadenginehost.h"
 
 #include <QFileInfo>
@@ -22,8 +23,7 @@ class IWWControl {
 public:
     // One listed content: index, state code (0 to 3), title, sub category
     // code, download count, expiry.
-    using ContentListCallback = std::function<void(const QString &idx, int stateCode,
-        const QString &title, const QString &codeCate2, int dCnt, int expireDate)>;
+    using ContentListCallback = PaxendoSite::ContentListCallback;
 
     IWWControl();
     IWWControl(const IWWControl &) = delete;
@@ -60,6 +60,11 @@ public:
     // Creates the upload engine of the class id unless it exists already.
     bool setUploadControl(const QString &clsid);
     bool isEngineReady() const { return engineReady; }
+    // How long syncCookiesToWebView waits for the browser's cookie store to
+    // confirm one cookie (5000 ms): a store that never confirms must not hold
+    // the login for ever.
+    int cookieConfirmationMs() const { return m_cookieConfirmationMs; }
+    void setCookieConfirmationMs(int ms) { m_cookieConfirmationMs = ms; }
 
     QNetworkAccessManager *networkManager() { return &m_networkManager; }
     ClearCookie *cookieJar() { return &m_cookieJar; }
@@ -70,6 +75,7 @@ private:
     ClearCookie m_cookieJar;
     UploadEngineHost m_engineHost;
     bool engineReady = false;
+    int m_cookieConfirmationMs = 5000;
 };
 
 Q_DECLARE_INTERFACE(IWWControl, "wwUpload.IWWControl")

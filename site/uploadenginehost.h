@@ -9,10 +9,11 @@
 // The class id of the Paxendo site's upload engine.
 QString paxendoUploadEngineClassId();
 
-// Hosts the site's upload engine, a component found by its class id. Engines
-// are Qt plugins in the "engines" folder beside the program and in the folder
-// the configuration names; the first whose metadata declares the class id is
-// used. Calls go by signature, as the site's engine is driven elsewhere:
+// Hosts the site's upload engine, a component found by its class id. On
+// Windows it is the ActiveX control registered for the class id. Elsewhere
+// engines are Qt plugins in the "engines" folder beside the program and in
+// the folder the configuration names; the first whose metadata declares the
+// class id is used. Calls go by signature, as the site's engine is driven elsewhere:
 // nothing of the engine's own interface is compiled in.
 class UploadEngineHost : public QObject {
     Q_OBJECT

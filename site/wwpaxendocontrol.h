@@ -1,16 +1,16 @@
 #pragma once
 
 #include "site/iwwcontrol.h"
+#include "site/paxendosite.h"
 
-#include <QHash>
 #include <QObject>
 #include <QStringList>
 
-class QJsonObject;
-class QUrlQuery;
-
 // The control of the Paxendo site, the one site with an implementation; the
-// partner sites log in through it with a site code after the user id.
+// partner sites log in through it with a site code after the user id. The
+// exchanges themselves are PaxendoSite's (no widgets); the control adds the
+// category combos, the cookie hand-over to the web view and the alert that
+// shows the site's refusal of an entry.
 class wwPaxendoControl : public QObject, public IWWControl {
     Q_OBJECT
     Q_INTERFACES(IWWControl)
@@ -47,11 +47,7 @@ public:
     static const QString uploadEngineClassId;
 
 private:
-    bool checkItem(const QString &body);
-    void addFileFields(QUrlQuery &form, const CONTENT_DATA &content);
-    void startUpload(const QJsonObject &answer);
-
+    // The upload entries of the content being registered.
     QStringList uploadList;
-    // Fingerprints computed ahead, all files at once, for the registration in progress.
-    QHash<QString, QString> m_fingerprints;
+    PaxendoSite m_site;
 };

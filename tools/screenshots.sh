@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Takes pictures of stowline's login page, work page and close confirmation
+# Takes pictures of stowline's login page, work page, default setup page and close confirmation
 # at scale factors 1 and 2, against a sitesim of its own on a virtual
-# display of its own: docs/screenshots/{login,work,close}-{1,2}x.png.
+# display of its own: docs/screenshots/{login,work,setup,close}-{1,2}x.png.
 # Run after a build (scripts/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +27,7 @@ for scale in 1 2; do
     PAXENDO_SITE_CONF="$work/site.conf" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
     SHELLSHOTS_OUT="$shots" XVFB_DPI=96 XVFB_SCREEN="$((1800 * scale))x$((1000 * scale))x24" \
     ../../cmake/xvfb-exec.sh ./shellshots)
-  for name in login work close; do
+  for name in login work setup close; do
     cp "$shots/$name.png" "$out/$name-${scale}x.png"
   done
 done

@@ -192,6 +192,7 @@ const AVFrame *VideoSource::frameAt(double seconds)
 {
     const AVRational rate = m_stream->avg_frame_rate;
     const double halfFrame = rate.num > 0 && rate.den > 0 ? 0.5 / av_q2d(rate) : 0.02;
+    m_wanted = seconds - halfFrame;
     const AVFrame *frame = firstFrameFor(seconds, halfFrame);
     for (long decoded = 0; frame && decoded < maxForwardFrames; ++decoded) {
         if (secondsOf(*frame) + halfFrame >= seconds)
@@ -270,6 +271,11 @@ bool VideoSource::feedDecoder()
             av_packet_unref(m_packet.get());
             continue;
         }
+        // On the way to the wanted frame, a frame shown before it that no
+        // other frame refers to need not be decoded at all.
+        const bool early = m_packet->pts != AV_NOPTS_VALUE
+            && m_packet->pts * av_q2d(m_stream->time_base) < m_wanted;
+        m_decoder->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         const int sent = avcodec_send_packet(m_decoder.get(), m_packet.get());
         av_packet_unref(m_packet.get());
         if (sent >= 0)

@@ -56,6 +56,7 @@ private:
     double m_start = 0;
     double m_duration = 0;
     double m_position = -1; // seconds of the last decoded frame; -1 after a seek
+    double m_wanted = 0; // frames shown before this second are not asked for
     int m_rotation = 0;
     bool m_draining = false;
 };

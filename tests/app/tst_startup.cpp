@@ -98,7 +98,7 @@ void tst_Startup::missingEngineSendsUserToManualSetup()
 
 void tst_Startup::installedEngineLetsStartUpGoOn()
 {
-    SiteFixture site("[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n");
+    SiteFixture site("[engine]\nfolder=" PAXENDO_REFERENCE_ENGINE_DIR "\n");
     QVERIFY(site.isReady());
     BrowserStandIn browser;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
@@ -140,7 +140,7 @@ void tst_Startup::withoutEngineNoMainWindowIsMade()
 
 void tst_Startup::exitCodeIsThatOfTheEventLoop()
 {
-    SiteFixture site("[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n");
+    SiteFixture site("[engine]\nfolder=" PAXENDO_REFERENCE_ENGINE_DIR "\n");
     QVERIFY(site.isReady());
     MainWindowWatch watch(7);
     QSettings settings;

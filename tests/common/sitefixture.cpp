@@ -4,7 +4,8 @@
 #include "tools/sitesim/endpoints.h"
 
 SiteFixture::SiteFixture(const QByteArray &extraConf)
-    : m_previousConf(qgetenv("PAXENDO_SITE_CONF"))
+    : m_extraConf(extraConf)
+    , m_previousConf(qgetenv("PAXENDO_SITE_CONF"))
 {
     sitesim::installEndpoints(m_server);
     m_ready = m_dir.isValid() && m_server.start() && rewriteConf(extraConf);
@@ -32,4 +33,12 @@ bool SiteFixture::rewriteConf(const QByteArray &extraConf)
     qputenv("PAXENDO_SITE_CONF", confPath().toLocal8Bit());
     SiteConfig::reload();
     return true;
+}
+
+bool SiteFixture::reset()
+{
+    m_server.clearScript();
+    m_server.clearRequests();
+    sitesim::installEndpoints(m_server);
+    return m_ready && rewriteConf(m_extraConf);
 }

@@ -18,10 +18,16 @@ public:
     QString confPath() const;
     // Writes site.conf again with other extra lines and reloads the configuration.
     bool rewriteConf(const QByteArray &extraConf);
+    // As built: the site's endpoints with a fresh state (no session, no
+    // registered content), no scripted answer, no recorded request, and the
+    // configuration with the constructor's extra lines. For a fixture built
+    // once per test case and reset between its functions.
+    bool reset();
 
 private:
     QTemporaryDir m_dir;
     sitesim::Server m_server;
+    QByteArray m_extraConf;
     QByteArray m_previousConf;
     bool m_ready = false;
 };

@@ -39,6 +39,8 @@ private slots:
     void linkedFoldersAreEnteredOnce_data();
     void linkedFoldersAreEnteredOnce();
     void leftOutEntriesAreReported();
+    void separatorInAChosenPathIsReported_data();
+    void separatorInAChosenPathIsReported();
     void unreadableNamesAreReported();
     void unreadableFolderIsReported();
     void boundsStopTheScan_data();
@@ -275,6 +277,29 @@ void tst_ContentData::leftOutEntriesAreReported()
         (QStringList { "X/extras LinkOutside", "X/root LinkOutside", "X/sep||dir FieldSeparator",
             "X/a||b.mp4 FieldSeparator", "X/broken NotRegularFile", "X/link.mp4 LinkOutside",
             "X/pipe NotRegularFile", "X/trail| FieldSeparator" }));
+}
+
+// The whole path goes into the site's upload entry, so a "||" in the chosen
+// file's name or in any folder above it leaves the file out.
+void tst_ContentData::separatorInAChosenPathIsReported_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("file name") << QStringLiteral("X/a||b.mp4");
+    QTest::newRow("folder above a chosen file") << QStringLiteral("Y||Z/c.mp4");
+    QTest::newRow("chosen folder") << QStringLiteral("Y||Z");
+}
+
+void tst_ContentData::separatorInAChosenPathIsReported()
+{
+    QFETCH(QString, chosen);
+    makeTree({ "X/a||b.mp4", "Y||Z/c.mp4" });
+
+    Entry content;
+    content.path = at(chosen);
+    content.scanContentFiles();
+
+    QCOMPARE(relativePaths(content), QStringList());
+    QCOMPARE(skips(content), QStringList { chosen + QStringLiteral(" FieldSeparator") });
 }
 
 void tst_ContentData::unreadableNamesAreReported()

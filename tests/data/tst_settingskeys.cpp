@@ -14,6 +14,8 @@ private slots:
     void init();
 
     void storeOfBothPrograms();
+    void storedNamesAndDefaults_data();
+    void storedNamesAndDefaults();
     void sameKeyWithTwoDefaults();
     void folderDefaultsFollowTheUser();
     void storedTextsConvertToTheKeyType();
@@ -49,6 +51,67 @@ void tst_SettingsKeys::storeOfBothPrograms()
     const QString file = QSettings().fileName();
     QVERIFY2(file.startsWith(m_home.path()), qPrintable(file));
     QVERIFY2(file.endsWith(QLatin1String("/Paxendo/zezar_ivoduv.conf")), qPrintable(file));
+}
+
+namespace {
+
+template <typename T>
+void addKeyRow(const char *row, const SettingKey<T> &key, const char *name, const QVariant &absent)
+{
+    QTest::newRow(row) << QString::fromLatin1(key.name) << QString::fromLatin1(name)
+                       << QVariant::fromValue(key.read()) << absent;
+}
+
+} // namespace
+
+// The stored files of earlier versions rely on these names and on what an
+// absent key reads as: they are an outside interface, pinned here one by one.
+void tst_SettingsKeys::storedNamesAndDefaults_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expectedName");
+    QTest::addColumn<QVariant>("absent");
+    QTest::addColumn<QVariant>("expectedAbsent");
+    namespace K = SettingsKeys;
+    QSettings().clear(); // what every key reads as when absent
+    const QString downloads
+        = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation).value(0);
+    addKeyRow("siteSelect", K::siteSelect, "site_select", 0);
+    addKeyRow("userId", K::userId, "user_id", QString());
+    addKeyRow("userPw", K::userPw, "user_pw", QString());
+    addKeyRow("autoLogin", K::autoLogin, "auto_login", false);
+    addKeyRow("userIdMemorys", K::userIdMemorys, "user_id_memorys", false);
+    addKeyRow("beta", K::beta, "beta", QStringLiteral("N"));
+    addKeyRow("updateVersion", K::updateVersion, "update_version", 0);
+    addKeyRow("defaultDirectory", K::defaultDirectory, "default_directory", downloads);
+    addKeyRow("mainCate", K::mainCate, "main_cate", QString());
+    addKeyRow("mainCateOfNewEntry", K::mainCateOfNewEntry, "main_cate", QStringLiteral("영화"));
+    addKeyRow("subCate", K::subCate, "sub_cate", QString());
+    addKeyRow("subCateOfNewEntry", K::subCateOfNewEntry, "sub_cate", QStringLiteral("최신/미개봉"));
+    addKeyRow("titleColor", K::titleColor, "title_color", 0);
+    addKeyRow("titleBold", K::titleBold, "title_bold", false);
+    addKeyRow("isAdult", K::isAdult, "is_adult", false);
+    addKeyRow("titleHeader", K::titleHeader, "title_header", QString());
+    addKeyRow("titleFooter", K::titleFooter, "title_footer", QString());
+    addKeyRow("snapCheck", K::snapCheck, "snap_check", false);
+    addKeyRow("snapPreCount", K::snapPreCount, "snap_pre_count", 3);
+    addKeyRow("contentHeaderCheck", K::contentHeaderCheck, "content_header_check", false);
+    addKeyRow("contentFooterCheck", K::contentFooterCheck, "content_footer_check", false);
+    addKeyRow("contentHeader", K::contentHeader, "content_header", QString());
+    addKeyRow("contentFooter", K::contentFooter, "content_footer", QString());
+    addKeyRow("snapCount", K::snapCount, "snap_count", 3);
+    addKeyRow("imagePath", K::imagePath, "image_path", downloads);
+    addKeyRow("snapNumber", K::snapNumber, "snap_number", 0);
+}
+
+void tst_SettingsKeys::storedNamesAndDefaults()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expectedName);
+    QFETCH(QVariant, absent);
+    QFETCH(QVariant, expectedAbsent);
+    QCOMPARE(name, expectedName);
+    QCOMPARE(absent, expectedAbsent);
 }
 
 void tst_SettingsKeys::sameKeyWithTwoDefaults()

@@ -3,24 +3,34 @@
 #include "data/entrydata.h"
 #include "data/settingskeys.h"
 #include "editor/customspinbox.h"
+#include "editor/imageuploaddialog.h"
+#include "editor/postersearchdialog.h"
 #include "editor/titlecolorpicker.h"
 #include "editor/webeditorbridge.h"
+#include "site/wwcontrolfactory.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/testvideos.h"
 #include "tests/common/webenginetestmain.h"
 #include "tests/editor/webpagetools.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
+#include <QTimer>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <memory>
 
@@ -34,6 +44,47 @@ IsolatedHome home;
 const QByteArray pagePath = "/contents/uploadEditor.html";
 const int pageStartMs = 30000;
 const QString validTitle = QStringLiteral("[영화] 열 글자가 넘는 제목");
+const QByteArray posterPath = "/duro/poster.php";
+
+// Runs the action on the first modal dialog of type T once it is on the
+// screen. An action that returns false rejects the dialog, so a failed check
+// cannot leave the test waiting in its modal loop.
+template <typename T> void whenModal(QObject *context, std::function<bool(T *)> action)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (!action(dialog))
+            dialog->reject();
+    });
+    poll->start(10);
+}
+
+QAbstractItemModel *posterRows(PosterSearchDialog *dialog)
+{
+    return dialog->findChild<QListView *>(QStringLiteral("posterListView"))->model();
+}
+
+// Registers the first candidate once the search has listed some.
+bool registerFirstPoster(PosterSearchDialog *dialog)
+{
+    if (!QTest::qWaitFor([dialog] { return posterRows(dialog)->rowCount() > 0; }, 10000))
+        return false;
+    auto *list = dialog->findChild<QListView *>(QStringLiteral("posterListView"));
+    list->setCurrentIndex(list->model()->index(0, 0));
+    dialog->findChild<QPushButton *>(QStringLiteral("posterRegistrationButton"))->click();
+    return dialog->result() == QDialog::Accepted;
+}
+
+QString catalogueAddress(const SiteFixture &site, const char *idx)
+{
+    return const_cast<SiteFixture &>(site).server().httpBase()
+        + QStringLiteral("/duro/poster/%1.png").arg(QLatin1String(idx));
+}
 
 } // namespace
 
@@ -64,9 +115,10 @@ private slots:
     void posterSearchStartsWithTheFieldText_data();
     void posterSearchStartsWithTheFieldText();
     void eachChosenPosterGoesOnTop();
+    void posterAddressGoesInEscaped();
     void picturesGoToTheCaret();
-    void snapshotsRefusedForAdultCategories_data();
-    void snapshotsRefusedForAdultCategories();
+    void snapshotsGoToTheCaretExceptForAdults_data();
+    void snapshotsGoToTheCaretExceptForAdults();
     void savedValuesReachTheRegistration();
 
     void unreadablePageKeepsTheDescription_data();
@@ -83,9 +135,11 @@ private:
     }
 
     std::unique_ptr<SiteFixture> m_site;
+    QTemporaryDir m_videos;
     std::unique_ptr<ContentDetailEditor> m_editor;
     QStandardItemModel m_rows;
     AlertCatcher *m_alerts = nullptr;
+    QTemporaryDir m_pictures;
 };
 
 void tst_ContentDetailEditor::initTestCase()
@@ -93,6 +147,20 @@ void tst_ContentDetailEditor::initTestCase()
     qRegisterMetaType<QStandardItem *>();
     m_site = std::make_unique<SiteFixture>();
     QVERIFY(m_site->isReady());
+    // Pictures are uploaded by the shared control, as a logged-in seller.
+
+    QString nickname;
+    QString message;
+    QVERIFY(wwControlFactory::instance()->defaultControl()->login(
+        QStringLiteral("demo"), QStringLiteral("demo1234"), nickname, message));
+    QVERIFY(m_pictures.isValid());
+
+    QVERIFY(m_videos.isValid());
+    TestVideo video;
+    video.fileName = QStringLiteral("clip.mp4");
+    video.seconds = 4;
+    QString error;
+    QVERIFY2(makeTestVideos(m_videos.path(), { video }, &error), qPrintable(error));
     m_editor = std::make_unique<ContentDetailEditor>();
     m_editor->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
@@ -412,42 +480,96 @@ void tst_ContentDetailEditor::posterSearchStartsWithTheFieldText()
     m_editor->setContentItem(record->item);
     auto *field = child<QLineEdit>(QStringLiteral("postereLineEdit"));
     field->setText(QStringLiteral("  기생충   2019 "));
-    QSignalSpy requested(m_editor.get(), &ContentDetailEditor::firePosterSearchRequested);
+    m_site->server().clearRequests();
 
+    QString searched;
+    QList<sitesim::Request> sent;
+    whenModal<PosterSearchDialog>(this, [&](PosterSearchDialog *dialog) {
+        searched
+            = dialog->findChild<QLineEdit *>(QStringLiteral("posterSearchButton2LineEdit"))->text();
+        // Nothing in the catalogue has that title: the answer is a message.
+        const bool answered = QTest::qWaitFor(
+            [&] { return !m_alerts->texts().isEmpty() || search.isEmpty(); }, 10000);
+        sent = m_site->server().requests(posterPath);
+        dialog->findChild<QPushButton *>(QStringLiteral("posterCloseButton"))->click();
+        return answered;
+    });
     if (byReturn)
         QTest::keyClick(field, Qt::Key_Return);
     else
         QTest::mouseClick(child<QPushButton>(QStringLiteral("searchPosterButton")), Qt::LeftButton);
 
-    QCOMPARE(requested.count(), 1);
-    QCOMPARE(requested.at(0).at(0).toString(), search);
+    QCOMPARE(searched, search);
+    QCOMPARE(sent.size(), search.isEmpty() ? 0 : 1);
+    if (!search.isEmpty())
+        QCOMPARE(QByteArray::fromPercentEncoding(sent.first().query),
+            "title=" + QTextCodec::codecForName("EUC-KR")->fromUnicode(search));
+    // Closed without a poster: nothing changes.
+    QCOMPARE(field->text(), QStringLiteral("  기생충   2019 "));
+    QVERIFY(record->relPoster.isEmpty());
 }
 
 void tst_ContentDetailEditor::eachChosenPosterGoesOnTop()
 {
     QSharedPointer<CONTENT_DATA> record = newEntry(validTitle, QStringLiteral("<p>본문</p>"));
     m_editor->setContentItem(record->item);
-    const QString first = QStringLiteral("http://127.0.0.1:1/poster1.jpg");
-    const QString second = QStringLiteral("http://127.0.0.1:1/poster2.jpg");
+    auto *field = child<QLineEdit>(QStringLiteral("postereLineEdit"));
+    auto *button = child<QPushButton>(QStringLiteral("searchPosterButton"));
+    field->setText(QStringLiteral("Starlight Voyage"));
 
-    m_editor->applyChosenPoster(QStringLiteral("첫 포스터"), QStringLiteral("11"), first);
+    // The field's title is searched at once; the first of two candidates is taken.
+    whenModal<PosterSearchDialog>(this, registerFirstPoster);
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QString first = catalogueAddress(*m_site, "70101");
+    QCOMPARE(record->posterImageUrl, first);
     QTRY_VERIFY(pageContent(*m_editor).startsWith(QLatin1String("<img")));
-    m_editor->applyChosenPoster(QStringLiteral("둘째 포스터"), QStringLiteral("22"), second);
+    QCOMPARE(field->text(), QStringLiteral("별빛 항해 (Starlight Voyage, 2021)"));
+    QVERIFY(field->isReadOnly());
+
+    // The second time the dialog starts empty and the user searches in it.
+    QString startedWith = QStringLiteral("(not shown)");
+    whenModal<PosterSearchDialog>(this, [&startedWith](PosterSearchDialog *dialog) {
+        startedWith
+            = dialog->findChild<QLineEdit *>(QStringLiteral("posterSearchButton2LineEdit"))->text();
+        dialog->search(QStringLiteral("서울"));
+        return registerFirstPoster(dialog);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(startedWith, QString());
+    const QString second = catalogueAddress(*m_site, "70102");
 
     const QString both = QStringLiteral("<img src=\"%1\" width=\"700\"><img src=\"%2\" "
                                         "width=\"700\"><p>본문</p>")
                              .arg(second, first);
     QTRY_COMPARE(pageContent(*m_editor), both);
     QVERIFY(record->hasPoster);
-    QCOMPARE(record->relPoster, QStringLiteral("둘째 포스터"));
-    QCOMPARE(record->relateIdx, QStringLiteral("22"));
+    QCOMPARE(record->relPoster, QStringLiteral("서울의 밤 (Seoul Nights, 2019)"));
+    QCOMPARE(record->relateIdx, QStringLiteral("70102"));
     QCOMPARE(record->posterImageUrl, second);
-    auto *field = child<QLineEdit>(QStringLiteral("postereLineEdit"));
-    QCOMPARE(field->text(), QStringLiteral("둘째 포스터"));
-    QVERIFY(field->isReadOnly());
+    QCOMPARE(field->text(), record->relPoster);
 
     m_editor->onContentEditorSave();
     QCOMPARE(record->description, both);
+}
+
+void tst_ContentDetailEditor::posterAddressGoesInEscaped()
+{
+    QSharedPointer<CONTENT_DATA> record = newEntry(validTitle, QStringLiteral("<p>본문</p>"));
+    m_editor->setContentItem(record->item);
+    const QString hostile
+        = QStringLiteral("http://127.0.0.1:1/p.png\" onerror=\"document.title='hit'");
+    m_editor->applyChosenPoster(QStringLiteral("포스터"), QStringLiteral("1"), hostile);
+    QTRY_VERIFY(pageContent(*m_editor).startsWith(QLatin1String("<img")));
+
+    auto *view = child<QWebEngineView>(QStringLiteral("contentEditor"));
+    QCOMPARE(evaluate(view->page(), QStringLiteral("document.querySelectorAll('[onerror]').length"))
+                 .toInt(),
+        0);
+    QCOMPARE(pageContent(*m_editor),
+        QStringLiteral("<img src=\"http://127.0.0.1:1/p.png%22%20onerror=%22document.title='hit'\" "
+                       "width=\"700\"><p>본문</p>"));
+    // The record keeps the address as the site gave it.
+    QCOMPARE(record->posterImageUrl, hostile);
 }
 
 void tst_ContentDetailEditor::picturesGoToTheCaret()
@@ -456,49 +578,77 @@ void tst_ContentDetailEditor::picturesGoToTheCaret()
     m_editor->setContentItem(record->item);
     auto *view = child<QWebEngineView>(QStringLiteral("contentEditor"));
     QVERIFY(placeCaret(view->page(), 1));
-    QSignalSpy asked(m_editor.get(), &ContentDetailEditor::fireImageUploadRequested);
+    QStringList paths;
+    for (const QSize &size : { QSize(30, 20), QSize(40, 20) }) {
+        paths.append(m_pictures.filePath(QStringLiteral("%1.png").arg(size.width())));
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QVERIFY(picture.save(paths.last()));
+    }
 
+    // The page's picture button opens the dialog; its uploads come back as tags.
+    QStringList tags;
+    whenModal<ImageUploadDialog>(this, [&paths, &tags](ImageUploadDialog *dialog) {
+        for (const QString &path : qAsConst(paths))
+            dialog->addImage(path);
+        dialog->findChild<QPushButton *>(QStringLiteral("imageUploadRegistrationButton"))->click();
+        tags = dialog->imageTags();
+        return true;
+    });
     QVERIFY(click(view, QStringLiteral("#photoButton")));
-    QTRY_COMPARE(asked.count(), 1);
-    m_editor->insertPictureTags({ QStringLiteral("<img src=\"http://127.0.0.1:1/a.png\">"),
-        QStringLiteral("<img src=\"http://127.0.0.1:1/b.png\">") });
+    QTRY_COMPARE(tags.size(), 2);
+    QVERIFY(tags.at(0).startsWith(QLatin1String("<img width=\"30\" height=\"20\" src=\"")));
+    QVERIFY(tags.at(1).startsWith(QLatin1String("<img width=\"40\" height=\"20\" src=\"")));
 
-    QCOMPARE(pageContent(*m_editor),
-        QStringLiteral("<p>가<img src=\"http://127.0.0.1:1/a.png\"><br>"
-                       "<img src=\"http://127.0.0.1:1/b.png\">나</p>"));
+    QTRY_COMPARE(pageContent(*m_editor),
+        QStringLiteral("<p>가") + tags.join(QStringLiteral("<br>")) + QStringLiteral("나</p>"));
 }
 
-void tst_ContentDetailEditor::snapshotsRefusedForAdultCategories_data()
+void tst_ContentDetailEditor::snapshotsGoToTheCaretExceptForAdults_data()
 {
     QTest::addColumn<QString>("mainCategory");
+    QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("adult") << "성인" << true;
-    QTest::newRow("a name containing adult") << "성인애니" << true;
-    QTest::newRow("movies") << "영화" << false;
+    QTest::addColumn<int>("pictures"); // put in at the caret
+    const QStringList video { QStringLiteral("clip.mp4") };
+    QTest::newRow("adult") << "성인" << video << true << 0;
+    QTest::newRow("a name containing adult") << "성인애니" << video << true << 0;
+    QTest::newRow("movies, no videos") << "영화" << QStringList() << false << 0;
+    QTest::newRow("movies, one video") << "영화" << video << false << 4;
 }
 
-void tst_ContentDetailEditor::snapshotsRefusedForAdultCategories()
+void tst_ContentDetailEditor::snapshotsGoToTheCaretExceptForAdults()
 {
     QFETCH(QString, mainCategory);
+    QFETCH(QStringList, files);
     QFETCH(bool, refused);
+    QFETCH(int, pictures);
     QSharedPointer<CONTENT_DATA> record = newEntry(validTitle, QString());
     record->mainCateName = mainCategory;
+    for (const QString &name : files) {
+        auto file = QSharedPointer<FILE_DATA>::create();
+        file->path = m_videos.filePath(name);
+        file->name = name;
+        record->files.append(file);
+    }
     m_editor->setContentItem(record->item);
     child<CustomSpinBox>(QStringLiteral("extractSnapshotCountSpinBox"))->setValue(4);
-    QSignalSpy requested(m_editor.get(), &ContentDetailEditor::fireSnapshotExtractionRequested);
+    const int runs = SettingsKeys::snapNumber.read();
 
+    // The extraction runs the real extractor and uploads to sitesim.
     QTest::mouseClick(child<QPushButton>(QStringLiteral("extractSnapshotButton")), Qt::LeftButton);
 
     if (refused) {
         QCOMPARE(m_alerts->texts(),
             QStringList { QStringLiteral("성인 카테고리는 이미지 추출이 허용되지 않습니다.") });
-        QCOMPARE(requested.count(), 0);
+        QCOMPARE(SettingsKeys::snapNumber.read(), runs);
     } else {
         QVERIFY(m_alerts->texts().isEmpty());
-        QCOMPARE(requested.count(), 1);
-        QCOMPARE(requested.at(0).at(0).value<QSharedPointer<CONTENT_DATA>>(), record);
-        QCOMPARE(requested.at(0).at(1).toInt(), 4);
+        QCOMPARE(SettingsKeys::snapNumber.read(), runs + 1);
     }
+    const QRegularExpression picture(
+        QStringLiteral("<img width=\"320\" height=\"240\" src=\"http://[^\"]+\">"));
+    QCOMPARE(pageContent(*m_editor).count(picture), pictures);
 }
 
 void tst_ContentDetailEditor::savedValuesReachTheRegistration()

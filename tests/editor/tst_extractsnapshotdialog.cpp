@@ -3,6 +3,7 @@
 #include "site/wwcontrolfactory.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/testfile.h"
 #include "tests/common/testvideos.h"
 
 #include <QApplication>
@@ -96,10 +97,8 @@ void tst_ExtractSnapshotDialog::initTestCase()
         still.fill(QColor::fromHsv(i * 60, 200, 200));
         QVERIFY(still.save(fixture(QStringLiteral("%1.jpg").arg(i)), "JPG"));
     }
-    QFile precious(fixture(QStringLiteral("precious.txt")));
-    QVERIFY(precious.open(QIODevice::WriteOnly));
-    precious.write("the user's own file");
-    precious.close();
+    QVERIFY(!writeTestFile(m_dir.path(), QStringLiteral("precious.txt"), "the user's own file")
+                 .isEmpty());
 
     // It finds the fixtures beside itself.
     m_standIn = fixture(QStringLiteral("standinextractor.sh"));
@@ -109,12 +108,9 @@ void tst_ExtractSnapshotDialog::initTestCase()
 
     // The stand-in never reads the videos: empty files with video names do.
     m_media = fixture(QStringLiteral("media"));
-    QVERIFY(QDir().mkpath(m_media));
     for (const char *name : { "clip.mp4", "a.mp4", "b.mkv", "mixed.avi", "hang.mp4", "nojson.mp4",
-             "noimage.wmv", "chatty.mov", "outside.mp4", "wait.mp4", "notes.txt", "cover.png" }) {
-        QFile media(QDir(m_media).filePath(QLatin1String(name)));
-        QVERIFY(media.open(QIODevice::WriteOnly));
-    }
+             "noimage.wmv", "chatty.mov", "outside.mp4", "wait.mp4", "notes.txt", "cover.png" })
+        QVERIFY(!writeTestFile(m_media, QLatin1String(name), QByteArray()).isEmpty());
     TestVideo video;
     video.fileName = QStringLiteral("real.mp4");
     video.seconds = 4;

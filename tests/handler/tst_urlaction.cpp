@@ -63,7 +63,8 @@ private slots:
     void missingCredentialMakesNoControl_data();
     void missingCredentialMakesNoControl();
     void engineNotInstalled();
-    void shippedEngineJournalsTheMaskedKey();
+    void referenceEngineJournalsTheMaskedKey();
+    void shippedEngineSpoolsTheJobWithoutAgent();
     void logLinesMaskTheCredential_data();
     void logLinesMaskTheCredential();
     void unsupportedActionDoesNothing();
@@ -277,11 +278,11 @@ void tst_UrlAction::engineNotInstalled()
     QVERIFY(!QFile::exists(journalPath()));
 }
 
-// The build's own hovlink loads the reference engine from beside itself.
-void tst_UrlAction::shippedEngineJournalsTheMaskedKey()
+// The reference engine named by the configuration journals the calls, the key masked.
+void tst_UrlAction::referenceEngineJournalsTheMaskedKey()
 {
-    QVERIFY(m_site->rewriteConf(QByteArray()));
-    const HovlinkOutcome outcome = run({ demoUrl() }, builtHovlink);
+    QVERIFY(m_site->rewriteConf("[engine]\nfolder=" PAXENDO_REFERENCE_ENGINE_DIR "\n"));
+    const HovlinkOutcome outcome = run({ demoUrl() }, m_program);
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(journal(),
         QStringList({ QStringLiteral("UpLoadInit() []"),
@@ -289,6 +290,37 @@ void tst_UrlAction::shippedEngineJournalsTheMaskedKey()
             QStringLiteral("UpLoadInfo(const QString&) [\"50002\"]"),
             QStringLiteral("UpLoadInfo(const QString&) [\"50003\"]"),
             QStringLiteral("UpLoadEnd(const QString&, const QString&) [\"bob\",\"********\"]") }));
+}
+
+// The build's own hovlink loads the shipped engine from beside itself, which
+// hands the job to the upload agent; with no agent program to start, the job
+// is kept, owner-only, in the spool for the agent's next start, and the
+// warning says why.
+void tst_UrlAction::shippedEngineSpoolsTheJobWithoutAgent()
+{
+    QVERIFY(m_site->rewriteConf(QByteArray()));
+    QProcessEnvironment environment = homeEnvironment(m_home->path(), m_site->confPath());
+    environment.insert(
+        QStringLiteral("PAXENDO_UPLOAD_AGENT"), m_home->filePath(QStringLiteral("none")));
+    const HovlinkOutcome outcome = runHovlink({ demoUrl() }, environment, builtHovlink);
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.output.contains(QStringLiteral("업로드 에이전트 프로그램이 없습니다")),
+        qPrintable(outcome.output));
+    QVERIFY(!outcome.output.contains(QStringLiteral("k3y")));
+
+    const QDir spool(m_home->filePath(QStringLiteral("data/Paxendo/zezar_ivoduv/upload-spool")));
+    const QStringList jobs = spool.entryList({ QStringLiteral("*.job") }, QDir::Files);
+    QCOMPARE(jobs.size(), 1);
+    QFile job(spool.filePath(jobs.first()));
+    QCOMPARE(job.permissions()
+            & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QFile::Permissions());
+    QVERIFY(job.open(QIODevice::ReadOnly));
+    const QJsonObject spooled = QJsonDocument::fromJson(job.readAll()).object();
+    QCOMPARE(spooled.value(QLatin1String("user")).toString(), QStringLiteral("bob"));
+    QCOMPARE(spooled.value(QLatin1String("key")).toString(), QStringLiteral("k3y"));
+    QCOMPARE(spooled.value(QLatin1String("items")).toArray(),
+        QJsonArray({ QStringLiteral("50001"), QStringLiteral("50002"), QStringLiteral("50003") }));
 }
 
 void tst_UrlAction::logLinesMaskTheCredential_data()
@@ -348,46 +380,17 @@ void tst_UrlAction::unsupportedActionDoesNothing()
     QVERIFY(!QFile::exists(journalPath()));
 }
 
+// The refusals themselves are tst_urlcheck's; here the program shows that a
+// refused argument, the URL or one after it, stops everything.
 void tst_UrlAction::refusedUrlsDoNothing_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("reason");
 
     const QString controlCharacter = QStringLiteral("URL에 제어 문자가 있습니다");
-    const auto withValue = [](const QString &value) {
-        return QStringList { QStringLiteral("paxendoupload://resume?user=bob&userpw=k3y&item=")
-            + value };
-    };
-    QTest::newRow("https") << QStringList {
-        QStringLiteral("https://resume?user=bob&userpw=k3y&item=7")
-    } << QStringLiteral("paxendoupload:// URL만 처리합니다");
-    QTest::newRow("file") << QStringList { QStringLiteral("file:///etc/passwd") }
-                          << QStringLiteral("paxendoupload:// URL만 처리합니다");
-    QTest::newRow("no scheme") << QStringList { QStringLiteral("resume?user=bob&userpw=k3y") }
-                               << QStringLiteral("paxendoupload:// URL만 처리합니다");
-    QTest::newRow("empty") << QStringList { QString() }
-                           << QStringLiteral("URL 형식이 올바르지 않습니다");
-    QTest::newRow("one character too long")
-        << QStringList { urlOfLength(4097) }
-        << QStringLiteral("URL이 너무 깁니다 (4097자, 최대 4096자)");
-    QTest::newRow("line feed") << withValue(QStringLiteral("7\n[resume] forged"))
-                               << controlCharacter;
-    QTest::newRow("tab") << withValue(QStringLiteral("7\t8")) << controlCharacter;
-    QTest::newRow("delete") << withValue(QStringLiteral("7\x7f")) << controlCharacter;
-    QTest::newRow("C1 control") << withValue(QStringLiteral("7\u0085")) << controlCharacter;
-    QTest::newRow("encoded line feed") << withValue(QStringLiteral("7%0A8")) << controlCharacter;
-    QTest::newRow("encoded nul in a key")
-        << QStringList { QStringLiteral("paxendoupload://resume?user=bob&userpw=k3y&it%00em=7") }
-        << controlCharacter;
-    QTest::newRow("encoded escape in the path")
-        << QStringList { QStringLiteral("paxendoupload://resume/a%1Bb?user=bob&userpw=k3y&item=7") }
-        << controlCharacter;
-    QTest::newRow("encoded escape in the action")
-        << QStringList { QStringLiteral("paxendoupload://res%1Bume?user=bob&userpw=k3y&item=7") }
-        << QStringLiteral("URL 형식이 올바르지 않습니다");
-    QTest::newRow("invalid host") << QStringList {
-        QStringLiteral("paxendoupload://[resume?user=bob&userpw=k3y&item=7")
-    } << QStringLiteral("URL 형식이 올바르지 않습니다");
+    QTest::newRow("line feed in the URL") << QStringList {
+        QStringLiteral("paxendoupload://resume?user=bob&userpw=k3y&item=7\n[resume] forged")
+    } << controlCharacter;
     QTest::newRow("second argument refused")
         << QStringList { demoUrl(), QStringLiteral("second\nline") } << controlCharacter;
 }

@@ -119,7 +119,9 @@ void tst_Package::initTestCase()
     QVERIFY(isInstalled());
     const Run list = run(QStringLiteral("dpkg"), { QStringLiteral("-L"), packageName });
     m_installedPaths = list.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY(m_installedPaths.contains(programDir + QStringLiteral("/stowline")));
+    for (const QString &file : { QStringLiteral("stowline"), QStringLiteral("hovlink"),
+             QStringLiteral("site.db"), QStringLiteral("translations/qt_ko.qm") })
+        QVERIFY2(m_installedPaths.contains(programDir + QLatin1Char('/') + file), qPrintable(file));
 }
 
 void tst_Package::cleanupTestCase()
@@ -214,6 +216,7 @@ void tst_Package::launcherReachesTheLoginPage()
     QProcess stowline;
     stowline.setProcessEnvironment(environment);
     stowline.setProcessChannelMode(QProcess::MergedChannels);
+    stowline.setWorkingDirectory(desktopValue(launcher, QStringLiteral("Path")));
     stowline.start(
         QStandardPaths::findExecutable(exec.first(), { QStringLiteral("/usr/bin") }), exec.mid(1));
     QVERIFY(stowline.waitForStarted());

@@ -1,3 +1,4 @@
+#include "compose/defaultsetupview.h"
 #include "compose/uploadview.h"
 #include "data/settingskeys.h"
 #include "frame/customalertdialog.h"
@@ -35,14 +36,6 @@ public slots:
     void open(const QUrl &url) { opened.append(url); }
 };
 
-// Stands in for the default set-up view, to see what the window tells it.
-class SetupViewStandIn : public QWidget {
-    Q_OBJECT
-
-signals:
-    void fireVisible();
-};
-
 // One window and one site for the whole case; each function starts on the
 // login page with the upload view current.
 class tst_MainWindow : public QObject {
@@ -75,7 +68,7 @@ private:
 
     std::unique_ptr<SiteFixture> m_site;
     std::unique_ptr<mainwindow> m_window;
-    SetupViewStandIn *m_setupView = nullptr;
+    DefaultSetupView *m_setupView = nullptr;
     BrowserStandIn m_browser;
 };
 
@@ -87,13 +80,8 @@ void tst_MainWindow::initTestCase()
     for (const QString &scheme : { QStringLiteral("http"), QStringLiteral("https") })
         QDesktopServices::setUrlHandler(scheme, &m_browser, "open");
     m_window = std::make_unique<mainwindow>();
-    // The default set-up view's place, taken by a widget with its signal.
-    QWidget *placeholder = stackBody()->widget(1);
-    stackBody()->removeWidget(placeholder);
-    delete placeholder;
-    m_setupView = new SetupViewStandIn();
-    m_setupView->setObjectName(QStringLiteral("defaultSetupView"));
-    stackBody()->insertWidget(1, m_setupView);
+    m_setupView = qobject_cast<DefaultSetupView *>(stackBody()->widget(1));
+    QVERIFY(m_setupView);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -199,7 +187,7 @@ void tst_MainWindow::headerAndMenuFollowSlides()
     QCOMPARE(header->text(), QStringLiteral("컨텐츠 등록"));
     QVERIFY(!uploadButton->isEnabled());
     QVERIFY(setupButton->isEnabled());
-    QSignalSpy visible(m_setupView, &SetupViewStandIn::fireVisible);
+    QSignalSpy visible(m_setupView, &DefaultSetupView::fireVisible);
     QSignalSpy finished(stackBody(), &SlidingStackedWidget::animationFinished);
 
     setupButton->click();

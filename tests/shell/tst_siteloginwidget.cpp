@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
 
 #include <memory>
 
@@ -68,6 +69,7 @@ private:
 
     std::unique_ptr<SiteFixture> m_site;
     std::unique_ptr<SiteLoginWidget> m_view;
+    std::unique_ptr<QWebEnginePage> m_webPage;
 };
 
 void tst_SiteLoginWidget::initTestCase()
@@ -75,6 +77,13 @@ void tst_SiteLoginWidget::initTestCase()
     initSettingsStore();
     m_site = std::make_unique<SiteFixture>();
     QVERIFY(m_site->isReady());
+    // In the program the work page's web views have started the browser
+    // profile before anyone logs in; only then does its cookie store confirm
+    // the login cookies instead of letting each login wait for its time-out.
+    m_webPage = std::make_unique<QWebEnginePage>();
+    QSignalSpy loaded(m_webPage.get(), &QWebEnginePage::loadFinished);
+    m_webPage->load(QUrl(QStringLiteral("about:blank")));
+    QVERIFY(loaded.wait(20000));
 }
 
 void tst_SiteLoginWidget::init()

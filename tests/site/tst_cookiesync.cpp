@@ -31,7 +31,7 @@ private slots:
 
     void emptyJarReturnsAtOnce();
     void loginCookiesGoWithThePagesRequests();
-    void unconfirmedCookieHoldsFiveSecondsAtMost();
+    void unconfirmedCookieHoldsTheBoundAtMost();
 
 private:
     QByteArray cookieOfPageRequest();
@@ -96,7 +96,7 @@ void tst_CookieSync::loginCookiesGoWithThePagesRequests()
     QCOMPARE(cookieOfPageRequest(), session);
 }
 
-void tst_CookieSync::unconfirmedCookieHoldsFiveSecondsAtMost()
+void tst_CookieSync::unconfirmedCookieHoldsTheBoundAtMost()
 {
     const QUrl site(m_control->siteUrl());
     QNetworkCookie rejected("bad\x01name", "v");
@@ -106,11 +106,14 @@ void tst_CookieSync::unconfirmedCookieHoldsFiveSecondsAtMost()
 
     QSignalSpy added(
         QWebEngineProfile::defaultProfile()->cookieStore(), &QWebEngineCookieStore::cookieAdded);
+    QCOMPARE(m_control->cookieConfirmationMs(), 5000);
+    m_control->setCookieConfirmationMs(300);
+    QTest::ignoreMessage(QtWarningMsg, "cookie store did not confirm the cookie \"bad\\x01name\"");
     QElapsedTimer timer;
     timer.start();
     m_control->syncCookiesToWebView();
     const qint64 elapsed = timer.elapsed();
-    QVERIFY2(elapsed >= 4900 && elapsed < 8000, QByteArray::number(elapsed).constData());
+    QVERIFY2(elapsed >= 290 && elapsed < 4000, QByteArray::number(elapsed).constData());
     QCOMPARE(added.count(), 1);
     QCOMPARE(cookieOfPageRequest(), QByteArray("good=1"));
 }

@@ -80,34 +80,36 @@ private:
     QString writeFile(const QString &name, qint64 size);
 
     QTemporaryDir m_dir;
-    bool m_restrictedToTwo = false;
 };
 
+// As under "taskset -c 0,1": two workers, whatever the machine has.
 void tst_FileFingerprint::workersFollowTheUsableProcessors()
 {
-    if (!m_restrictedToTwo)
+    cpu_set_t allowed;
+    QCOMPARE(::sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    if (CPU_COUNT(&allowed) < 3)
         QSKIP("needs more than two processors");
-    fileFingerprints({ writeFile(QStringLiteral("pool.bin"), 10) });
-    QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), 2);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed))
+            CPU_SET(cpu, &two);
+    }
+    const QString file = writeFile(QStringLiteral("pool.bin"), 10);
+    QCOMPARE(::sched_setaffinity(0, sizeof(two), &two), 0);
+    fileFingerprints({ file });
+    const int restricted = QThreadPool::globalInstance()->maxThreadCount();
+    QCOMPARE(::sched_setaffinity(0, sizeof(allowed), &allowed), 0);
+    fileFingerprints({ file });
+
+    QCOMPARE(restricted, 2);
+    QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), CPU_COUNT(&allowed));
 }
 
 void tst_FileFingerprint::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QCOMPARE(md5sumOf("abc"), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
-    // As under "taskset -c 0,1", before the pool is first used.
-    cpu_set_t allowed;
-    QCOMPARE(::sched_getaffinity(0, sizeof(allowed), &allowed), 0);
-    if (CPU_COUNT(&allowed) > 2) {
-        cpu_set_t two;
-        CPU_ZERO(&two);
-        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
-            if (CPU_ISSET(cpu, &allowed))
-                CPU_SET(cpu, &two);
-        }
-        QCOMPARE(::sched_setaffinity(0, sizeof(two), &two), 0);
-        m_restrictedToTwo = true;
-    }
 }
 
 QString tst_FileFingerprint::writeFile(const QString &name, qint64 size)

@@ -237,7 +237,7 @@ void tst_PaxendoLogin::sessionCookieGoesWithEveryLaterRequest()
     const QString picture = dir.filePath(QStringLiteral("picture.png"));
     QImage(30, 20, QImage::Format_RGB32).save(picture);
     QVERIFY(m_control->uploadImage(picture).startsWith(QLatin1String("<img ")));
-    QVERIFY(m_site->rewriteConf("[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n"));
+    QVERIFY(m_site->rewriteConf("[engine]\nfolder=" PAXENDO_REFERENCE_ENGINE_DIR "\n"));
     QVERIFY(m_control->initUploadEngine());
     auto content = QSharedPointer<CONTENT_DATA>::create();
     const std::unique_ptr<QStandardItem> row(content->item);

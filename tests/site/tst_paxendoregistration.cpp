@@ -4,6 +4,7 @@
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/testfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,12 +127,7 @@ QSharedPointer<CONTENT_DATA> tst_PaxendoRegistration::entry(const QString &path)
 
 QString tst_PaxendoRegistration::writeFile(const QString &relativePath, const QByteArray &bytes)
 {
-    const QString path = m_dir.filePath(relativePath);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return QString();
-    return path;
+    return writeTestFile(m_dir.path(), relativePath, bytes);
 }
 
 QByteArray tst_PaxendoRegistration::registeredBody()
@@ -518,7 +514,7 @@ void tst_PaxendoRegistration::demoSiteRegistersAndListsTheEntry()
 {
     m_site->server().unscript(writePath);
     m_site->server().unscript(itemPath);
-    QVERIFY(useEngines(PAXENDO_PROGRAM_DIR "/engines"));
+    QVERIFY(useEngines(PAXENDO_REFERENCE_ENGINE_DIR));
     const QString journal = m_dir.filePath(QStringLiteral("journal.jsonl"));
     qputenv("PAXENDO_ENGINE_JOURNAL", journal.toLocal8Bit());
     wwPaxendoControl control;

@@ -58,6 +58,8 @@ class tst_PaxendoRequests : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -96,18 +98,29 @@ private:
     wwPaxendoControl *m_control = nullptr;
 };
 
-void tst_PaxendoRequests::init()
+// One server for the whole case, reset between functions.
+void tst_PaxendoRequests::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_site = new SiteFixture;
     QVERIFY(m_site->isReady());
+}
+
+void tst_PaxendoRequests::cleanupTestCase()
+{
+    delete m_site;
+}
+
+void tst_PaxendoRequests::init()
+{
+    QVERIFY(m_site->reset());
     m_control = new wwPaxendoControl;
 }
 
 void tst_PaxendoRequests::cleanup()
 {
     delete m_control;
-    delete m_site;
+    m_control = nullptr;
 }
 
 QString tst_PaxendoRequests::picture(const QString &name, int width, int height)

@@ -16,7 +16,7 @@ namespace {
 const char *const engineId = "{734D67B3-9BD8-49eb-B49F-44306A015DC6}";
 }
 
-// The shipped engine, loaded from the programs' engines folder through the host.
+// The reference engine, loaded through the host from the folder the configuration names.
 class tst_ReferenceEngine : public QObject {
     Q_OBJECT
 
@@ -45,7 +45,7 @@ void tst_ReferenceEngine::initTestCase()
     QVERIFY(m_dir.isValid());
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_site.isReady());
-    QVERIFY(m_site.rewriteConf("[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n"));
+    QVERIFY(m_site.rewriteConf("[engine]\nfolder=" PAXENDO_REFERENCE_ENGINE_DIR "\n"));
 }
 
 void tst_ReferenceEngine::init()

@@ -5,6 +5,7 @@
 #include "tests/common/sitefixture.h"
 
 #include <QComboBox>
+#include <QNetworkCookie>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -54,6 +55,7 @@ private slots:
     void missingEngineLeavesTheControlNotReady();
 
     void defaultsOfTheInterface();
+    void reservedOperationsChangeNothing();
     void paxendoAnswers();
     void cookiesAreClearedOneByOne();
 
@@ -143,7 +145,7 @@ void tst_wwControlFactory::controlIsAQtInterface()
 
 void tst_wwControlFactory::engineIsCreatedOnce()
 {
-    useEngineFolder(PAXENDO_PROGRAM_DIR "/engines");
+    useEngineFolder(PAXENDO_REFERENCE_ENGINE_DIR);
     wwPaxendoControl control;
     QVERIFY(!control.isEngineReady());
     QVERIFY(control.initUploadEngine());
@@ -167,7 +169,7 @@ void tst_wwControlFactory::missingEngineLeavesTheControlNotReady()
     QVERIFY(!control.isEngineReady());
     QVERIFY(control.uploadWidget()->isNull());
 
-    useEngineFolder(PAXENDO_PROGRAM_DIR "/engines");
+    useEngineFolder(PAXENDO_REFERENCE_ENGINE_DIR);
     QVERIFY(control.initUploadEngine());
 }
 
@@ -191,9 +193,33 @@ void tst_wwControlFactory::defaultsOfTheInterface()
     bare.fillMainCategoryCombo(&combo);
     bare.fillSubCategoryCombo(&combo, QStringLiteral("영화"));
     QCOMPARE(combo.count(), 1);
-    bare.reservedOperation1();
-    bare.reservedOperation2(1, QStringLiteral("x"));
-    QVERIFY(!bare.isEngineReady());
+}
+
+// The reserved slots only keep the places of the interface's operations: on a
+// logged-in Paxendo control they tell nothing, send nothing and keep the
+// jar's cookies and the engine as they were.
+void tst_wwControlFactory::reservedOperationsChangeNothing()
+{
+    useEngineFolder(PAXENDO_PROGRAM_DIR "/engines");
+    wwPaxendoControl control;
+    QVERIFY(control.initUploadEngine());
+    QString nickname;
+    QString message;
+    QVERIFY(control.login(QStringLiteral("demo"), QStringLiteral("demo1234"), nickname, message));
+    const QList<QNetworkCookie> cookies = control.cookieJar()->allCookies();
+    QVERIFY(!cookies.isEmpty());
+    QObject *engine = control.uploadWidget()->engine();
+    m_site->server().clearRequests();
+    AlertCatcher alerts;
+
+    control.reservedOperation1();
+    control.reservedOperation2(1, QStringLiteral("x"));
+
+    QCOMPARE(alerts.texts(), QStringList());
+    QVERIFY(m_site->server().requests().isEmpty());
+    QCOMPARE(control.cookieJar()->allCookies(), cookies);
+    QVERIFY(control.isEngineReady());
+    QCOMPARE(control.uploadWidget()->engine(), engine);
 }
 
 void tst_wwControlFactory::paxendoAnswers()

@@ -1,8 +1,8 @@
 // shellshots: runs stowline's start-up and takes pictures of its windows on
 // the way: the login page, the work page after logging in as the demo
-// seller, and the close confirmation. The pictures go to the folder named by
-// SHELLSHOTS_OUT as login.png, work.png and close.png; the process ends
-// with 0 once all three are saved. tools/screenshots.sh runs it against
+// seller, its default setup page, and the close confirmation. The pictures go
+// to the folder named by SHELLSHOTS_OUT as login.png, work.png, setup.png and
+// close.png; the process ends with 0 once the last is saved. tools/screenshots.sh runs it against
 // sitesim at scale factors 1 and 2.
 #include "app/startup.h"
 #include "data/settingskeys.h"
@@ -69,6 +69,18 @@ void shootCloseConfirmation(mainwindow *window)
     QTimer::singleShot(0, window, &QWidget::close);
 }
 
+void shootDefaultSetup(mainwindow *window)
+{
+    auto *stackBody = window->findChild<SlidingStackedWidget *>(QStringLiteral("stackBody"));
+    when([stackBody] { return stackBody->currentIndex() == 1; },
+        [window] {
+            saveShot(window, QStringLiteral("setup.png"));
+            shootCloseConfirmation(window);
+        });
+    window->findChild<QAbstractButton *>(QStringLiteral("sideTapButtonUploadDefaultSetup"))
+        ->click();
+}
+
 void logIn(mainwindow *window)
 {
     window->findChild<QLineEdit *>(QStringLiteral("userIdEdit"))->setText(QStringLiteral("demo"));
@@ -78,7 +90,7 @@ void logIn(mainwindow *window)
     when([pager] { return pager->currentIndex() == 1; },
         [window] {
             saveShot(window, QStringLiteral("work.png"));
-            shootCloseConfirmation(window);
+            shootDefaultSetup(window);
         });
     window->findChild<QAbstractButton *>(QStringLiteral("buttonLogin"))->click();
 }

@@ -1,7 +1,9 @@
 #include "tools/sitesim/endpoints.h"
 
 #include "tools/sitesim/installer.h"
+#include "tools/sitesim/posters.h"
 #include "tools/sitesim/sitecontrolendpoints.h"
+#include "tools/sitesim/sitepages.h"
 #include "tools/sitesim/sitesim.h"
 #include "tools/sitesim/sitestate.h"
 
@@ -12,6 +14,8 @@ void installEndpoints(Server &server)
     installVersionDocument(server);
     installInstaller(server);
     installSiteControlEndpoints(server);
+    installPosterCatalogue(server);
+    installSitePages(server);
     installEditorPage(server);
 }
 
@@ -23,6 +27,7 @@ void installSiteControlEndpoints(Server &server)
     installItemCheckEndpoint(server, state);
     installImageEndpoint(server, state);
     installContentListEndpoint(server, state);
+    installUploadFilesEndpoint(server, state);
 }
 
 void installVersionDocument(Server &server)

@@ -14,5 +14,6 @@ void installContentsWriteEndpoint(Server &server, const std::shared_ptr<SiteStat
 void installItemCheckEndpoint(Server &server, const std::shared_ptr<SiteState> &state);
 void installImageEndpoint(Server &server, const std::shared_ptr<SiteState> &state);
 void installContentListEndpoint(Server &server, const std::shared_ptr<SiteState> &state);
+void installUploadFilesEndpoint(Server &server, const std::shared_ptr<SiteState> &state);
 
 } // namespace sitesim

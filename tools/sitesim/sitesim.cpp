@@ -173,6 +173,9 @@ void Server::Private::install(httplib::Server &server, bool tls)
     // Headers and body go out in separate writes: with Nagle's algorithm the
     // body would wait for the client's delayed acknowledgement of the headers.
     server.set_tcp_nodelay(true);
+    // stop() waits for every kept connection to time out; a client that
+    // keeps one open (a browser) would hold it for the 5 s default.
+    server.set_keep_alive_timeout(1);
 }
 
 void Server::Private::serve(const httplib::Request &in, httplib::Response &out,
@@ -343,6 +346,12 @@ void Server::unscript(const QByteArray &path)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->scripted.remove(path);
+}
+
+void Server::clearScript()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->scripted.clear();
 }
 
 QList<Request> Server::requests() const

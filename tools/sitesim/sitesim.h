@@ -92,6 +92,8 @@ public:
     void handle(const QByteArray &path, Handler handler);
     // Forgets the scripted answer of a path, so its handler (or 404) serves it again.
     void unscript(const QByteArray &path);
+    // Forgets every scripted answer.
+    void clearScript();
 
     QList<Request> requests() const;
     QList<Request> requests(const QByteArray &path) const;

@@ -98,6 +98,7 @@ SiteContent SiteState::addContent(SiteContent content, QList<qint64> &fileIndexe
     fileIndexes.clear();
     for (int i = 0; i < content.uploadEntries.size(); ++i)
         fileIndexes.append(m_nextFileIdx++);
+    content.fileIndexes = fileIndexes;
     m_contents.append(content);
     return content;
 }
@@ -135,6 +136,19 @@ QStringList SiteState::uploadEntriesOf(const QString &idx) const
             return content.uploadEntries;
     }
     return QStringList();
+}
+
+bool SiteState::filesOfKey(const QString &key, QList<qint64> &indexes, QStringList &entries) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const SiteContent &content : m_contents) {
+        if (!key.isEmpty() && content.encKey == key) {
+            indexes = content.fileIndexes;
+            entries = content.uploadEntries;
+            return true;
+        }
+    }
+    return false;
 }
 
 int SiteState::nextPictureNumber()

@@ -23,6 +23,7 @@ struct SiteContent {
     QString expireDate;
     QStringList uploadEntries;
     QString encKey; // the upload key handed to the engine with the file indexes
+    QList<qint64> fileIndexes; // one per upload entry, in the same order
     qint64 position = 0; // list order: higher first; a bump-up raises it
 };
 
@@ -53,6 +54,9 @@ public:
     // Moves the user's content to the top of the list; false when it is not the user's.
     bool bumpUp(const QString &user, const QString &idx);
     QStringList uploadEntriesOf(const QString &idx) const;
+    // The file indexes and upload entries of the content whose upload key is
+    // given; false when no content has that key.
+    bool filesOfKey(const QString &key, QList<qint64> &indexes, QStringList &entries) const;
     int nextPictureNumber();
 
 private:

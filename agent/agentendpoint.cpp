@@ -1,0 +1,47 @@
+#include "agent/agentendpoint.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace AgentEndpoint {
+
+namespace {
+    QString runtimeFolder()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    }
+} // namespace
+
+QString socketPath()
+{
+    return QDir(runtimeFolder()).filePath(QStringLiteral("paxendo-uploadagent"));
+}
+
+QString lockPath()
+{
+    return QDir(runtimeFolder()).filePath(QStringLiteral("paxendo-uploadagent.lock"));
+}
+
+QString spoolFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("upload-spool"));
+}
+
+QString logPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("uploadagent.log"));
+}
+
+QString programPath()
+{
+    const QString named = qEnvironmentVariable("PAXENDO_UPLOAD_AGENT");
+    if (!named.isEmpty())
+        return named;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("uploadagent"));
+}
+
+} // namespace AgentEndpoint

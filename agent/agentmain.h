@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QJsonObject>
+
+#include <functional>
+
+class UploadScheduler;
+
+// What a shown window reports of itself to the agent's "status" answer.
+using WindowReport = std::function<QJsonObject()>;
+// Shows the progress window of the scheduler and returns its report.
+using WindowFactory = std::function<WindowReport(UploadScheduler *scheduler)>;
+
+// The agent without its window: takes the instance lock, opens the queue,
+// takes in the spool and listens. The factory, when given, makes the
+// progress window before the event loop runs. Returns the exit code.
+int runAgent(const WindowFactory &showWindow);

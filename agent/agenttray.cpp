@@ -1,0 +1,65 @@
+#include "agent/agenttray.h"
+
+#include "agent/uploadprogresswindow.h"
+#include "agent/uploadscheduler.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+// The product's upload mark: a white arrow on a rounded blue square.
+QIcon trayIcon()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x4F, 0x7A, 0xFA));
+    painter.drawRoundedRect(QRectF(2, 2, 60, 60), 14, 14);
+    QPainterPath arrow;
+    arrow.moveTo(32, 12);
+    arrow.lineTo(50, 32);
+    arrow.lineTo(38, 32);
+    arrow.lineTo(38, 52);
+    arrow.lineTo(26, 52);
+    arrow.lineTo(26, 32);
+    arrow.lineTo(14, 32);
+    arrow.closeSubpath();
+    painter.setBrush(Qt::white);
+    painter.drawPath(arrow);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+AgentTray::AgentTray(UploadScheduler *scheduler, UploadProgressWindow *window, QObject *parent)
+    : QObject(parent)
+    , m_icon(trayIcon())
+{
+    const auto showTotal = [this](const QString &total) {
+        m_icon.setToolTip(QStringLiteral("Paxendo 업로드\n") + total);
+    };
+    showTotal(window->totalText());
+    connect(window, &UploadProgressWindow::totalChanged, this, showTotal);
+    connect(&m_icon, &QSystemTrayIcon::activated, window, [window] {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+    connect(scheduler, &UploadScheduler::jobFinished, this, &AgentTray::onJobFinished);
+    m_icon.show();
+}
+
+void AgentTray::onJobFinished(qint64, int done, int failed)
+{
+    const QString title = failed ? QStringLiteral("업로드가 끝났습니다 (실패 있음)")
+                                 : QStringLiteral("업로드가 끝났습니다");
+    const QString text = failed ? QStringLiteral("파일 %1개 완료, %2개 실패").arg(done).arg(failed)
+                                : QStringLiteral("파일 %1개를 모두 보냈습니다").arg(done);
+    m_lastMessage = title + QLatin1Char('\n') + text;
+    m_icon.showMessage(
+        title, text, failed ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+}

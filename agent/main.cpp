@@ -1,0 +1,51 @@
+// uploadagent: the resident program of a user that owns every upload. The
+// upload engine hands it the jobs; it keeps them in its queue and sends the
+// files to the site's tus endpoint, showing their progress when a display is
+// there and only logging when none is.
+#include "agent/agentmain.h"
+#include "agent/agentprocess.h"
+#include "agent/agenttray.h"
+#include "agent/uploadprogresswindow.h"
+#include "agent/uploadscheduler.h"
+#include "data/settingskeys.h"
+
+#include <QApplication>
+#include <QJsonArray>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+WindowReport showWindow(UploadScheduler *scheduler)
+{
+    // Both live until the program ends.
+    auto *window = new UploadProgressWindow(scheduler);
+    auto *tray = new AgentTray(scheduler, window, window);
+    // Files left from the last run are under way again: show them.
+    const QList<QueuedFile> files = scheduler->files();
+    if (std::any_of(files.cbegin(), files.cend(),
+            [](const QueuedFile &file) { return !file.isFinished(); }))
+        window->show();
+    return [window, tray] {
+        return QJsonObject { { QStringLiteral("visible"), window->isVisible() },
+            { QStringLiteral("total"), window->totalText() },
+            { QStringLiteral("rows"), QJsonArray::fromStringList(window->rowTexts()) },
+            { QStringLiteral("toolTip"), tray->toolTip() },
+            { QStringLiteral("message"), tray->lastMessage() } };
+    };
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    AgentProcess::restrictNewFiles();
+    const bool withWindow = AgentProcess::hasDisplay();
+    std::unique_ptr<QCoreApplication> app(
+        withWindow ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
+    if (withWindow)
+        QApplication::setQuitOnLastWindowClosed(false);
+    initSettingsStore();
+    return runAgent(withWindow ? WindowFactory(showWindow) : WindowFactory());
+}

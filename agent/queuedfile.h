@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// One file of the upload queue, as the queue stores it.
+struct QueuedFile {
+    // The order matters: stored as numbers.
+    enum State {
+        Resolving, // the site has not yet said which local file the item is
+        Waiting,
+        Sending,
+        Paused,
+        Retrying,
+        Done,
+        Failed,
+        Cancelled,
+        Merged, // the same file of the same upload is already queued in another job
+    };
+
+    qint64 id = 0;
+    qint64 job = 0;
+    QString item; // as the caller handed it: a file index or an upload entry
+    QString fileIdx;
+    QString entry;
+    QString path; // the local file
+    QString name;
+    qint64 size = -1;
+    QString fingerprint;
+    State state = Resolving;
+    QString reason; // why it failed, for the user
+    QString uploadUrl; // the server's upload, once created
+    qint64 offset = 0; // bytes the server had at the last report
+
+    bool isFinished() const
+    {
+        return state == Done || state == Failed || state == Cancelled || state == Merged;
+    }
+};

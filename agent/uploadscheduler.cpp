@@ -1,0 +1,485 @@
+#include "agent/uploadscheduler.h"
+
+#include "agent/localfilemap.h"
+#include "agent/tusupload.h"
+#include "agent/uploadentry.h"
+#include "agent/uploadqueue.h"
+#include "data/settingskeys.h"
+#include "data/siteconfig.h"
+#include "site/sitessl.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace {
+
+// The lookup answer lists the files of one content; more than this is not read.
+constexpr qint64 maxLookupAnswer = 4 * 1024 * 1024;
+// The queue's record of the offset, written now and then while a file is sent.
+constexpr qint64 offsetRecordStep = 8 * 1024 * 1024;
+
+const char *const stateNames[] = { "resolving", "waiting", "sending", "paused", "retrying", "done",
+    "failed", "cancelled", "merged" };
+
+bool isIndex(const QString &item)
+{
+    return !item.isEmpty()
+        && std::all_of(item.cbegin(), item.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+UploadScheduler::UploadScheduler(UploadQueue *queue, const Options &options, QObject *parent)
+    : QObject(parent)
+    , m_queue(queue)
+    , m_options(options)
+{
+    m_options.parallelFiles = std::max(1, m_options.parallelFiles);
+}
+
+UploadScheduler::~UploadScheduler()
+{
+    qDeleteAll(m_active);
+}
+
+UploadScheduler::Options UploadScheduler::optionsFromSettings()
+{
+    Options options;
+    options.parallelFiles = std::max(1, SettingsKeys::uploadParallelFiles.read());
+    options.bytesPerSecond = qint64(std::max(0, SettingsKeys::uploadBandwidthKiB.read())) * 1024;
+    options.retries = RetrySchedule::fromEnvironment();
+    return options;
+}
+
+qint64 UploadScheduler::submit(const QString &user, const QString &key, const QStringList &items)
+{
+    // The agent outlives the programs that start it: the hosts it sends to
+    // are those of the configuration as it is now.
+    SiteConfig::reload();
+    m_capabilities = m_active.isEmpty() ? Capabilities::Unknown : m_capabilities;
+    const qint64 job = m_queue->addJob(user, key, items);
+    if (job == 0) {
+        qWarning().noquote() << "[uploadagent] 작업을 큐에 저장하지 못했습니다";
+        return 0;
+    }
+    qInfo().noquote() << "[uploadagent] 작업" << job << "접수: 사용자" << user << "항목"
+                      << items.size() << "개";
+    m_endedJobs.remove(job);
+    // The caller waits for the answer: the window and the sending come after it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, job] {
+            emit jobArrived(job);
+            pump();
+        },
+        Qt::QueuedConnection);
+    return job;
+}
+
+void UploadScheduler::start()
+{
+    pump();
+}
+
+QList<QueuedFile> UploadScheduler::files() const
+{
+    return m_queue->files();
+}
+
+QueuedFile UploadScheduler::file(qint64 id) const
+{
+    return m_queue->file(id);
+}
+
+qint64 UploadScheduler::offsetOf(qint64 id) const
+{
+    return m_offsets.value(id, m_queue->file(id).offset);
+}
+
+qint64 UploadScheduler::retryInMs(qint64 id) const
+{
+    const auto at = m_retryAt.constFind(id);
+    return at == m_retryAt.constEnd() ? -1 : std::max<qint64>(0, *at - nowMs());
+}
+
+QJsonArray UploadScheduler::status() const
+{
+    QJsonArray all;
+    for (const QueuedFile &file : m_queue->files()) {
+        all.append(QJsonObject { { QStringLiteral("id"), file.id },
+            { QStringLiteral("job"), file.job }, { QStringLiteral("file_idx"), file.fileIdx },
+            { QStringLiteral("name"), file.name }, { QStringLiteral("size"), file.size },
+            { QStringLiteral("state"), QLatin1String(stateNames[file.state]) },
+            { QStringLiteral("reason"), file.reason },
+            { QStringLiteral("offset"), m_offsets.value(file.id, file.offset) } });
+    }
+    return all;
+}
+
+QJsonObject UploadScheduler::counts() const
+{
+    QJsonObject counts;
+    const QHash<QueuedFile::State, int> byState = m_queue->stateCounts(0);
+    for (auto it = byState.cbegin(); it != byState.cend(); ++it)
+        counts.insert(QLatin1String(stateNames[it.key()]), it.value());
+    return counts;
+}
+
+void UploadScheduler::setState(qint64 id, QueuedFile::State state, const QString &reason)
+{
+    m_queue->setState(id, state, reason);
+    if (state != QueuedFile::Retrying)
+        m_retryAt.remove(id);
+    emit fileChanged(id);
+}
+
+void UploadScheduler::pump()
+{
+    if (m_capabilities != Capabilities::Known) {
+        learnCapabilities();
+        return;
+    }
+    for (const QueuedFile &file : m_queue->files(QueuedFile::Resolving)) {
+        if (!m_resolving.contains(file.job))
+            resolveJob(file.job);
+    }
+    if (m_active.size() >= m_options.parallelFiles)
+        return;
+    // While all are held only the files released one by one go, wherever they are in the queue.
+    const QList<QueuedFile> waiting
+        = m_queue->files(QueuedFile::Waiting, 0, m_held ? -1 : m_options.parallelFiles);
+    for (const QueuedFile &file : waiting) {
+        if (m_active.size() >= m_options.parallelFiles)
+            break;
+        if (!m_active.contains(file.id) && (!m_held || m_released.contains(file.id)))
+            startFile(file);
+    }
+}
+
+// One OPTIONS request per run tells whether the server takes a small file's
+// bytes with its creation; without an answer only the core is used.
+void UploadScheduler::learnCapabilities()
+{
+    if (m_capabilities == Capabilities::Asking)
+        return;
+    m_capabilities = Capabilities::Asking;
+    QNetworkRequest request(QUrl(SiteConfig::current().base(SiteConfig::Host::Upload)));
+    applySiteTransport(request);
+    request.setRawHeader("Tus-Resumable", "1.0.0");
+    QNetworkReply *reply = m_manager.sendCustomRequest(request, "OPTIONS");
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        const QList<QByteArray> extensions = reply->rawHeader("Tus-Extension").split(',');
+        m_creationWithUpload = std::any_of(extensions.cbegin(), extensions.cend(),
+            [](const QByteArray &e) { return e.trimmed() == "creation-with-upload"; });
+        m_capabilities = Capabilities::Known;
+        pump();
+    });
+}
+
+void UploadScheduler::resolveJob(qint64 job)
+{
+    m_resolving.insert(job);
+    QNetworkRequest request(SiteConfig::current().url(
+        SiteConfig::Host::Web, QStringLiteral("/module/upload_files.php")));
+    applySiteTransport(request);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    const QByteArray body = "key=" + QUrl::toPercentEncoding(m_queue->keyOfJob(job));
+    QNetworkReply *reply = m_manager.post(request, body);
+    connect(reply, &QNetworkReply::finished, this, [this, job, reply] { onResolved(job, reply); });
+}
+
+void UploadScheduler::onResolved(qint64 job, QNetworkReply *reply)
+{
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 403) {
+        m_resolving.remove(job);
+        failResolving(job, QStringLiteral("사이트가 업로드 키를 받아들이지 않았습니다"));
+        return;
+    }
+    const QByteArray body = reply->read(maxLookupAnswer + 1);
+    const QJsonObject answer = QJsonDocument::fromJson(body).object();
+    if (status != 200 || body.size() > maxLookupAnswer
+        || !answer.value(QLatin1String("files")).isArray()) {
+        const int delay = m_options.retries.delayMs(m_jobAttempts[job]++);
+        qWarning().noquote() << "[uploadagent] 작업" << job << "파일 목록 조회 실패 (HTTP" << status
+                             << ")";
+        if (delay < 0) {
+            m_resolving.remove(job);
+            failResolving(job, QStringLiteral("사이트에서 파일 목록을 받지 못했습니다"));
+            return;
+        }
+        QTimer::singleShot(delay, this, [this, job] { resolveJob(job); });
+        return;
+    }
+    m_resolving.remove(job);
+    m_jobAttempts.remove(job);
+    QHash<QString, QString> entryOfIndex;
+    QHash<QString, QString> indexOfEntry;
+    for (const QJsonValue &value : answer.value(QLatin1String("files")).toArray()) {
+        const QString idx = value.toObject().value(QLatin1String("idx")).toString();
+        const QString entry = value.toObject().value(QLatin1String("entry")).toString();
+        entryOfIndex.insert(idx, entry);
+        indexOfEntry.insert(entry, idx);
+    }
+    for (const QueuedFile &file : m_queue->files(QueuedFile::Resolving, job))
+        resolveFile(file, entryOfIndex, indexOfEntry);
+    checkJobEnd(job);
+    pump();
+}
+
+void UploadScheduler::failResolving(qint64 job, const QString &reason)
+{
+    for (const QueuedFile &file : m_queue->files(QueuedFile::Resolving, job))
+        setState(file.id, QueuedFile::Failed, reason);
+    checkJobEnd(job);
+}
+
+// Ties the item to the site's entry and the entry to a local file that is
+// still the one registered; anything else fails with its reason, unsent.
+void UploadScheduler::resolveFile(QueuedFile file, const QHash<QString, QString> &entryOfIndex,
+    const QHash<QString, QString> &indexOfEntry)
+{
+    file.fileIdx = isIndex(file.item) ? file.item : indexOfEntry.value(file.item);
+    file.entry = entryOfIndex.value(file.fileIdx);
+    UploadEntry entry;
+    QString reason;
+    if (file.fileIdx.isEmpty() || file.entry.isEmpty()) {
+        file.state = QueuedFile::Failed;
+        file.reason = QStringLiteral("사이트에 등록된 파일이 아닙니다");
+    } else if (!UploadEntry::parse(file.entry, entry)) {
+        file.state = QueuedFile::Failed;
+        file.reason = QStringLiteral("사이트의 업로드 항목을 읽을 수 없습니다");
+    } else {
+        file.name = entry.fileName();
+        file.size = entry.size;
+        file.fingerprint = entry.fingerprint;
+        if (LocalFileMap::locate(entry, file.path, reason) != LocalFileMap::Outcome::Found
+            || LocalFileMap::check(entry, file.path, reason) != LocalFileMap::Outcome::Found) {
+            file.state = QueuedFile::Failed;
+            file.reason = reason;
+        } else {
+            file.state = m_queue->hasTwin(file) ? QueuedFile::Merged : QueuedFile::Waiting;
+            file.reason.clear();
+        }
+    }
+    m_queue->setResolved(file);
+    if (file.state == QueuedFile::Failed)
+        qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
+                             << "보내지 않음:" << file.reason;
+    emit fileChanged(file.id);
+}
+
+void UploadScheduler::startFile(const QueuedFile &file)
+{
+    UploadEntry entry;
+    QString reason;
+    if (!UploadEntry::parse(file.entry, entry)
+        || LocalFileMap::check(entry, file.path, reason) != LocalFileMap::Outcome::Found) {
+        qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
+                             << "보내지 않음:" << reason;
+        setState(file.id, QueuedFile::Failed, reason);
+        checkJobEnd(file.job);
+        return;
+    }
+    TusUpload::Target target;
+    target.endpoint = QUrl(SiteConfig::current().base(SiteConfig::Host::Upload));
+    target.uploadUrl = file.uploadUrl;
+    target.path = file.path;
+    target.size = file.size;
+    target.metadata = { { "file_idx", file.fileIdx.toUtf8() },
+        { "upload_key", m_queue->keyOfJob(file.job).toUtf8() }, { "filename", file.name.toUtf8() },
+        { "filesize", QByteArray::number(file.size) },
+        { "fingerprint", file.fingerprint.toLatin1() } };
+    target.creationWithUpload = m_creationWithUpload;
+    target.bytesPerSecond = m_options.bytesPerSecond / m_options.parallelFiles;
+
+    auto *upload = new TusUpload(&m_manager, target, this);
+    m_active.insert(file.id, upload);
+    const qint64 id = file.id;
+    connect(upload, &TusUpload::created, this,
+        [this, id](const QString &url) { m_queue->setUploadUrl(id, url); });
+    connect(upload, &TusUpload::progressed, this, [this, id](qint64 offset) {
+        const qint64 before = m_offsets.value(id);
+        m_offsets.insert(id, offset);
+        if (offset / offsetRecordStep != before / offsetRecordStep)
+            m_queue->setOffset(id, offset);
+        emit progressed(id, offset);
+    });
+    connect(upload, &TusUpload::finished, this, [this, id, job = file.job] {
+        m_queue->setOffset(id, m_offsets.value(id));
+        drop(id);
+        m_attempts.remove(id);
+        const QueuedFile done = m_queue->file(id);
+        qInfo().noquote() << "[uploadagent] 파일" << done.fileIdx << done.name << "전송 완료";
+        setState(id, QueuedFile::Done);
+        checkJobEnd(job);
+        pump();
+    });
+    connect(upload, &TusUpload::failed, this,
+        [this, id](const QString &why, bool again) { onFailed(id, why, again); });
+    qInfo().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name << "전송 시작"
+                      << (file.uploadUrl.isEmpty() ? "(새 업로드)" : "(이어 보내기)");
+    setState(id, QueuedFile::Sending);
+    upload->start();
+}
+
+void UploadScheduler::drop(qint64 id)
+{
+    if (TusUpload *upload = m_active.take(id))
+        upload->deleteLater();
+}
+
+void UploadScheduler::onFailed(qint64 id, const QString &reason, bool retry)
+{
+    drop(id);
+    const QueuedFile file = m_queue->file(id);
+    const int delay = retry ? m_options.retries.delayMs(m_attempts[id]++) : -1;
+    if (delay < 0) {
+        qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
+                             << "실패:" << reason;
+        m_attempts.remove(id);
+        setState(id, QueuedFile::Failed, reason);
+        checkJobEnd(file.job);
+        pump();
+        return;
+    }
+    qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name << reason << "-"
+                         << delay << "ms 뒤 다시 시도";
+    m_retryAt.insert(id, nowMs() + delay);
+    m_queue->setState(id, QueuedFile::Retrying, reason);
+    emit fileChanged(id);
+    QTimer::singleShot(delay, this, [this, id] {
+        if (m_queue->file(id).state != QueuedFile::Retrying)
+            return;
+        setState(id, QueuedFile::Waiting);
+        pump();
+    });
+    pump();
+}
+
+void UploadScheduler::checkJobEnd(qint64 job)
+{
+    const QHash<QueuedFile::State, int> counts = m_queue->stateCounts(job);
+    int done = 0;
+    int failed = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        QueuedFile file;
+        file.state = it.key();
+        if (!file.isFinished())
+            return;
+        (file.state == QueuedFile::Done || file.state == QueuedFile::Merged ? done : failed)
+            += it.value();
+    }
+    if (counts.isEmpty() || m_endedJobs.contains(job))
+        return;
+    m_endedJobs.insert(job);
+    qInfo().noquote() << "[uploadagent] 작업" << job << "끝: 완료" << done << "실패" << failed;
+    emit jobFinished(job, done, failed);
+}
+
+void UploadScheduler::pause(qint64 id)
+{
+    const QueuedFile file = m_queue->file(id);
+    if (file.state != QueuedFile::Sending && file.state != QueuedFile::Waiting
+        && file.state != QueuedFile::Retrying)
+        return;
+    if (TusUpload *upload = m_active.value(id))
+        upload->stop();
+    drop(id);
+    setState(id, QueuedFile::Paused);
+    pump();
+}
+
+void UploadScheduler::resume(qint64 id)
+{
+    if (m_queue->file(id).state != QueuedFile::Paused)
+        return;
+    m_released.insert(id);
+    setState(id, QueuedFile::Waiting);
+    pump();
+}
+
+// The server's partial upload of a cancelled file is deleted, so no
+// half-sent file stays tied to the content.
+void UploadScheduler::cancel(qint64 id)
+{
+    const QueuedFile file = m_queue->file(id);
+    if (file.isFinished() && file.state != QueuedFile::Failed)
+        return;
+    drop(id);
+    terminateStored(file);
+    qInfo().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name << "취소";
+    m_queue->setUploadUrl(id, QString());
+    m_offsets.remove(id);
+    setState(id, QueuedFile::Cancelled, QStringLiteral("취소했습니다"));
+    checkJobEnd(file.job);
+    pump();
+}
+
+void UploadScheduler::terminateStored(const QueuedFile &file)
+{
+    if (file.uploadUrl.isEmpty())
+        return;
+    TusUpload::Target target;
+    target.uploadUrl = file.uploadUrl;
+    auto *upload = new TusUpload(&m_manager, target, this);
+    connect(upload, &TusUpload::terminated, upload, &QObject::deleteLater);
+    upload->terminate();
+}
+
+void UploadScheduler::retry(qint64 id)
+{
+    const QueuedFile file = m_queue->file(id);
+    if (file.state != QueuedFile::Failed && file.state != QueuedFile::Cancelled)
+        return;
+    m_attempts.remove(id);
+    m_endedJobs.remove(file.job);
+    m_released.insert(id);
+    setState(id, QueuedFile::Resolving);
+    if (!file.entry.isEmpty()) {
+        // The file is checked again against the site's entry before it is sent.
+        QueuedFile again = file;
+        again.state = QueuedFile::Resolving;
+        resolveFile(again, { { file.fileIdx, file.entry } }, { { file.entry, file.fileIdx } });
+    }
+    pump();
+}
+
+void UploadScheduler::pauseAll()
+{
+    m_held = true;
+    m_released.clear();
+    for (const QueuedFile &file : m_queue->files())
+        pause(file.id);
+}
+
+void UploadScheduler::resumeAll()
+{
+    m_held = false;
+    for (const QueuedFile &file : m_queue->files())
+        resume(file.id);
+    m_released.clear();
+    pump();
+}
+
+void UploadScheduler::cancelAll()
+{
+    for (const QueuedFile &file : m_queue->files()) {
+        if (!file.isFinished())
+            cancel(file.id);
+    }
+}

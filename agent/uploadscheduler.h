@@ -1,0 +1,100 @@
+#pragma once
+
+#include "agent/queuedfile.h"
+#include "agent/retryschedule.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+class QNetworkReply;
+class TusUpload;
+class UploadQueue;
+
+// Runs the queue: asks the site which local file each item is, checks each
+// file, and sends the waiting ones a few at a time, retrying what a network
+// failure or a busy server interrupted on a growing schedule. Every change of
+// a file is stored in the queue before it is announced.
+class UploadScheduler : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        int parallelFiles = 2;
+        qint64 bytesPerSecond = 0; // over all files; 0: no limit
+        RetrySchedule retries;
+    };
+
+    UploadScheduler(UploadQueue *queue, const Options &options, QObject *parent = nullptr);
+    ~UploadScheduler() override;
+
+    // The options of the settings store and the environment.
+    static Options optionsFromSettings();
+
+    // Commits the job to the queue and starts it; 0 when it could not be stored.
+    qint64 submit(const QString &user, const QString &key, const QStringList &items);
+    // Carries on with what the queue holds (after a start).
+    void start();
+
+    void pause(qint64 id);
+    void resume(qint64 id);
+    void cancel(qint64 id);
+    void retry(qint64 id);
+    // Pausing all also holds the files of jobs that arrive afterwards, until
+    // all resume; a file resumed or retried by itself meanwhile is sent.
+    void pauseAll();
+    void resumeAll();
+    bool isHeld() const { return m_held; }
+    void cancelAll();
+
+    QList<QueuedFile> files() const;
+    QueuedFile file(qint64 id) const;
+    // The server's offset as last reported, live while a file is sent.
+    qint64 offsetOf(qint64 id) const;
+    // Milliseconds until a retrying file tries again, or -1.
+    qint64 retryInMs(qint64 id) const;
+    // The state of every file for the agent's clients; never the key.
+    QJsonArray status() const;
+    // How many files are in each state, by the state's name.
+    QJsonObject counts() const;
+
+signals:
+    void fileChanged(qint64 id);
+    void progressed(qint64 id, qint64 offset);
+    void jobArrived(qint64 job);
+    void jobFinished(qint64 job, int done, int failed);
+
+private:
+    void pump();
+    void learnCapabilities();
+    void resolveJob(qint64 job);
+    void onResolved(qint64 job, QNetworkReply *reply);
+    void resolveFile(QueuedFile file, const QHash<QString, QString> &entryOfIndex,
+        const QHash<QString, QString> &indexOfEntry);
+    void failResolving(qint64 job, const QString &reason);
+    void startFile(const QueuedFile &file);
+    void onFailed(qint64 id, const QString &reason, bool retry);
+    void setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
+    void checkJobEnd(qint64 job);
+    void drop(qint64 id);
+    void terminateStored(const QueuedFile &file);
+
+    UploadQueue *m_queue;
+    Options m_options;
+    QNetworkAccessManager m_manager;
+    enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
+    bool m_creationWithUpload = false;
+    QHash<qint64, TusUpload *> m_active;
+    QHash<qint64, qint64> m_offsets;
+    QHash<qint64, int> m_attempts;
+    QHash<qint64, qint64> m_retryAt; // ms since the epoch
+    QSet<qint64> m_resolving; // jobs whose lookup is in flight or waits for its retry
+    QHash<qint64, int> m_jobAttempts;
+    QSet<qint64> m_endedJobs;
+    bool m_held = false;
+    QSet<qint64> m_released; // sent although all are held
+};

@@ -1,0 +1,167 @@
+// hovlink's start-to-exit time and peak resident memory for a resume URL
+// against sitesim, for two builds side by side in one run (their runs take
+// turns), and for the second build again without any display.
+//
+//   hovlinkbench --before OLD_HOVLINK [--after NEW_HOVLINK] [--runs N]
+#include "tools/sitesim/endpoints.h"
+#include "tools/sitesim/sitesim.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace {
+
+const char *const resumeUrl = "paxendoupload://resume?user=demo&userpw=KEY&item=9001";
+
+struct Run {
+    double ms = 0;
+    long peakKiB = 0;
+    int exitCode = -1;
+};
+
+// Starts the program with the environment and waits for it, reading its
+// peak resident size from the kernel's account of the child.
+Run runOnce(const QString &program, const QStringList &environment)
+{
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray url(resumeUrl);
+    char *argv[]
+        = { const_cast<char *>(path.constData()), const_cast<char *>(url.constData()), nullptr };
+    std::vector<QByteArray> storage;
+    for (const QString &entry : environment)
+        storage.push_back(entry.toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &entry : storage)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Run run;
+    QElapsedTimer clock;
+    clock.start();
+    pid_t child = 0;
+    if (posix_spawn(&child, path.constData(), &actions, nullptr, argv, envp.data()) != 0)
+        qFatal("cannot start %s", path.constData());
+    int status = 0;
+    rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    run.ms = clock.nsecsElapsed() / 1e6;
+    run.peakKiB = usage.ru_maxrss;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+QStringList environmentFor(const QString &home, const QString &conf, bool display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        environment.remove(QLatin1String(name));
+    if (display)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QLatin1String("/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QLatin1String("/data"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    environment.insert(QStringLiteral("PAXENDO_SITE_CONF"), conf);
+    environment.insert(
+        QStringLiteral("PAXENDO_ENGINE_JOURNAL"), home + QLatin1String("/journal.jsonl"));
+    return environment.toStringList();
+}
+
+template <typename Field> double median(std::vector<Run> runs, Field field)
+{
+    std::vector<double> values;
+    for (const Run &run : runs)
+        values.push_back(double(field(run)));
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption beforeOption(
+        QStringLiteral("before"), QStringLiteral("the earlier hovlink"), QStringLiteral("path"));
+    const QCommandLineOption afterOption(QStringLiteral("after"),
+        QStringLiteral("the later hovlink"), QStringLiteral("path"),
+        QCoreApplication::applicationDirPath() + QLatin1String("/hovlink"));
+    const QCommandLineOption runsOption(
+        QStringLiteral("runs"), QStringLiteral("runs of each"), QStringLiteral("N"), "15");
+    parser.addOptions({ beforeOption, afterOption, runsOption });
+    parser.process(app);
+    if (!parser.isSet(beforeOption))
+        parser.showHelp(1);
+    const int runs = parser.value(runsOption).toInt();
+
+    sitesim::Server server;
+    sitesim::installEndpoints(server);
+    QTemporaryDir home;
+    if (!server.start() || !home.isValid())
+        qFatal("sitesim did not start");
+    const QString conf = QDir(home.path()).filePath(QStringLiteral("site.conf"));
+    if (!sitesim::writeSiteConf(server, conf))
+        qFatal("cannot write site.conf");
+
+    struct Side {
+        QString name;
+        QString program;
+        bool display;
+        std::vector<Run> runs;
+    };
+    std::vector<Side> sides {
+        { QStringLiteral("before"), parser.value(beforeOption), true, {} },
+        { QStringLiteral("after"), parser.value(afterOption), true, {} },
+        { QStringLiteral("after, no display"), parser.value(afterOption), false, {} },
+    };
+    for (Side &side : sides)
+        runOnce(side.program, environmentFor(home.path(), conf, side.display)); // warm the cache
+    for (int i = 0; i < runs; ++i) {
+        for (Side &side : sides)
+            side.runs.push_back(
+                runOnce(side.program, environmentFor(home.path(), conf, side.display)));
+    }
+
+    QTextStream out(stdout);
+    out << "hovlink " << resumeUrl << " against sitesim, " << runs
+        << " runs of each in turn (medians); \"display\" is QT_QPA_PLATFORM=offscreen\n";
+    for (const Side &side : sides) {
+        const auto failed = std::count_if(
+            side.runs.begin(), side.runs.end(), [](const Run &r) { return r.exitCode != 0; });
+        out << side.name.leftJustified(18)
+            << QString::asprintf("%8.1f ms  %8.0f KiB peak RSS",
+                   median(side.runs, [](const Run &r) { return r.ms; }),
+                   median(side.runs, [](const Run &r) { return r.peakKiB; }))
+            << (failed ? QStringLiteral("  (%1 runs failed)").arg(failed) : QString()) << "  "
+            << side.program << "\n";
+    }
+    const double before = median(sides[0].runs, [](const Run &r) { return r.ms; });
+    const double after = median(sides[1].runs, [](const Run &r) { return r.ms; });
+    out << QString::asprintf("after / before: %.2f time, %.2f peak RSS\n", after / before,
+        median(sides[1].runs, [](const Run &r) { return r.peakKiB; })
+            / median(sides[0].runs, [](const Run &r) { return r.peakKiB; }));
+    return 0;
+}

@@ -1,0 +1,310 @@
+// uploadbench: the upload agent against the reference tus client and curl, in
+// one run against the same tus server. A big file (2 GiB, sparse) goes through
+// the agent, through tus-js-client and as one curl PATCH; many small files
+// (1,000 of 100 KiB) through the agent (its parallel files) and tus-js-client
+// (one after another, as the library uploads). Prints MB/s, the ratios and the
+// agent's peak resident memory.
+//
+//   uploadbench [--big-mib N] [--small N] [--small-kib N] [--dir FOLDER]
+#include "agent/agentclient.h"
+#include "data/contentdata.h"
+#include "site/wwpaxendocontrol.h"
+#include "tools/sitesim/endpoints.h"
+#include "tools/sitesim/sitesim.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+QTextStream out(stdout);
+
+// The agent and its queue live in a home of the benchmark's own.
+void isolate(const QString &home)
+{
+    const char *const folders[][2] = { { "XDG_CONFIG_HOME", "config" }, { "XDG_DATA_HOME", "data" },
+        { "XDG_CACHE_HOME", "cache" }, { "XDG_RUNTIME_DIR", "runtime" } };
+    qputenv("HOME", QFile::encodeName(home));
+    for (const auto &folder : folders) {
+        const QString path = QDir(home).filePath(QLatin1String(folder[1]));
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(folder[0], QFile::encodeName(path));
+    }
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+}
+
+bool writeRandom(const QString &path, qint64 size)
+{
+    QFile file(path);
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), int(size / 4));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == size;
+}
+
+struct TusServer {
+    QProcess process;
+    QString endpoint;
+
+    bool start(const QString &folder)
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(PAXENDO_NODE),
+            { QStringLiteral(PAXENDO_SOURCE_DIR "/tools/tusserver/server.mjs"),
+                QStringLiteral("--store"), QDir(folder).filePath(QStringLiteral("store")),
+                QStringLiteral("--events"),
+                QDir(folder).filePath(QStringLiteral("events.jsonl")) });
+        QByteArray line;
+        while (!line.contains('\n') && process.waitForReadyRead(20000))
+            line += process.readAllStandardOutput();
+        const int at = line.indexOf("http://");
+        endpoint = at < 0 ? QString() : QString::fromLatin1(line.mid(at).trimmed());
+        while (endpoint.endsWith(QLatin1Char('/')))
+            endpoint.chop(1);
+        return !endpoint.isEmpty();
+    }
+    ~TusServer()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+};
+
+// Seconds until every file of the agent's queue is done; -1 when one fails.
+double waitForAgent(int files, const QElapsedTimer &clock)
+{
+    for (;;) {
+        QString reason;
+        const QJsonObject counts = AgentClient::request({ { "cmd", "counts" } }, 10000, reason)
+                                       .value("counts")
+                                       .toObject();
+        if (counts.value("failed").toInt() > 0 || counts.value("cancelled").toInt() > 0)
+            return -1;
+        const int done = counts.value("done").toInt();
+        if (done >= files)
+            return clock.elapsed() / 1000.0;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+}
+
+qint64 peakResidentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+double runNode(const QString &endpoint, const QStringList &files)
+{
+    QProcess node;
+    node.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    node.start(QStringLiteral(PAXENDO_NODE),
+        QStringList {
+            QStringLiteral(PAXENDO_SOURCE_DIR "/tools/tusserver/tusjsbench.mjs"), endpoint }
+            + files);
+    if (!node.waitForFinished(-1) || node.exitCode() != 0)
+        return -1;
+    return clock.elapsed() / 1000.0;
+}
+
+// One creation, then the whole file in one PATCH streamed from disk.
+double runCurl(const QString &endpoint, const QString &file, qint64 size)
+{
+    QProcess create;
+    create.start(QStringLiteral("curl"),
+        { QStringLiteral("-s"), QStringLiteral("-i"), QStringLiteral("-X"), QStringLiteral("POST"),
+            QStringLiteral("-H"), QStringLiteral("Tus-Resumable: 1.0.0"), QStringLiteral("-H"),
+            QStringLiteral("Upload-Length: %1").arg(size), endpoint });
+    if (!create.waitForFinished(30000))
+        return -1;
+    QString location;
+    for (const QByteArray &line : create.readAll().split('\n')) {
+        if (line.toLower().startsWith("location:"))
+            location = QString::fromLatin1(line.mid(9).trimmed());
+    }
+    if (location.isEmpty())
+        return -1;
+    QProcess patch;
+    QElapsedTimer clock;
+    clock.start();
+    patch.start(QStringLiteral("curl"),
+        { QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+            QStringLiteral("-X"), QStringLiteral("PATCH"), QStringLiteral("-H"),
+            QStringLiteral("Tus-Resumable: 1.0.0"), QStringLiteral("-H"),
+            QStringLiteral("Upload-Offset: 0"), QStringLiteral("-H"),
+            QStringLiteral("Content-Type: application/offset+octet-stream"), QStringLiteral("-T"),
+            file, location });
+    if (!patch.waitForFinished(-1) || patch.exitCode() != 0)
+        return -1;
+    return clock.elapsed() / 1000.0;
+}
+
+bool registerFolder(wwPaxendoControl &control, QStandardItemModel &rows, const QString &folder)
+{
+    auto content = QSharedPointer<CONTENT_DATA>::create();
+    rows.appendRow(content->item);
+    content->path = folder;
+    content->title = QFileInfo(folder).fileName();
+    content->mainCateName = QStringLiteral("영화");
+    content->mainCateCode = QStringLiteral("20");
+    content->subCateCode = QStringLiteral("2010");
+    content->scanContentFiles();
+    return control.registerContent(content);
+}
+
+void clearStore(const QString &folder)
+{
+    QDir(QDir(folder).filePath(QStringLiteral("store"))).removeRecursively();
+}
+
+double mbPerSecond(qint64 bytes, double seconds)
+{
+    return seconds > 0 ? bytes / seconds / 1e6 : 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/uploadbench-XXXXXX"));
+    isolate(QDir(work.path()).filePath(QStringLiteral("home")));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption bigOption(QStringLiteral("big-mib"), QStringLiteral("big file in MiB"),
+        QStringLiteral("n"), QStringLiteral("2048"));
+    const QCommandLineOption smallOption(QStringLiteral("small"), QStringLiteral("small files"),
+        QStringLiteral("n"), QStringLiteral("1000"));
+    const QCommandLineOption smallSizeOption(QStringLiteral("small-kib"),
+        QStringLiteral("size of a small file in KiB"), QStringLiteral("n"), QStringLiteral("100"));
+    const QCommandLineOption windowOption(
+        QStringLiteral("window"), QStringLiteral("the agent shows its window (offscreen)"));
+    parser.addOptions({ bigOption, smallOption, smallSizeOption, windowOption });
+    parser.process(app);
+    const qint64 bigSize = parser.value(bigOption).toLongLong() * 1024 * 1024;
+    const int smallCount = parser.value(smallOption).toInt();
+    const qint64 smallSize = parser.value(smallSizeOption).toLongLong() * 1024;
+
+    const QDir dir(work.path());
+    TusServer tus;
+    if (!tus.start(dir.filePath(QStringLiteral("tus")))) {
+        out << "uploadbench: the tus server does not start (run scripts/install-deps.sh)\n";
+        return 1;
+    }
+    sitesim::Server site;
+    sitesim::installEndpoints(site);
+    const QString conf = dir.filePath(QStringLiteral("site.conf"));
+    if (!site.start()
+        || !sitesim::writeSiteConf(site, conf,
+            "[hosts]\nupload=" + tus.endpoint.toLatin1()
+                + "\n[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n"))
+        return 1;
+    qputenv("PAXENDO_SITE_CONF", QFile::encodeName(conf));
+    qputenv("PAXENDO_UPLOAD_AGENT", PAXENDO_PROGRAM_DIR "/uploadagent");
+
+    out << "uploadbench: preparing a " << bigSize / (1024 * 1024) << " MiB file and " << smallCount
+        << " files of " << smallSize / 1024 << " KiB in " << work.path() << Qt::endl;
+    const QString bigFolder = dir.filePath(QStringLiteral("big"));
+    const QString bigFile = QDir(bigFolder).filePath(QStringLiteral("big.bin"));
+    QDir().mkpath(bigFolder);
+    QFile big(bigFile);
+    if (!big.open(QIODevice::WriteOnly) || !big.resize(bigSize))
+        return 1;
+    big.close();
+    const QString smallFolder = dir.filePath(QStringLiteral("small"));
+    QDir().mkpath(smallFolder);
+    QStringList smallFiles;
+    for (int i = 0; i < smallCount; ++i) {
+        smallFiles.append(
+            QDir(smallFolder).filePath(QStringLiteral("f%1.bin").arg(i, 5, 10, QLatin1Char('0'))));
+        if (!writeRandom(smallFiles.last(), smallSize))
+            return 1;
+    }
+
+    QProcess agent;
+    // The agent without a display, unless asked: the figures are the transfer's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!parser.isSet(windowOption))
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    agent.setProcessEnvironment(environment);
+    agent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    agent.setStandardOutputFile(QProcess::nullDevice());
+    agent.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"), QStringList());
+    if (!agent.waitForStarted())
+        return 1;
+    wwPaxendoControl control;
+    QStandardItemModel rows;
+    QString nickname;
+    QString message;
+    if (!control.initUploadEngine()
+        || !control.login(QStringLiteral("demo"), QStringLiteral("demo1234"), nickname, message))
+        return 1;
+
+    QElapsedTimer clock;
+    if (!registerFolder(control, rows, bigFolder))
+        return 1;
+    clock.start();
+    const double agentBig = waitForAgent(1, clock);
+    clearStore(dir.filePath(QStringLiteral("tus")));
+    const double nodeBig = runNode(tus.endpoint, { bigFile });
+    clearStore(dir.filePath(QStringLiteral("tus")));
+    const double curlBig = runCurl(tus.endpoint, bigFile, bigSize);
+    clearStore(dir.filePath(QStringLiteral("tus")));
+
+    if (!registerFolder(control, rows, smallFolder))
+        return 1;
+    clock.start();
+    const double agentSmall = waitForAgent(1 + smallCount, clock);
+    clearStore(dir.filePath(QStringLiteral("tus")));
+    const double nodeSmall = runNode(tus.endpoint, smallFiles);
+    clearStore(dir.filePath(QStringLiteral("tus")));
+    const qint64 peak = peakResidentKiB(agent.processId());
+    agent.kill();
+    agent.waitForFinished();
+
+    out << QStringLiteral("big file, %1 MiB:\n").arg(bigSize / (1024 * 1024));
+    out << QStringLiteral("  agent          %1 s  %2 MB/s\n")
+               .arg(agentBig, 0, 'f', 2)
+               .arg(mbPerSecond(bigSize, agentBig), 0, 'f', 1);
+    out << QStringLiteral("  tus-js-client  %1 s  %2 MB/s\n")
+               .arg(nodeBig, 0, 'f', 2)
+               .arg(mbPerSecond(bigSize, nodeBig), 0, 'f', 1);
+    out << QStringLiteral("  curl PATCH     %1 s  %2 MB/s\n")
+               .arg(curlBig, 0, 'f', 2)
+               .arg(mbPerSecond(bigSize, curlBig), 0, 'f', 1);
+    out << QStringLiteral("  agent / tus-js-client %1 x, agent / curl %2 x\n")
+               .arg(nodeBig / agentBig, 0, 'f', 2)
+               .arg(curlBig / agentBig, 0, 'f', 2);
+    out << QStringLiteral("%1 files of %2 KiB:\n").arg(smallCount).arg(smallSize / 1024);
+    out << QStringLiteral("  agent          %1 s  %2 files/s\n")
+               .arg(agentSmall, 0, 'f', 2)
+               .arg(smallCount / agentSmall, 0, 'f', 1);
+    out << QStringLiteral("  tus-js-client  %1 s  %2 files/s (one after another)\n")
+               .arg(nodeSmall, 0, 'f', 2)
+               .arg(smallCount / nodeSmall, 0, 'f', 1);
+    out << QStringLiteral("  agent / tus-js-client %1 x\n").arg(nodeSmall / agentSmall, 0, 'f', 2);
+    out << QStringLiteral("agent peak resident memory: %1 MiB\n").arg(peak / 1024.0, 0, 'f', 1);
+    return agentBig > 0 && agentSmall > 0 && nodeBig > 0 && nodeSmall > 0 && curlBig > 0 ? 0 : 1;
+}

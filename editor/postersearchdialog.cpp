@@ -1,0 +1,282 @@
+#include "editor/postersearchdialog.h"
+
+#include "data/siteconfig.h"
+#include "editor/dialogform.h"
+#include "editor/htmlimageaddress.h"
+#include "editor/sitewebpage.h"
+#include "frame/widgetutilities.h"
+#include "resources/paxendoresources.h"
+#include "site/sitessl.h"
+#include "site/syncrequest.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMovie>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+
+constexpr int candidateRole = Qt::UserRole + 1;
+// A catalogue answer is a short list; anything bigger is not one.
+constexpr qint64 maxAnswerBytes = 4 * 1024 * 1024;
+const char *const oversizedProperty = "paxendoOversized";
+
+QString stringMember(const QJsonObject &object, const char *name)
+{
+    return object.value(QLatin1String(name)).toString();
+}
+
+QJsonObject candidateOf(const QModelIndex &index)
+{
+    return QJsonDocument::fromJson(index.data(candidateRole).toByteArray()).object();
+}
+
+QString previewTemplate()
+{
+    initPaxendoResources();
+    QFile file(QStringLiteral(":/html/posterpreview.html"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QUrl siteAddress(const char *path)
+{
+    return SiteConfig::current().url(SiteConfig::Host::Web, QLatin1String(path));
+}
+
+} // namespace
+
+PosterSearchDialog::PosterSearchDialog(QWidget *parent)
+    : FramelessDialog(parent)
+{
+    setupForm();
+    setFixedSize(size());
+
+    m_model = new QStandardItemModel(m_posterListView);
+    m_posterListView->setModel(m_model);
+    m_posterListView->setResizeMode(QListView::Adjust);
+    m_posterListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    // A small floating window over the search column while answers are awaited.
+    m_loadingIndicator = new QLabel(this, Qt::ToolTip);
+    m_loadingIndicator->setObjectName(QStringLiteral("posterLoadingIndicator"));
+    m_loadingIndicator->setFixedSize(16, 16);
+    initPaxendoResources();
+    m_loadingMovie = new QMovie(QStringLiteral(":/images/ajax-loader.gif"), QByteArray(), this);
+    m_loadingIndicator->setMovie(m_loadingMovie);
+    m_loadingIndicator->hide();
+
+    setupPreview();
+
+    connect(&m_network, &QNetworkAccessManager::finished, this,
+        &PosterSearchDialog::onSearchPosterWebResult);
+    connect(
+        m_searchButton, &QPushButton::clicked, this, &PosterSearchDialog::onSearchButtonClicked);
+    connect(
+        m_searchEdit, &QLineEdit::returnPressed, this, &PosterSearchDialog::onSearchButtonClicked);
+    connect(m_registrationButton, &QPushButton::clicked, this,
+        &PosterSearchDialog::onRegistrationButtonClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &PosterSearchDialog::onCloseButtonClicked);
+    connect(m_posterListView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        &PosterSearchDialog::onPosterListViewCurrentRowChanged);
+}
+
+void PosterSearchDialog::setupForm()
+{
+    QBoxLayout *layout
+        = DialogForm::setupDialog(this, "PosterSearchDialog", QStringLiteral("포스터 검색"),
+            "posterSearchHeader", "posterSearchHeaderLabel", QStringLiteral("포스터 검색 결과"));
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(16);
+    columns->setContentsMargins(16, 16, 16, 16);
+    columns->addWidget(createSearchColumn());
+    columns->addWidget(createImageColumn(), 1);
+    layout->addLayout(columns, 1);
+
+    m_registrationButton = DialogForm::createButton(
+        this, "posterRegistrationButton", QStringLiteral("등록"), QSize(104, 32));
+    m_closeButton = DialogForm::createButton(
+        this, "posterCloseButton", QStringLiteral("닫기"), QSize(104, 32));
+    layout->addLayout(
+        DialogForm::createButtonRow(m_registrationButton, m_closeButton, QMargins(0, 0, 16, 16)));
+}
+
+QWidget *PosterSearchDialog::createSearchColumn()
+{
+    auto *column = new QFrame(this);
+    column->setObjectName(QStringLiteral("posterSearchWordFrame"));
+    column->setFixedWidth(296);
+    auto *layout = new QVBoxLayout(column);
+    layout->setSpacing(0);
+    layout->setContentsMargins(1, 1, 1, 1);
+
+    auto *searchBox = new QFrame(column);
+    searchBox->setObjectName(QStringLiteral("posterSearchBox"));
+    searchBox->setFixedHeight(46);
+    auto *boxLayout = new QHBoxLayout(searchBox);
+    boxLayout->setSpacing(0);
+    boxLayout->setContentsMargins(9, 9, 9, 9);
+    m_searchEdit = new QLineEdit(searchBox);
+    m_searchEdit->setObjectName(QStringLiteral("posterSearchButton2LineEdit"));
+    m_searchEdit->setFixedHeight(28);
+    boxLayout->addWidget(m_searchEdit);
+    m_searchButton = DialogForm::createButton(
+        searchBox, "posterSearchButton2", QStringLiteral("검색"), QSize(64, 28));
+    boxLayout->addWidget(m_searchButton);
+    layout->addWidget(searchBox);
+
+    m_posterListView = new QListView(column);
+    m_posterListView->setObjectName(QStringLiteral("posterListView"));
+    layout->addWidget(m_posterListView);
+    return column;
+}
+
+QWidget *PosterSearchDialog::createImageColumn()
+{
+    auto *column = new QFrame(this);
+    column->setObjectName(QStringLiteral("posterSearchImageFrame"));
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(1, 1, 1, 1);
+    m_posterImageWebview = new QWebEngineView(column);
+    m_posterImageWebview->setObjectName(QStringLiteral("posterImageWebview"));
+    layout->addWidget(m_posterImageWebview);
+    return column;
+}
+
+void PosterSearchDialog::setupPreview()
+{
+    m_posterImageWebview->setPage(new SiteWebPage(m_posterImageWebview));
+    m_posterImageWebview->page()->setBackgroundColor(Qt::transparent);
+    m_posterImageWebview->setContextMenuPolicy(Qt::NoContextMenu);
+    m_posterImageWebview->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    loadStartPage();
+}
+
+void PosterSearchDialog::loadStartPage()
+{
+    m_posterImageWebview->load(siteAddress("/contents/poster_select.html"));
+}
+
+void PosterSearchDialog::search(const QString &text)
+{
+    m_searchEdit->setText(text);
+    onSearchButtonClicked();
+}
+
+void PosterSearchDialog::onSearchButtonClicked()
+{
+    const QString text = m_searchEdit->text().simplified();
+    if (text.isEmpty())
+        return;
+    showLoadingIndicator();
+    loadStartPage();
+
+    QNetworkRequest request(QUrl(searchAddress(text)));
+    request.setHeader(
+        QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    applySiteTransport(request);
+    QNetworkReply *reply = m_network.get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > maxAnswerBytes && !reply->property(oversizedProperty).toBool()) {
+            reply->setProperty(oversizedProperty, true);
+            reply->abort();
+        }
+    });
+}
+
+QString PosterSearchDialog::searchAddress(const QString &title)
+{
+    return QStringLiteral("%1?%2").arg(siteAddress("/duro/poster.php").toString(),
+        QLatin1String("title=") + percentEncodeEucKr(title));
+}
+
+void PosterSearchDialog::showLoadingIndicator()
+{
+    const QPoint centre = m_posterListView->mapToGlobal(m_posterListView->rect().center());
+    m_loadingIndicator->move(centre - QPoint(8, 8));
+    m_loadingIndicator->show();
+    m_loadingMovie->start();
+}
+
+void PosterSearchDialog::hideLoadingIndicator()
+{
+    m_loadingMovie->stop();
+    m_loadingIndicator->hide();
+}
+
+void PosterSearchDialog::onSearchPosterWebResult(QNetworkReply *replay)
+{
+    replay->deleteLater();
+    hideLoadingIndicator();
+    const bool oversized = replay->property(oversizedProperty).toBool();
+    if (replay->error() != QNetworkReply::NoError && !oversized)
+        return;
+    const QJsonArray candidates = oversized ? QJsonArray()
+                                            : QJsonDocument::fromJson(replay->readAll())
+                                                  .object()
+                                                  .value(QLatin1String("post"))
+                                                  .toArray();
+    if (candidates.isEmpty()) {
+        showAlert(QStringLiteral("검색된 포스터가 없습니다."));
+        return;
+    }
+    listCandidates(candidates);
+}
+
+void PosterSearchDialog::listCandidates(const QJsonArray &candidates)
+{
+    m_model->removeRows(0, m_model->rowCount());
+    for (const QJsonValue &value : candidates) {
+        const QJsonObject candidate = value.toObject();
+        auto *item = new QStandardItem(stringMember(candidate, "rel_poster"));
+        item->setData(QJsonDocument(candidate).toJson(QJsonDocument::Compact), candidateRole);
+        item->setEditable(false);
+        m_model->appendRow(item);
+    }
+}
+
+void PosterSearchDialog::onPosterListViewCurrentRowChanged(
+    const QModelIndex &current, const QModelIndex &previous)
+{
+    Q_UNUSED(previous)
+    const QModelIndex row = current.siblingAtColumn(0);
+    if (!row.isValid())
+        return;
+    m_posterImageWebview->setHtml(previewPage(stringMember(candidateOf(row), "img_url")), QUrl());
+}
+
+QString PosterSearchDialog::previewPage(const QString &imgUrl) const
+{
+    static const QString page = previewTemplate();
+    // One pass over both markers, so a "%2" inside the address stays as it is.
+    return page.arg(htmlImageAddress(imgUrl), QString::number(m_posterImageWebview->width()));
+}
+
+void PosterSearchDialog::onRegistrationButtonClicked()
+{
+    const QModelIndex current = m_posterListView->currentIndex();
+    if (m_model->rowCount() == 0 || current.row() < 0)
+        return;
+    const QJsonObject candidate = candidateOf(current.siblingAtColumn(0));
+    m_relPoster = stringMember(candidate, "rel_poster");
+    m_imgUrl = stringMember(candidate, "img_url");
+    m_idx = stringMember(candidate, "idx");
+    accept();
+}
+
+void PosterSearchDialog::onCloseButtonClicked()
+{
+    reject();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+// The upload engine: collects the items of one upload and hands them, with
+// the user and the upload key, to the user's upload agent, which sends the
+// files on its own after the caller has ended. "UpLoadEnd" returns once the
+// agent has stored the job, or, when no agent can be reached or started in
+// time, once the job is kept in the spool for the agent's next start.
+class AgentEngine : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // The bound on handing a job over, starting the agent included.
+    static constexpr int handOverTimeoutMs = 15000;
+
+public slots:
+    void UpLoadInit();
+    void UpLoadInfo(const QString &item);
+    void UpLoadEnd(const QString &userId, const QString &key);
+
+private:
+    QStringList m_items;
+};

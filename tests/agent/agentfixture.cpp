@@ -1,0 +1,106 @@
+#include "tests/agent/agentfixture.h"
+
+#include "agent/agentclient.h"
+
+#include <QDir>
+#include <QJsonDocument>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+namespace {
+constexpr int agentTimeoutMs = 10000;
+}
+
+AgentFixture::AgentFixture()
+{
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+AgentFixture::~AgentFixture()
+{
+    kill();
+}
+
+bool AgentFixture::start()
+{
+    // Without a display: the agent that only logs. The one the engine starts
+    // from the test process inherits its offscreen display and shows its window.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    m_process.setProcessEnvironment(environment);
+    m_process.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"), QStringList());
+    if (!m_process.waitForStarted(agentTimeoutMs))
+        return false;
+    // It answers once its queue is open and its socket listens.
+    while (m_process.waitForReadyRead(agentTimeoutMs)) {
+        m_output += QString::fromUtf8(m_process.readAll());
+        if (m_output.contains(QStringLiteral("[uploadagent] 시작")))
+            return true;
+    }
+    return false;
+}
+
+void AgentFixture::kill()
+{
+    QString reason;
+    const QJsonObject status = AgentClient::request(
+        { { QStringLiteral("cmd"), QStringLiteral("status") } }, agentTimeoutMs, reason);
+    const qint64 pid = status.value(QLatin1String("pid")).toVariant().toLongLong();
+    if (m_process.state() != QProcess::NotRunning && m_process.processId() == pid) {
+        m_process.kill();
+        m_process.waitForFinished(agentTimeoutMs);
+    } else if (pid > 0) {
+        ::kill(pid_t(pid), SIGKILL);
+        ::waitpid(pid_t(pid), nullptr, 0);
+    }
+    output();
+}
+
+QJsonObject AgentFixture::status() const
+{
+    QString reason;
+    return AgentClient::request(
+        { { QStringLiteral("cmd"), QStringLiteral("status") } }, agentTimeoutMs, reason);
+}
+
+QJsonArray AgentFixture::files() const
+{
+    return status().value(QLatin1String("files")).toArray();
+}
+
+QJsonObject AgentFixture::file(const QString &name) const
+{
+    const QJsonArray all = files();
+    for (const QJsonValue &value : all) {
+        if (value.toObject().value(QLatin1String("name")).toString() == name)
+            return value.toObject();
+    }
+    return QJsonObject();
+}
+
+QString AgentFixture::state(const QString &name) const
+{
+    return file(name).value(QLatin1String("state")).toString();
+}
+
+QString AgentFixture::output()
+{
+    if (m_process.state() != QProcess::NotRunning || m_process.bytesAvailable())
+        m_output += QString::fromUtf8(m_process.readAll());
+    return m_output;
+}
+
+QString AgentFixture::dataFolder()
+{
+    return QDir::home().filePath(QStringLiteral(".local/share/Paxendo/zezar_ivoduv"));
+}
+
+void AgentFixture::clearData()
+{
+    QDir(dataFolder()).removeRecursively();
+}

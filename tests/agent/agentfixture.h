@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+
+// The upload agent of the test's user as a real process: started as a child
+// (its output kept) or by the engine (detached), asked for its state over its
+// socket, and killed with SIGKILL. The test process is made the subreaper of
+// its descendants, so a detached agent is reaped by it too.
+class AgentFixture {
+public:
+    AgentFixture();
+    ~AgentFixture();
+
+    // Starts the built agent as a child without a display; false when it did
+    // not start listening.
+    bool start();
+    // Kills whichever agent answers on the socket and waits until it is gone.
+    void kill();
+    // The agent's whole "status" answer; empty when none answers.
+    QJsonObject status() const;
+    // Every file of the queue, as the agent reports it; empty when none answers.
+    QJsonArray files() const;
+    QJsonObject file(const QString &name) const;
+    // The state of a file ("waiting", "sending", "done", …), or "".
+    QString state(const QString &name) const;
+    // What the child agents wrote, all runs.
+    QString output();
+
+    // The agent's folder in the user's local application data.
+    static QString dataFolder();
+    // Removes the queue, the spool and the log, for a fresh user.
+    static void clearData();
+
+private:
+    QProcess m_process;
+    QString m_output;
+};

@@ -1,0 +1,173 @@
+#include "agent/tusupload.h"
+#include "tests/common/isolatedhome.h"
+#include "tests/common/sitefixture.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+
+using sitesim::Answer;
+
+namespace {
+
+IsolatedHome home;
+
+constexpr qint64 fileSize = 1000;
+
+Answer status(int code, const sitesim::HeaderList &headers = {})
+{
+    Answer answer = Answer::text(QByteArray(), code);
+    answer.headers = headers;
+    answer.headers.append(qMakePair(QByteArray("Tus-Resumable"), QByteArray("1.0.0")));
+    return answer;
+}
+
+} // namespace
+
+// The tus client's answer to each kind of server refusal, against sitesim
+// scripted as a tus server: which failures are retried, which are final, and
+// what a vanished upload leads to.
+class tst_TusUpload : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void refusalsAreFinalOrRetried_data();
+    void refusalsAreFinalOrRetried();
+    void vanishedUploadIsCreatedAgain();
+    void metadataAndOffsetsAreSent();
+
+private:
+    TusUpload::Target target(const QString &uploadUrl = QString()) const;
+
+    QTemporaryDir m_dir;
+    SiteFixture *m_site = nullptr;
+    QString m_path;
+};
+
+void tst_TusUpload::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_site = new SiteFixture;
+    QVERIFY(m_site->isReady());
+    m_path = m_dir.filePath(QStringLiteral("f.bin"));
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(fileSize, 'x')) == fileSize);
+}
+
+void tst_TusUpload::init()
+{
+    m_site->server().clearRequests();
+    m_site->server().unscript("/files");
+    m_site->server().unscript("/files/u1");
+}
+
+TusUpload::Target tst_TusUpload::target(const QString &uploadUrl) const
+{
+    TusUpload::Target target;
+    target.endpoint = QUrl(m_site->server().httpBase() + QStringLiteral("/files"));
+    target.uploadUrl = uploadUrl;
+    target.path = m_path;
+    target.size = fileSize;
+    target.metadata = { { "filename", "f.bin" }, { "file_idx", "50001" } };
+    return target;
+}
+
+void tst_TusUpload::refusalsAreFinalOrRetried_data()
+{
+    QTest::addColumn<int>("creation"); // status of the POST
+    QTest::addColumn<int>("patch"); // status of the PATCH, when the POST succeeds
+    QTest::addColumn<bool>("retry");
+    QTest::addColumn<QString>("reason");
+
+    const QString refused = QStringLiteral("서버가 업로드를 거부했습니다 (HTTP %1)");
+    const QString error = QStringLiteral("서버 오류 (HTTP %1)");
+    QTest::newRow("403 on creation") << 403 << 0 << false << refused.arg(403);
+    QTest::newRow("413 on creation") << 413 << 0 << false << refused.arg(413);
+    QTest::newRow("500 on creation") << 500 << 0 << true << error.arg(500);
+    QTest::newRow("503 on patch") << 201 << 503 << true << error.arg(503);
+    QTest::newRow("409 on patch") << 201 << 409 << true << error.arg(409);
+    QTest::newRow("423 on patch") << 201 << 423 << true << error.arg(423);
+    QTest::newRow("429 on patch") << 201 << 429 << true << error.arg(429);
+    QTest::newRow("404 on patch") << 201 << 404 << false << refused.arg(404);
+}
+
+void tst_TusUpload::refusalsAreFinalOrRetried()
+{
+    QFETCH(int, creation);
+    QFETCH(int, patch);
+    QFETCH(bool, retry);
+    QFETCH(QString, reason);
+
+    m_site->server().answer("/files", status(creation, { { "Location", "/files/u1" } }));
+    m_site->server().answer("/files/u1", status(patch));
+    QNetworkAccessManager manager;
+    TusUpload upload(&manager, target());
+    QSignalSpy failed(&upload, &TusUpload::failed);
+    QSignalSpy finished(&upload, &TusUpload::finished);
+    upload.start();
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().at(0).toString(), reason);
+    QCOMPARE(failed.first().at(1).toBool(), retry);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(m_site->server().requests("/files/u1").size(), patch ? 1 : 0);
+}
+
+// A HEAD that finds no upload (expired, store cleared) starts a new one:
+// the old address is dropped first, so it is never used again.
+void tst_TusUpload::vanishedUploadIsCreatedAgain()
+{
+    m_site->server().answer("/files/gone", status(410));
+    m_site->server().answer("/files", status(201, { { "Location", "/files/u1" } }));
+    m_site->server().answer(
+        "/files/u1", status(204, { { "Upload-Offset", QByteArray::number(fileSize) } }));
+    QNetworkAccessManager manager;
+    TusUpload upload(&manager, target(m_site->server().httpBase() + QStringLiteral("/files/gone")));
+    QSignalSpy created(&upload, &TusUpload::created);
+    QSignalSpy finished(&upload, &TusUpload::finished);
+    upload.start();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(created.size(), 2);
+    QCOMPARE(created.at(0).at(0).toString(), QString());
+    QCOMPARE(
+        created.at(1).at(0).toString(), m_site->server().httpBase() + QStringLiteral("/files/u1"));
+    QCOMPARE(m_site->server().requests("/files/gone").first().method, QByteArray("HEAD"));
+}
+
+// A known upload is resumed at the server's offset: HEAD, then one PATCH of
+// exactly the rest.
+void tst_TusUpload::metadataAndOffsetsAreSent()
+{
+    std::atomic<int> heads { 0 };
+    m_site->server().handle("/files/u1", [&heads](const sitesim::Request &request) {
+        if (request.method == "HEAD") {
+            ++heads;
+            return status(200, { { "Upload-Offset", "600" }, { "Upload-Length", "1000" } });
+        }
+        return status(204, { { "Upload-Offset", QByteArray::number(600 + request.body.size()) } });
+    });
+    QNetworkAccessManager manager;
+    TusUpload upload(&manager, target(m_site->server().httpBase() + QStringLiteral("/files/u1")));
+    QSignalSpy finished(&upload, &TusUpload::finished);
+    upload.start();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(heads.load(), 1);
+    const QList<sitesim::Request> requests = m_site->server().requests("/files/u1");
+    QCOMPARE(requests.size(), 2);
+    const sitesim::Request &patch = requests.at(1);
+    QCOMPARE(patch.method, QByteArray("PATCH"));
+    QCOMPARE(patch.header("Upload-Offset"), QByteArray("600"));
+    QCOMPARE(patch.header("Content-Type"), QByteArray("application/offset+octet-stream"));
+    QCOMPARE(patch.header("Tus-Resumable"), QByteArray("1.0.0"));
+    QCOMPARE(patch.body.size(), 400);
+    QCOMPARE(upload.bytesSent(), qint64(400));
+}
+
+QTEST_MAIN(tst_TusUpload)
+#include "tst_tusupload.moc"

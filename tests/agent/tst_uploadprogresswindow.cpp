@@ -1,0 +1,265 @@
+#include "agent/agenttray.h"
+#include "agent/uploadprogresswindow.h"
+#include "agent/uploadqueue.h"
+#include "agent/uploadscheduler.h"
+#include "site/filefingerprint.h"
+#include "tests/common/isolatedhome.h"
+#include "tests/common/sitefixture.h"
+#include "tests/common/tusserverfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+IsolatedHome home;
+
+const QString key = QStringLiteral("0123456789abcdef0123");
+
+QString backslashed(QString path)
+{
+    return path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+} // namespace
+
+// The progress window over a real scheduler, queue and tus server: what each
+// row shows, what its buttons do, and the tray's total and notification.
+class tst_UploadProgressWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void rowsShowEachState();
+    void resumedRowIsSentAndTheJobEndIsAnnounced();
+    void cancelDeletesTheServersUpload();
+    void retryChecksTheFileAgain();
+    void closingHidesTheWindowOnly();
+
+private:
+    // Queues a file as the site's lookup would have resolved it.
+    qint64 queueFile(const QString &name, qint64 size, QueuedFile::State state,
+        const QString &reason = QString());
+    QString stateOf(const QString &name) const;
+    QPushButton *button(const QString &name, const char *objectName) const;
+    int row(const QString &name) const;
+
+    QTemporaryDir m_dir;
+    TusServerFixture *m_tus = nullptr;
+    SiteFixture *m_site = nullptr;
+    UploadQueue *m_queue = nullptr;
+    UploadScheduler *m_scheduler = nullptr;
+    UploadProgressWindow *m_window = nullptr;
+    AgentTray *m_tray = nullptr;
+    qint64 m_job = 0;
+};
+
+void tst_UploadProgressWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_tus = new TusServerFixture;
+    QVERIFY(m_tus->isReady());
+    m_site = new SiteFixture(m_tus->confLines());
+    QVERIFY(m_site->isReady());
+}
+
+void tst_UploadProgressWindow::cleanupTestCase()
+{
+    delete m_site;
+    delete m_tus;
+}
+
+void tst_UploadProgressWindow::init()
+{
+    m_tus->clearEvents();
+    m_queue = new UploadQueue;
+    QString error;
+    QVERIFY2(m_queue->open(m_dir.filePath(QStringLiteral("queue.db")), error), qPrintable(error));
+    m_job = m_queue->addJob(QStringLiteral("demo"), key,
+        { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3") });
+    QVERIFY(m_job > 0);
+    UploadScheduler::Options options;
+    options.bytesPerSecond = 4 * 1024 * 1024;
+    options.retries = RetrySchedule({ 0, 50 }, 2);
+    m_scheduler = new UploadScheduler(m_queue, options);
+    // Held: nothing is sent until a test lets it.
+    m_scheduler->pauseAll();
+    m_window = new UploadProgressWindow(m_scheduler);
+    m_tray = new AgentTray(m_scheduler, m_window, m_window);
+}
+
+void tst_UploadProgressWindow::cleanup()
+{
+    delete m_window;
+    delete m_scheduler;
+    delete m_queue;
+    for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files))
+        QFile::remove(m_dir.filePath(name));
+}
+
+qint64 tst_UploadProgressWindow::queueFile(
+    const QString &name, qint64 size, QueuedFile::State state, const QString &reason)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + name.size());
+    file.write(bytes);
+    file.close();
+    QueuedFile queued;
+    for (const QueuedFile &candidate : m_queue->files()) {
+        if (candidate.fileIdx.isEmpty()) {
+            queued = candidate;
+            break;
+        }
+    }
+    queued.fileIdx = queued.item;
+    queued.path = path;
+    queued.name = name;
+    queued.size = size;
+    queued.fingerprint = fileFingerprint(path);
+    queued.entry = QStringList { backslashed(m_dir.path()), QString::number(size),
+        backslashed(path), queued.fingerprint }
+                       .join(QStringLiteral("||"));
+    queued.state = state;
+    queued.reason = reason;
+    return m_queue->setResolved(queued) ? queued.id : 0;
+}
+
+int tst_UploadProgressWindow::row(const QString &name) const
+{
+    const auto *table = m_window->findChild<QTableWidget *>(QStringLiteral("fileTable"));
+    for (int i = 0; table && i < table->rowCount(); ++i) {
+        if (table->item(i, 0)->text() == name)
+            return i;
+    }
+    return -1;
+}
+
+QString tst_UploadProgressWindow::stateOf(const QString &name) const
+{
+    const auto *table = m_window->findChild<QTableWidget *>(QStringLiteral("fileTable"));
+    const int at = row(name);
+    return at < 0 ? QString() : table->item(at, 5)->text();
+}
+
+QPushButton *tst_UploadProgressWindow::button(const QString &name, const char *objectName) const
+{
+    const auto *table = m_window->findChild<QTableWidget *>(QStringLiteral("fileTable"));
+    const int at = row(name);
+    QWidget *cell = at < 0 ? nullptr : table->cellWidget(at, 6);
+    return cell ? cell->findChild<QPushButton *>(QLatin1String(objectName)) : nullptr;
+}
+
+void tst_UploadProgressWindow::rowsShowEachState()
+{
+    QVERIFY(queueFile(QStringLiteral("영상 1.mp4"), 300000, QueuedFile::Paused));
+    QVERIFY(queueFile(QStringLiteral("b.mkv"), 2000, QueuedFile::Done));
+    QVERIFY(queueFile(QStringLiteral("c.avi"), 1000, QueuedFile::Failed,
+        QStringLiteral("등록한 뒤 파일이 바뀌었습니다")));
+    m_window->show();
+    emit m_scheduler->jobArrived(m_job);
+    QTRY_COMPARE(m_window->rowTexts().size(), 3);
+    QCOMPARE(stateOf(QStringLiteral("영상 1.mp4")), QStringLiteral("일시정지"));
+    QCOMPARE(stateOf(QStringLiteral("b.mkv")), QStringLiteral("완료"));
+    QCOMPARE(
+        stateOf(QStringLiteral("c.avi")), QStringLiteral("실패: 등록한 뒤 파일이 바뀌었습니다"));
+    QVERIFY(button(QStringLiteral("영상 1.mp4"), "rowResumeButton")->isVisible());
+    QVERIFY(!button(QStringLiteral("영상 1.mp4"), "rowPauseButton")->isVisible());
+    QVERIFY(button(QStringLiteral("c.avi"), "rowRetryButton")->isVisible());
+    QVERIFY(!button(QStringLiteral("b.mkv"), "rowCancelButton")->isVisible());
+    QTRY_COMPARE(m_window->totalText(), QStringLiteral("파일 3개 중 1개 완료 · 1.95KB / 295.90KB"));
+    QCOMPARE(m_tray->toolTip(), QStringLiteral("Paxendo 업로드\n") + m_window->totalText());
+    for (const QString &text : m_window->rowTexts())
+        QVERIFY(!text.contains(key));
+
+    const QString shots = qEnvironmentVariable("PAXENDO_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        QVERIFY(m_window->grab().save(
+            QDir(shots).filePath(QStringLiteral("uploadprogresswindow.png"))));
+}
+
+void tst_UploadProgressWindow::resumedRowIsSentAndTheJobEndIsAnnounced()
+{
+    QVERIFY(queueFile(QStringLiteral("a.bin"), 100000, QueuedFile::Paused));
+    QVERIFY(queueFile(QStringLiteral("b.bin"), 2000, QueuedFile::Done));
+    QVERIFY(queueFile(QStringLiteral("c.bin"), 1000, QueuedFile::Failed, QStringLiteral("x")));
+    emit m_scheduler->jobArrived(m_job);
+    QSignalSpy ended(m_scheduler, &UploadScheduler::jobFinished);
+    button(QStringLiteral("a.bin"), "rowResumeButton")->click();
+    QTRY_COMPARE(stateOf(QStringLiteral("a.bin")), QStringLiteral("완료"));
+    QCOMPARE(m_tus->events(QStringLiteral("complete")).value(0).value(QLatin1String("ok")).toBool(),
+        true);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(m_tray->lastMessage(),
+        QStringLiteral("업로드가 끝났습니다 (실패 있음)\n파일 2개 완료, 1개 실패"));
+}
+
+void tst_UploadProgressWindow::cancelDeletesTheServersUpload()
+{
+    QVERIFY(queueFile(QStringLiteral("long.bin"), 16 * 1024 * 1024, QueuedFile::Paused));
+    emit m_scheduler->jobArrived(m_job);
+    button(QStringLiteral("long.bin"), "rowResumeButton")->click();
+    QTRY_VERIFY(m_scheduler->offsetOf(m_scheduler->files().first().id) > 0);
+    QCOMPARE(stateOf(QStringLiteral("long.bin")), QStringLiteral("전송 중"));
+    button(QStringLiteral("long.bin"), "rowCancelButton")->click();
+    QCOMPARE(stateOf(QStringLiteral("long.bin")), QStringLiteral("취소됨"));
+    QTRY_VERIFY([this] {
+        for (const QJsonObject &request : m_tus->events(QStringLiteral("request"))) {
+            if (request.value(QLatin1String("method")).toString() == QLatin1String("DELETE"))
+                return true;
+        }
+        return false;
+    }());
+    QVERIFY(m_tus->events(QStringLiteral("complete")).isEmpty());
+    QVERIFY(button(QStringLiteral("long.bin"), "rowRetryButton")->isVisible());
+}
+
+// Retrying a failed row checks its file again: a file that changed meanwhile
+// fails again with that reason, an intact one is sent.
+void tst_UploadProgressWindow::retryChecksTheFileAgain()
+{
+    QVERIFY(queueFile(
+        QStringLiteral("again.bin"), 5000, QueuedFile::Failed, QStringLiteral("네트워크 오류")));
+    QVERIFY(queueFile(
+        QStringLiteral("edited.bin"), 5000, QueuedFile::Failed, QStringLiteral("네트워크 오류")));
+    QFile edited(m_dir.filePath(QStringLiteral("edited.bin")));
+    QVERIFY(edited.open(QIODevice::ReadWrite) && edited.write("edit") == 4);
+    edited.close();
+    emit m_scheduler->jobArrived(m_job);
+    button(QStringLiteral("edited.bin"), "rowRetryButton")->click();
+    QCOMPARE(stateOf(QStringLiteral("edited.bin")),
+        QStringLiteral("실패: 등록한 뒤 파일이 바뀌었습니다"));
+    button(QStringLiteral("again.bin"), "rowRetryButton")->click();
+    QTRY_COMPARE(stateOf(QStringLiteral("again.bin")), QStringLiteral("완료"));
+    QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 1);
+}
+
+void tst_UploadProgressWindow::closingHidesTheWindowOnly()
+{
+    QVERIFY(queueFile(QStringLiteral("a.bin"), 1000, QueuedFile::Paused));
+    emit m_scheduler->jobArrived(m_job);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_window->close() == false);
+    QVERIFY(!m_window->isVisible());
+    // The files go on without the window.
+    m_window->findChild<QPushButton *>(QStringLiteral("resumeAllButton"))->click();
+    QTRY_COMPARE(m_scheduler->files().first().state, QueuedFile::Done);
+    emit m_scheduler->jobArrived(m_job);
+    QVERIFY(m_window->isVisible());
+}
+
+QTEST_MAIN(tst_UploadProgressWindow)
+#include "tst_uploadprogresswindow.moc"

@@ -1,0 +1,15 @@
+#include "tests/common/testfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString writeTestFile(const QString &folder, const QString &relativePath, const QByteArray &bytes)
+{
+    const QString path = QDir(folder).filePath(relativePath);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}

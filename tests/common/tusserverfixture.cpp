@@ -1,0 +1,96 @@
+#include "tests/common/tusserverfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+namespace {
+constexpr int startTimeoutMs = 20000;
+}
+
+TusServerFixture::TusServerFixture(const QStringList &arguments)
+    : m_arguments(arguments)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (m_dir.isValid())
+        start(0);
+}
+
+TusServerFixture::~TusServerFixture()
+{
+    kill();
+}
+
+bool TusServerFixture::start(quint16 port)
+{
+    const QDir dir(m_dir.path());
+    m_process.start(QStringLiteral(PAXENDO_NODE),
+        QStringList { QStringLiteral(PAXENDO_SOURCE_DIR "/tools/tusserver/server.mjs"),
+            QStringLiteral("--store"), dir.filePath(QStringLiteral("store")),
+            QStringLiteral("--events"), dir.filePath(QStringLiteral("events.jsonl")),
+            QStringLiteral("--port"), QString::number(port) }
+            + m_arguments);
+    // The script prints its address once it listens.
+    QByteArray line;
+    while (!line.contains('\n') && m_process.waitForReadyRead(startTimeoutMs))
+        line += m_process.readAllStandardOutput();
+    const int colon = line.lastIndexOf(':');
+    const int slash = line.indexOf('/', colon);
+    m_port
+        = colon > 0 && slash > colon ? quint16(line.mid(colon + 1, slash - colon - 1).toUInt()) : 0;
+    return isReady();
+}
+
+QString TusServerFixture::endpoint() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/files").arg(m_port);
+}
+
+QByteArray TusServerFixture::confLines() const
+{
+    return "[hosts]\nupload=" + endpoint().toLatin1() + "\n";
+}
+
+void TusServerFixture::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(startTimeoutMs);
+}
+
+bool TusServerFixture::restart()
+{
+    const quint16 port = m_port;
+    kill();
+    return start(port) && m_port == port;
+}
+
+QList<QJsonObject> TusServerFixture::events(const QString &kind) const
+{
+    QFile file(QDir(m_dir.path()).filePath(QStringLiteral("events.jsonl")));
+    QList<QJsonObject> found;
+    if (!file.open(QIODevice::ReadOnly))
+        return found;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value(QLatin1String("event")).toString() == kind)
+            found.append(event);
+    }
+    return found;
+}
+
+qint64 TusServerFixture::bytesRead(bool &allClosed) const
+{
+    qint64 total = 0;
+    const QList<QJsonObject> closed = events(QStringLiteral("connection"));
+    for (const QJsonObject &event : closed)
+        total += event.value(QLatin1String("bytesRead")).toVariant().toLongLong();
+    allClosed = closed.size() == events(QStringLiteral("open")).size();
+    return total;
+}
+
+void TusServerFixture::clearEvents()
+{
+    QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("events.jsonl")));
+}

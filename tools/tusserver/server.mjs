@@ -1,0 +1,99 @@
+// The tus server that the tests, the benchmark and the run command upload to:
+// @tus/server with @tus/file-store on a loopback port. On completion it checks
+// the stored file against the size and fingerprint of its metadata and appends
+// the result, one JSON object a line, to the events file, together with every
+// request and the bytes read on every connection.
+//
+//   node server.mjs --store DIR --events FILE [--port N] [--port-file FILE]
+//                   [--refuse-name TEXT]
+import { Server } from '@tus/server';
+import { FileStore } from '@tus/file-store';
+import { createHash } from 'node:crypto';
+import { appendFileSync, openSync, readSync, closeSync, fstatSync, writeFileSync, mkdirSync } from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(`--${name}`);
+  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
+}
+
+const store = option('store');
+const events = option('events');
+if (!store || !events) {
+  console.error('tusserver: --store DIR and --events FILE are required');
+  process.exit(2);
+}
+const refuseName = option('refuse-name', '');
+mkdirSync(store, { recursive: true });
+
+function record(event) {
+  appendFileSync(events, JSON.stringify({ time: new Date().toISOString(), ...event }) + '\n');
+}
+
+// The site's fingerprint: MD5 over the first 103 blocks of 10240 bytes and,
+// for files of 1058817 bytes or more, the last block again.
+function fingerprint(file) {
+  const block = 10240;
+  const head = 103 * block;
+  const fd = openSync(file, 'r');
+  try {
+    const size = fstatSync(fd).size;
+    const md5 = createHash('md5');
+    const buffer = Buffer.alloc(head);
+    const got = readSync(fd, buffer, 0, Math.min(head, size), 0);
+    md5.update(buffer.subarray(0, got));
+    if (got === head && size >= 1058817) {
+      const tail = Buffer.alloc(block);
+      md5.update(tail.subarray(0, readSync(fd, tail, 0, block, size - block)));
+    }
+    return { size, fingerprint: md5.digest('hex') };
+  } finally {
+    closeSync(fd);
+  }
+}
+
+const tus = new Server({
+  path: '/files',
+  datastore: new FileStore({ directory: store }),
+  async onUploadCreate(req, upload) {
+    const name = upload.metadata?.filename ?? '';
+    if (refuseName && name.includes(refuseName)) {
+      record({ event: 'refused', filename: name, file_idx: upload.metadata?.file_idx ?? '' });
+      throw { status_code: 403, body: 'upload refused\n' };
+    }
+    return {};
+  },
+  async onUploadFinish(req, upload) {
+    const stored = path.join(store, upload.id);
+    const found = fingerprint(stored);
+    const meta = upload.metadata ?? {};
+    const reasons = [];
+    if (String(found.size) !== (meta.filesize ?? '')) reasons.push(`size ${found.size} != ${meta.filesize}`);
+    if (found.fingerprint !== (meta.fingerprint ?? '')) reasons.push(`fingerprint ${found.fingerprint} != ${meta.fingerprint}`);
+    if (!meta.upload_key) reasons.push('no upload key');
+    record({
+      event: 'complete', id: upload.id, path: stored, file_idx: meta.file_idx ?? '',
+      filename: meta.filename ?? '', size: found.size, ok: reasons.length === 0, reason: reasons.join('; '),
+    });
+    return {};
+  },
+});
+
+const server = http.createServer((req, res) => {
+  record({ event: 'request', method: req.method, url: req.url, offset: req.headers['upload-offset'] ?? '' });
+  tus.handle(req, res);
+});
+server.on('connection', (socket) => {
+  record({ event: 'open' });
+  socket.on('close', () => record({ event: 'connection', bytesRead: socket.bytesRead }));
+});
+server.listen(Number(option('port', '0')), '127.0.0.1', () => {
+  const { port } = server.address();
+  const portFile = option('port-file');
+  if (portFile) writeFileSync(portFile, `${port}\n`);
+  console.log(`tusserver: http://127.0.0.1:${port}/files/`);
+});
+const stop = () => server.close(() => process.exit(0));
+process.on('SIGTERM', stop);
+process.on('SIGINT', stop);
