@@ -51,10 +51,13 @@ void AgentFixture::kill()
     const QJsonObject status = AgentClient::request(
         { { QStringLiteral("cmd"), QStringLiteral("status") } }, agentTimeoutMs, reason);
     const qint64 pid = status.value(QLatin1String("pid")).toVariant().toLongLong();
-    if (m_process.state() != QProcess::NotRunning && m_process.processId() == pid) {
+    // The child goes whether or not it answered; a detached agent that answered goes too.
+    const bool child = m_process.state() != QProcess::NotRunning;
+    if (child) {
         m_process.kill();
         m_process.waitForFinished(agentTimeoutMs);
-    } else if (pid > 0) {
+    }
+    if (pid > 0 && (!child || m_process.processId() != pid)) {
         ::kill(pid_t(pid), SIGKILL);
         ::waitpid(pid_t(pid), nullptr, 0);
     }

@@ -94,7 +94,7 @@ void tst_UploadAgent::initTestCase()
         m_tus->confLines() + "[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n");
     QVERIFY(m_site->isReady());
     qputenv("PAXENDO_UPLOAD_AGENT", PAXENDO_PROGRAM_DIR "/uploadagent");
-    qputenv("PAXENDO_AGENT_RETRY_MS", "0,50,100,200");
+    qputenv("PAXENDO_AGENT_RETRY_MS", "0,50,100,200,500");
     m_control = new wwPaxendoControl;
     QVERIFY(m_control->initUploadEngine());
     QString nickname;
@@ -316,8 +316,10 @@ void tst_UploadAgent::serverRestartMidFileIsRetried()
     const QString big = sendingBigFile(QStringLiteral("restart"), bigSize, 64 * 1024);
     QVERIFY(!big.isEmpty());
     m_tus->kill();
-    QTRY_COMPARE_WITH_TIMEOUT(
-        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("retrying"), uploadTimeoutMs);
+    // The retries come quickly one after another (the injected waits): the
+    // log shows them, where a look at the state may fall between two.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_agent->output().contains(QStringLiteral("ms 뒤 다시 시도")), uploadTimeoutMs);
     QVERIFY(m_tus->restart());
     QTRY_COMPARE_WITH_TIMEOUT(
         m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);

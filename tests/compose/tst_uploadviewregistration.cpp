@@ -48,7 +48,7 @@ struct Upload {
 } // namespace
 
 // The registration sequence of the upload view against sitesim, with the
-// shipped upload engine writing its journal.
+// reference upload engine writing its journal.
 class tst_UploadViewRegistration : public QObject {
     Q_OBJECT
 
@@ -95,7 +95,7 @@ void tst_UploadViewRegistration::initTestCase()
     }
     m_journal = m_dir.filePath(QStringLiteral("journal.jsonl"));
     qputenv("PAXENDO_ENGINE_JOURNAL", m_journal.toLocal8Bit());
-    m_site = new SiteFixture("[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n");
+    m_site = new SiteFixture("[engine]\nfolder=" PAXENDO_REFERENCE_ENGINE_DIR "\n");
     QVERIFY(m_site->isReady());
     const QSharedPointer<IWWControl> control = wwControlFactory::instance()->defaultControl();
     QVERIFY(control->initUploadEngine());

@@ -667,7 +667,7 @@ void tst_ContentDetailEditor::savedValuesReachTheRegistration()
     QTest::mouseClick(child<QPushButton>(QStringLiteral("title_bold_btn")), Qt::LeftButton);
     m_editor->editorBridge()->replaceContent(QStringLiteral("<p>소개</p><p><br></p>"));
     m_editor->onContentEditorSave();
-    QVERIFY(m_site->rewriteConf("[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n"));
+    QVERIFY(m_site->rewriteConf("[engine]\nfolder=" PAXENDO_REFERENCE_ENGINE_DIR "\n"));
     qputenv(
         "PAXENDO_ENGINE_JOURNAL", files.filePath(QStringLiteral("journal.jsonl")).toLocal8Bit());
     wwPaxendoControl control;

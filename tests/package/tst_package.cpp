@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -71,6 +72,21 @@ QString desktopValue(const QString &path, const QString &key)
     return QString();
 }
 
+// The processes running a program of the installed folder, by pid.
+QList<qint64> installedProcesses()
+{
+    QList<qint64> pids;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget();
+        if (number && exe.startsWith(programDir + QLatin1Char('/')))
+            pids.append(pid);
+    }
+    return pids;
+}
+
 // The names of the top-level windows on the display, as the X server lists them.
 QString windowNames()
 {
@@ -126,6 +142,8 @@ void tst_Package::initTestCase()
 
 void tst_Package::cleanupTestCase()
 {
+    for (qint64 pid : installedProcesses())
+        ::kill(pid_t(pid), SIGKILL);
     if (geteuid() == 0 && isInstalled())
         run(QStringLiteral("dpkg"), { QStringLiteral("--purge"), packageName });
 }
@@ -198,6 +216,16 @@ void tst_Package::installedHovlinkResumesAgainstTheSite()
             || (request.path == QLatin1String("/module/tab8_1.php")
                 && request.body.contains("file_list"));
     QVERIFY(asked);
+
+    // hovlink has handed the job to the upload agent it started beside
+    // itself, which outlives it; it belongs to this test's user only.
+    const QList<qint64> agents = installedProcesses();
+    QCOMPARE(agents.size(), 1);
+    QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(agents.first())).symLinkTarget(),
+        programDir + QStringLiteral("/uploadagent"));
+    for (qint64 pid : agents)
+        ::kill(pid_t(pid), SIGTERM);
+    QTRY_VERIFY(installedProcesses().isEmpty());
 }
 
 void tst_Package::launcherReachesTheLoginPage()
@@ -255,6 +283,7 @@ void tst_Package::purgeLeavesNothingBehind()
     }
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
     QVERIFY(!QFileInfo::exists(programDir));
+    QVERIFY(installedProcesses().isEmpty());
 }
 
 QTEST_MAIN(tst_Package)

@@ -200,7 +200,7 @@ void tst_wwControlFactory::defaultsOfTheInterface()
 // jar's cookies and the engine as they were.
 void tst_wwControlFactory::reservedOperationsChangeNothing()
 {
-    useEngineFolder(PAXENDO_PROGRAM_DIR "/engines");
+    useEngineFolder(PAXENDO_REFERENCE_ENGINE_DIR);
     wwPaxendoControl control;
     QVERIFY(control.initUploadEngine());
     QString nickname;
