@@ -134,6 +134,8 @@ UploadView::UploadView(QWidget *parent)
 
 UploadView::~UploadView()
 {
+    // The rows go with the model; the editor must not be asked to save them.
+    disconnect(contentListView->selectionModel(), nullptr, this, nullptr);
     delete contentModel;
     contentModel = nullptr;
     SettingsKeys::defaultDirectory.write(defaultDirectory);
