@@ -3,6 +3,7 @@
 #include "shell/mainwindow.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/common/alertcatcher.h"
+#include "tests/common/browserstandin.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/webenginesandbox.h"
@@ -46,17 +47,6 @@ protected:
 
 private:
     int m_exitCode;
-};
-
-// Stands in for the browser: keeps the addresses the program opens.
-class BrowserStandIn : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
 };
 
 class tst_Startup : public QObject {

@@ -5,6 +5,7 @@
 #include "shell/mainwindow.h"
 #include "shell/mywebenginepage.h"
 #include "shell/slidingstackedwidget.h"
+#include "tests/common/browserstandin.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/webenginesandbox.h"
@@ -24,17 +25,6 @@
 
 IsolatedHome home;
 WebEngineSandbox sandbox;
-
-// Stands in for the system browser: keeps the addresses the window opens.
-class BrowserStandIn : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 // One window and one site for the whole case; each function starts on the
 // login page with the upload view current.

@@ -1,4 +1,5 @@
 #include "shell/mywebenginepage.h"
+#include "tests/common/browserstandin.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/webenginesandbox.h"
 #include "tools/sitesim/sitesim.h"
@@ -10,17 +11,6 @@
 
 IsolatedHome home;
 WebEngineSandbox sandbox;
-
-// Stands in for the system browser: keeps the addresses the page opens.
-class BrowserStandIn : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 // A banner page on a local server with a plain link and a link that asks
 // for a new window; the links are clicked from the page's own script.
