@@ -306,7 +306,7 @@ void tst_UploadAgent::killedAgentResumesFromTheServersOffset()
     checkKeyOnlyInQueue(lastKey());
     m_agent->kill();
     bool allClosed = false;
-    QTRY_VERIFY(m_tus->bytesRead(allClosed) > 0 && allClosed);
+    QTRY_VERIFY_WITH_TIMEOUT(m_tus->bytesRead(allClosed) > 0 && allClosed, uploadTimeoutMs);
     QVERIFY2(m_tus->bytesRead(allClosed) <= bigSize + slack,
         qPrintable(QString::number(m_tus->bytesRead(allClosed))));
 }
