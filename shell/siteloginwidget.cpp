@@ -5,13 +5,16 @@
 #include "site/wwcontrolfactory.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -47,6 +50,9 @@ const SiteRow siteRows[] = {
 
 const char frameStyleSheet[] = "#siteLoginFrame{ background-color: QLinearGradient(x1: 0,y1: "
                                "0, x2: 0, y2: 1,   stop: 0 #40406D,stop: 1 #282844); }";
+
+// The muted lilac of the page's secondary text: an empty field must not look filled in.
+const QColor placeholderColour(0x89, 0x89, 0xA5);
 
 } // namespace
 
@@ -160,7 +166,32 @@ QLineEdit *SiteLoginWidget::createField(const char *objectName, const QString &p
     field->setObjectName(QLatin1String(objectName));
     field->setFixedSize(340, 48);
     field->setPlaceholderText(placeholder);
+    // A style sheet's colour also becomes the placeholder's whenever the field is polished
+    // or its palette is resolved anew, so the dimmer colour is set again after each of these.
+    field->installEventFilter(this);
+    dimPlaceholder(field);
     return field;
+}
+
+void SiteLoginWidget::dimPlaceholder(QLineEdit *field)
+{
+    QPalette palette = field->palette();
+    if (palette.color(QPalette::Active, QPalette::PlaceholderText) == placeholderColour
+        && palette.color(QPalette::Inactive, QPalette::PlaceholderText) == placeholderColour)
+        return;
+    palette.setColor(QPalette::Active, QPalette::PlaceholderText, placeholderColour);
+    palette.setColor(QPalette::Inactive, QPalette::PlaceholderText, placeholderColour);
+    field->setPalette(palette);
+}
+
+bool SiteLoginWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    const bool restyled
+        = type == QEvent::Polish || type == QEvent::StyleChange || type == QEvent::PaletteChange;
+    if (restyled && (watched == m_userIdEdit || watched == m_userPasswordEdit))
+        dimPlaceholder(static_cast<QLineEdit *>(watched));
+    return QWidget::eventFilter(watched, event);
 }
 
 void SiteLoginWidget::fillSites()

@@ -40,12 +40,14 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupForm();
     QLayout *createLogoColumn();
     QLayout *createFieldColumn();
     QLineEdit *createField(const char *objectName, const QString &placeholder);
+    static void dimPlaceholder(QLineEdit *field);
     void fillSites();
     void restoreSettings();
     void connectForm();

@@ -6,9 +6,12 @@
 #include "tests/common/webenginesandbox.h"
 #include "tools/sitesim/phpform.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -17,6 +20,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 
+#include <functional>
 #include <memory>
 
 IsolatedHome home;
@@ -33,6 +37,19 @@ QString lastLoginId(sitesim::Server &server)
         return QString();
     const sitesim::PhpForm form(logins.last().body);
     return form.value(QStringLiteral("userid")) + form.value(QStringLiteral("unity"));
+}
+
+// The lightest pixel of a widget as its parent draws it (the fields have no background of their
+// own).
+int lightestPixel(QWidget *parent, QWidget *widget)
+{
+    const QImage image
+        = parent->grab(QRect(widget->mapTo(parent, QPoint()), widget->size())).toImage();
+    int lightest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            lightest = qMax(lightest, QColor(image.pixel(x, y)).lightness());
+    return lightest;
 }
 
 } // namespace
@@ -58,6 +75,8 @@ private slots:
     void idCarriesTheSiteCode();
     void failedLoginsAlert_data();
     void failedLoginsAlert();
+    void placeholdersAreDimmerThanText_data();
+    void placeholdersAreDimmerThanText();
 
 private:
     SiteLoginWidget *createView(const QStringList &arguments = {});
@@ -330,6 +349,58 @@ void tst_SiteLoginWidget::failedLoginsAlert()
     for (const char *name : { "buttonLogin", "userIdEdit", "userPasswordEdit", "siteComboBox",
              "checkBoxAutoLogin", "checkboxLoginSave" })
         QVERIFY2(child<QWidget>(name)->isEnabled(), name);
+}
+
+void tst_SiteLoginWidget::placeholdersAreDimmerThanText_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("id") << QStringLiteral("userIdEdit");
+    QTest::newRow("password") << QStringLiteral("userPasswordEdit");
+}
+
+// The login page's own sheet colours typed text and, unless the view sees to it, the
+// placeholder alike; an empty field would then look filled in. Checked again after each
+// change that polishes the fields anew or resolves their palettes again, as the program
+// does while it builds its window around the view.
+void tst_SiteLoginWidget::placeholdersAreDimmerThanText()
+{
+    QFETCH(QString, field);
+    QFile sheet(QStringLiteral(":/qss/stylesheet/sitelogindialog.qss"));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    const QString sheetText = QString::fromUtf8(sheet.readAll());
+    const QFont font = QApplication::font();
+    qApp->setStyleSheet(sheetText);
+    SiteLoginWidget *view = createView();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    auto *edit = view->findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { qApp->setStyleSheet(sheetText + QLatin1Char('\n')); },
+        [&] { view->setPalette(QPalette(QColor(0x28, 0x28, 0x44))); },
+        [&] {
+            QFont larger = font;
+            larger.setPointSize(font.pointSize() + 2);
+            QApplication::setFont(larger);
+        },
+    };
+    for (const auto &change : changes) {
+        change();
+        const QPalette palette = edit->palette();
+        QCOMPARE(palette.color(QPalette::Text), QColor(Qt::white));
+        QVERIFY(palette.color(QPalette::PlaceholderText).lightness()
+            < palette.color(QPalette::Text).lightness() - 64);
+        edit->clear();
+        const int placeholderLight = lightestPixel(view, edit);
+        edit->setText(edit->placeholderText());
+        const int textLight = lightestPixel(view, edit);
+        QVERIFY2(placeholderLight < textLight - 48,
+            qPrintable(QStringLiteral("%1 vs %2").arg(placeholderLight).arg(textLight)));
+    }
+    QApplication::setFont(font);
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(tst_SiteLoginWidget)
