@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 const QStringList styleSheets = {
@@ -121,6 +123,8 @@ private slots:
     void styleSheetPicturesExist();
     void namedPicturesHaveTheirSizes_data();
     void namedPicturesHaveTheirSizes();
+    void roundPicturesAreClearOutsideTheirDisc_data();
+    void roundPicturesAreClearOutsideTheirDisc();
     void buttonStatesDiffer_data();
     void buttonStatesDiffer();
     void vectorAndAnimatedPicturesLoad();
@@ -282,6 +286,39 @@ void tst_Resources::namedPicturesHaveTheirSizes()
     QFETCH(QSize, size);
     QCOMPARE(QImage(path).size(), size);
     QCOMPARE(QImage(atTwice(path)).size(), size * 2);
+}
+
+void tst_Resources::roundPicturesAreClearOutsideTheirDisc_data()
+{
+    QTest::addColumn<QString>("path");
+    const QString user = QStringLiteral(":/images/icon_user.png");
+    QTest::newRow("icon_user") << user;
+    QTest::newRow("icon_user@2x") << atTwice(user);
+}
+
+// A disc drawn on a light header must not bring a faint square of its own: every pixel
+// more than a pixel outside the disc is fully transparent.
+void tst_Resources::roundPicturesAreClearOutsideTheirDisc()
+{
+    QFETCH(QString, path);
+    const QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!image.isNull());
+    QVERIFY(image.hasAlphaChannel());
+    const double radius = image.width() / 2.0;
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (std::hypot(x + 0.5 - radius, y + 0.5 - radius) <= radius + 1.0)
+                continue;
+            ++outside;
+            QVERIFY2(qAlpha(image.pixel(x, y)) == 0,
+                qPrintable(QStringLiteral("pixel %1,%2 alpha %3")
+                               .arg(x)
+                               .arg(y)
+                               .arg(qAlpha(image.pixel(x, y)))));
+        }
+    }
+    QVERIFY(outside > 0);
 }
 
 void tst_Resources::buttonStatesDiffer_data()

@@ -1,6 +1,6 @@
 """Drawing helpers: shapes supersampled for smooth edges, text at the target size for crisp glyphs."""
 
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image, ImageChops, ImageDraw, ImageFont
 
 SUPERSAMPLE = 4
 
@@ -26,6 +26,7 @@ class Canvas:
         self.big = Image.new("RGBA", (round(width * self.factor), round(height * self.factor)), (0, 0, 0, 0))
         self.draw = ImageDraw.Draw(self.big)
         self.texts = []
+        self.clip = None
 
     def box(self, x0, y0, x1, y1):
         f = self.factor
@@ -77,13 +78,26 @@ class Canvas:
         mask = Image.new("L", self.big.size, 0)
         shape(ImageDraw.Draw(mask), [0, 0, self.big.width - 1, self.big.height - 1])
         self.big.putalpha(Image.composite(self.big.getchannel("A"), mask, mask))
+        self.clip = mask
+
+    def _reduce(self):
+        """The supersampled picture at its final size.
+
+        The smooth filter rings beyond a clipped edge and would leave faint pixels in the
+        corners; the clip shape, reduced by plain averaging, cuts them off again.
+        """
+        size = (round(self.width * self.scale), round(self.height * self.scale))
+        out = self.big.resize(size, Image.LANCZOS)
+        if self.clip is not None:
+            out.putalpha(ImageChops.darker(out.getchannel("A"), self.clip.resize(size, Image.BOX)))
+        return out
 
     def text(self, text, font_path, size, colour, centre=None, left=None, baseline=None):
         """Queues a text; centred in the picture unless `left`/`baseline` are given (logical px)."""
         self.texts.append((text, font_path, size, colour, centre, left, baseline))
 
     def image(self):
-        out = self.big.resize((round(self.width * self.scale), round(self.height * self.scale)), Image.LANCZOS)
+        out = self._reduce()
         draw = ImageDraw.Draw(out)
         for text, font_path, size, colour, centre, left, baseline in self.texts:
             self._draw_text(draw, text, font_path, size, colour, centre, left, baseline)
