@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSet>
 
 namespace {
 constexpr int startTimeoutMs = 20000;
@@ -82,11 +83,20 @@ QList<QJsonObject> TusServerFixture::events(const QString &kind) const
 
 qint64 TusServerFixture::bytesRead(bool &allClosed) const
 {
+    // Only connections opened since the events were cleared count: one of an
+    // earlier case may close after the clear.
+    QSet<qint64> open;
+    for (const QJsonObject &event : events(QStringLiteral("open")))
+        open.insert(event.value(QLatin1String("id")).toVariant().toLongLong());
     qint64 total = 0;
-    const QList<QJsonObject> closed = events(QStringLiteral("connection"));
-    for (const QJsonObject &event : closed)
+    int closed = 0;
+    for (const QJsonObject &event : events(QStringLiteral("connection"))) {
+        if (!open.contains(event.value(QLatin1String("id")).toVariant().toLongLong()))
+            continue;
         total += event.value(QLatin1String("bytesRead")).toVariant().toLongLong();
-    allClosed = closed.size() == events(QStringLiteral("open")).size();
+        ++closed;
+    }
+    allClosed = closed == open.size();
     return total;
 }
 

@@ -31,8 +31,8 @@ public:
 
     // The recorded events of a kind ("request", "complete", "connection", "refused").
     QList<QJsonObject> events(const QString &kind) const;
-    // Bytes read on every closed connection, headers included; with
-    // allClosed false while a connection is still open.
+    // Bytes read on every closed connection opened since the events were
+    // cleared, headers included; with allClosed false while one is still open.
     qint64 bytesRead(bool &allClosed) const;
     void clearEvents();
 

@@ -84,9 +84,13 @@ const server = http.createServer((req, res) => {
   record({ event: 'request', method: req.method, url: req.url, offset: req.headers['upload-offset'] ?? '' });
   tus.handle(req, res);
 });
+// Each connection is numbered, so that a reader of the events can tell the
+// closes of connections it saw opening from those of earlier ones.
+let connections = 0;
 server.on('connection', (socket) => {
-  record({ event: 'open' });
-  socket.on('close', () => record({ event: 'connection', bytesRead: socket.bytesRead }));
+  const id = ++connections;
+  record({ event: 'open', id });
+  socket.on('close', () => record({ event: 'connection', id, bytesRead: socket.bytesRead }));
 });
 server.listen(Number(option('port', '0')), '127.0.0.1', () => {
   const { port } = server.address();
