@@ -7,6 +7,7 @@
 #include "editor/imageuploaddialog.h"
 #include "editor/titlecolorpicker.h"
 #include "editor/webeditorbridge.h"
+#include "frame/widgetutilities.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -24,13 +25,6 @@ namespace {
 // The right half's editors are filled this long after the page is shown.
 constexpr int editorPushDelayMs = 200;
 const QString adultWord = QStringLiteral("성인");
-
-QLabel *newLabel(const char *objectName, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(objectName));
-    return label;
-}
 
 QFrame *newLine(const char *objectName, QWidget *parent)
 {

@@ -27,13 +27,6 @@ const int shortestTitle = 10;
 const int longestTitle = 90;
 const int fieldHeight = 28;
 
-QLabel *newLabel(const QString &objectName, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    return label;
-}
-
 QLineEdit *newField(const QString &objectName, const QString &placeholder, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);

@@ -1,6 +1,7 @@
 #include "editor/titlecolorpicker.h"
 
 #include "base/utilities.h"
+#include "frame/widgetutilities.h"
 #include "resources/paxendoresources.h"
 
 #include <QHBoxLayout>
@@ -15,10 +16,9 @@ const int colorItemCount = 6;
 const int boldMapping = 6;
 const int normalMapping = 7;
 
-QLabel *newLabel(const QString &objectName, const QString &text, QWidget *parent)
+QLabel *newCentredLabel(const QString &objectName, const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(objectName);
+    QLabel *label = newLabel(objectName, text, parent);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -84,9 +84,10 @@ void TitleColorPicker::buildForm()
     auto *row = new QHBoxLayout(this);
     row->setSpacing(0);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(newLabel(QStringLiteral("labelColorItemHeader"), tr("컬러아이템"), this), 2);
+    row->addWidget(
+        newCentredLabel(QStringLiteral("labelColorItemHeader"), tr("컬러아이템"), this), 2);
     row->addWidget(buildColorColumns(), 5);
-    row->addWidget(newLabel(QStringLiteral("labelBoldItemHeader"), tr("볼드"), this), 2);
+    row->addWidget(newCentredLabel(QStringLiteral("labelBoldItemHeader"), tr("볼드"), this), 2);
     row->addWidget(buildWeightColumns(), 4);
 }
 
@@ -106,8 +107,8 @@ QWidget *TitleColorPicker::buildColorColumns()
         m_colorButtons.append(button);
     }
     row->addWidget(
-        newColumn(newLabel(QStringLiteral("labelColorItemSelect"), tr("선택 사항"), cells), select,
-            cells),
+        newColumn(newCentredLabel(QStringLiteral("labelColorItemSelect"), tr("선택 사항"), cells),
+            select, cells),
         3);
 
     QFrame *current = newFrame(QStringLiteral("frameCurrentColorItem"), cells);
@@ -116,8 +117,9 @@ QWidget *TitleColorPicker::buildColorColumns()
     m_currentColor->setFixedSize(16, 16);
     m_currentColor->setFocusPolicy(Qt::NoFocus);
     current->layout()->addWidget(m_currentColor);
-    row->addWidget(newColumn(newLabel(QStringLiteral("labelCurrentColorItem"), tr("선택"), cells),
-                       current, cells),
+    row->addWidget(
+        newColumn(newCentredLabel(QStringLiteral("labelCurrentColorItem"), tr("선택"), cells),
+            current, cells),
         1);
     return cells;
 }
@@ -136,8 +138,8 @@ QWidget *TitleColorPicker::buildWeightColumns()
     m_normalButton
         = addMappedButton(select, QStringLiteral("title_normal_btn"), tr("보통"), normalMapping);
     row->addWidget(
-        newColumn(
-            newLabel(QStringLiteral("labelBoldItemSelect"), tr("선택 사항"), cells), select, cells),
+        newColumn(newCentredLabel(QStringLiteral("labelBoldItemSelect"), tr("선택 사항"), cells),
+            select, cells),
         2);
 
     QFrame *current = newFrame(QStringLiteral("frameCurrentWeight"), cells);
@@ -146,8 +148,9 @@ QWidget *TitleColorPicker::buildWeightColumns()
     m_currentWeight->setFixedSize(32, 20);
     m_currentWeight->setFocusPolicy(Qt::NoFocus);
     current->layout()->addWidget(m_currentWeight);
-    row->addWidget(newColumn(newLabel(QStringLiteral("labelCurrentWeight"), tr("선택"), cells),
-                       current, cells),
+    row->addWidget(
+        newColumn(newCentredLabel(QStringLiteral("labelCurrentWeight"), tr("선택"), cells), current,
+            cells),
         1);
     return cells;
 }

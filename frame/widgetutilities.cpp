@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -48,4 +49,11 @@ void paintWindowBorder(QWidget *window, qreal thickness, const QColor &color)
     painter.drawLine(QLineF(w - t, 0, w - t, h));
     painter.drawLine(QLineF(w, h - t, 0, h - t));
     painter.drawLine(QLineF(0, h, 0, 0));
+}
+
+QLabel *newLabel(const QString &objectName, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    return label;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 
 class QAbstractButton;
+class QLabel;
+class QWidget;
 class QColor;
 class QWidget;
 
@@ -20,3 +22,6 @@ void setButtonImage(QAbstractButton *button, const QString &imagePath, bool comp
 // Draws the one-line border of a frameless window along its edges: thickness
 // in device-independent pixels, antialiasing off, as the system would.
 void paintWindowBorder(QWidget *window, qreal thickness, const QColor &color);
+
+// A label of the forms built in code, with the object name the style sheets address.
+QLabel *newLabel(const QString &objectName, const QString &text, QWidget *parent);
