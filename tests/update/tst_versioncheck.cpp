@@ -1,11 +1,12 @@
-#include "update/installdownloaddialog.h"
-#include "update/versioncheck.h"
 #include "data/settingskeys.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
+#include "update/installdownloaddialog.h"
+#include "update/versioncheck.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -28,10 +29,13 @@ namespace {
 const QByteArray documentPath = "/app/paxendo/nupload/version.json";
 const QByteArray installerPath = "/app/paxendo/nupload/paxendo_sm_setup.exe";
 
-// Closes the installer dialog as soon as it is on screen and keeps its message.
+// Keeps the installer dialog's message and closes the dialog once it is on screen and its download
+// has reached the site (closing earlier could cancel the download unsent), or 10 s after it showed,
+// so that a download never sent fails the checks.
 class InstallerDialogCloser : public QObject {
 public:
-    InstallerDialogCloser()
+    explicit InstallerDialogCloser(const sitesim::Server &site)
+        : m_site(site)
     {
         connect(&m_poll, &QTimer::timeout, this, &InstallerDialogCloser::closeShownDialog);
         m_poll.start(10);
@@ -43,13 +47,19 @@ private:
     {
         for (QWidget *window : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<InstallDownloadDialog *>(window);
-            if (dialog && dialog->windowHandle() && dialog->windowHandle()->isExposed()) {
+            if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+                continue;
+            if (!m_shown.isValid())
+                m_shown.start();
+            if (!m_site.requests(installerPath).isEmpty() || m_shown.hasExpired(10000)) {
                 m_message = dialog->findChild<QLabel *>(QStringLiteral("messageLabel"))->text();
                 dialog->reject();
             }
         }
     }
 
+    const sitesim::Server &m_site;
+    QElapsedTimer m_shown;
     QTimer m_poll;
     QString m_message;
 };
@@ -217,7 +227,7 @@ void tst_VersionCheck::outcomeOfTheDocument()
     m_site->server().answer(documentPath, Answer::json(document));
     storeSettings(beta, installed);
     QSettings settings;
-    InstallerDialogCloser closer;
+    InstallerDialogCloser closer(m_site->server());
     QCOMPARE(VersionCheck::run(m_manager, settings, QStringLiteral("/APP"), m_programDir->path()),
         outcome);
 
@@ -236,7 +246,7 @@ void tst_VersionCheck::installerDialogGetsAddressAndVersion()
 {
     m_site->server().answer(documentPath, Answer::json(R"({"install_version":"1.2.3"})"));
     QSettings settings;
-    InstallerDialogCloser closer;
+    InstallerDialogCloser closer(m_site->server());
     QCOMPARE(VersionCheck::run(m_manager, settings, QStringLiteral("/APP"), m_programDir->path()),
         Outcome::InstallerShown);
 
