@@ -3,6 +3,7 @@
 #include "data/contentdata.h"
 #include "data/siteconfig.h"
 #include "site/filefingerprint.h"
+#include "site/multipartbody.h"
 #include "site/syncrequest.h"
 #include "site/uploadenginehost.h"
 
@@ -10,7 +11,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -114,13 +114,10 @@ QString fileIndexText(const QJsonValue &value)
     return QString::number(qint64(number));
 }
 
-QHttpPart formField(const QString &name, const QByteArray &body)
+HttpHeaders formField(const QString &name)
 {
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-        QStringLiteral("form-data; name=\"%1\"").arg(name));
-    part.setBody(body);
-    return part;
+    return { { "Content-Disposition",
+        QStringLiteral("form-data; name=\"%1\"").arg(name).toUtf8() } };
 }
 
 // The site's own names for the picture types it accepts.
@@ -317,18 +314,17 @@ QString PaxendoSite::uploadImage(const QString &path)
         qWarning() << "picture upload: cannot read" << path << file->errorString();
         return QString();
     }
-    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    multipart->append(formField(QStringLiteral("image_type"), pictureType(path)));
-    multipart->append(formField(QStringLiteral("act"), "ok"));
-    QHttpPart picture;
-    picture.setHeader(
-        QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-    picture.setHeader(QNetworkRequest::ContentDispositionHeader,
-        QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
-            .arg(QStringLiteral("AttachFile"), withBackslashes(path)));
-    file->setParent(multipart);
-    picture.setBodyDevice(file.release());
-    multipart->append(picture);
+    auto *multipart = new MultipartBody;
+    multipart->addPart(formField(QStringLiteral("image_type")), pictureType(path));
+    multipart->addPart(formField(QStringLiteral("act")), "ok");
+    const HttpHeaders picture {
+        { "Content-Type", "application/octet-stream" },
+        { "Content-Disposition",
+            QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
+                .arg(QStringLiteral("AttachFile"), withBackslashes(path))
+                .toUtf8() },
+    };
+    multipart->addPart(picture, file.release());
     return imageTag(syncPostMultipart(m_manager,
         siteAddress(Host::Image, "/editor/insert_imageNew.php"), multipart, QString(), true));
 }

@@ -1,6 +1,7 @@
 #include "site/sitessl.h"
 
 #include "data/siteconfig.h"
+#include "site/httpexchange.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -38,8 +39,25 @@ void applySiteTransport(QNetworkRequest &request)
     request.setTransferTimeout(config.transferTimeoutMs());
     if (request.url().scheme() != QLatin1String("https"))
         return;
+    request.setSslConfiguration(siteTlsConfiguration());
+}
+
+HttpTransport siteTransport()
+{
+    const SiteConfig &config = SiteConfig::current();
+    HttpTransport transport;
+    transport.inactivityMs = config.transferTimeoutMs();
+    transport.deadlineMs = config.exchangeDeadlineMs();
+    transport.maxAnswerBytes = config.maxAnswerBytes();
+    transport.tls = siteTlsConfiguration();
+    return transport;
+}
+
+QSslConfiguration siteTlsConfiguration()
+{
+    const SiteConfig &config = SiteConfig::current();
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     if (!config.caCertificateFile().isEmpty())
         tls.addCaCertificates(extraCaCertificates(config.caCertificateFile()));
-    request.setSslConfiguration(tls);
+    return tls;
 }

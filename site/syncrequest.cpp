@@ -1,19 +1,20 @@
 #include "site/syncrequest.h"
 
-#include "data/siteconfig.h"
+#include "site/httpconnectionpool.h"
+#include "site/httpexchange.h"
+#include "site/multipartbody.h"
 #include "site/sitessl.h"
-#include "site/tcplowdelay.h"
 
 #include <QDebug>
 #include <QEventLoop>
-#include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QTextCodec>
-#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -26,73 +27,86 @@ const QByteArray newUserAgent
 const QByteArray multipartAccept = QByteArrayLiteral(
     "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, */*");
 
-enum class Decoding { Utf8, EucKr };
-
-QNetworkRequest siteRequest(
-    const QUrl &url, const QByteArray &contentType, const QByteArray &userAgent)
+// Never answered from a cache on the way.
+HttpHeaders siteHeaders(const QByteArray &contentType, const QByteArray &userAgent)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(
-        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    HttpHeaders headers { { "Cache-Control", "no-cache" }, { "Pragma", "no-cache" } };
     if (!contentType.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
-    applySiteTransport(request);
-    enableTcpLowDelay();
-    return request;
+        headers.append({ "Content-Type", contentType });
+    headers.append({ "User-Agent", userAgent });
+    return headers;
 }
 
-// Ends an exchange that passed one of its bounds, as a failed one.
-void refuse(QNetworkReply *reply, bool &refused, const QString &why)
+// The manager's cookie jar is the session: the cookies the site set go with
+// every later exchange and are handed to the embedded browser from there.
+void addCookies(QNetworkCookieJar *jar, const QUrl &url, HttpHeaders &headers)
 {
-    if (refused)
+    const QList<QNetworkCookie> cookies = jar->cookiesForUrl(url);
+    if (cookies.isEmpty())
         return;
-    refused = true;
-    qWarning().noquote() << why << reply->url().toDisplayString(QUrl::RemoveQuery);
-    reply->abort();
+    QByteArray line;
+    for (const QNetworkCookie &cookie : cookies) {
+        if (!line.isEmpty())
+            line += "; ";
+        line += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+    }
+    headers.append({ "Cookie", line });
 }
 
-// The inactivity time-out restarts at every byte, so a trickling answer would
-// hold the exchange for ever: the whole exchange has a deadline as well. Site
-// answers are small; one past the bound is refused rather than buffered.
-QByteArray answerBytes(QNetworkReply *reply)
+void keepCookies(QNetworkCookieJar *jar, const HttpExchange &exchange)
 {
-    const SiteConfig &config = SiteConfig::current();
-    const int deadlineMs = config.exchangeDeadlineMs();
-    const qint64 maxBytes = config.maxAnswerBytes();
-    bool refused = false;
+    for (const auto &header : exchange.headers()) {
+        if (header.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
+            jar->setCookiesFromUrl(QNetworkCookie::parseCookies(header.second), exchange.url());
+    }
+}
+
+// The manager's kept connections: they close with it, as its own would.
+HttpConnectionPool *connectionPool(QNetworkAccessManager *manager)
+{
+    auto *pool = manager->findChild<HttpConnectionPool *>(QString(), Qt::FindDirectChildrenOnly);
+    return pool ? pool : new HttpConnectionPool(manager);
+}
+
+// Whatever the answer's status, its body is returned; an exchange that
+// failed (connection, TLS, time-out, a bound) gives nothing and is logged.
+QByteArray exchangeBytes(QNetworkAccessManager *manager, const QByteArray &method, const QUrl &url,
+    HttpHeaders headers, const QByteArray &body, MultipartBody *multipart = nullptr)
+{
+    addCookies(manager->cookieJar(), url, headers);
+    const HttpTransport transport = siteTransport();
+    HttpExchange exchange(transport, connectionPool(manager));
     QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-        [reply, &refused, maxBytes](qint64 received, qint64 total) {
-            if (qMax(received, total) > maxBytes)
-                refuse(reply, refused,
-                    QStringLiteral("사이트 응답이 %1바이트를 넘어 받지 않았습니다:").arg(maxBytes));
-        });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [reply, &refused, deadlineMs] {
-        refuse(reply, refused,
-            QStringLiteral("사이트 응답이 %1초 안에 끝나지 않아 중단했습니다:")
-                .arg(deadlineMs / 1000.0));
-    });
-    deadline.start(deadlineMs);
-    if (!reply->isFinished())
+    QObject::connect(&exchange, &HttpExchange::finished, &loop, &QEventLoop::quit);
+    if (multipart)
+        exchange.start(method, url, headers, multipart, multipart->size());
+    else
+        exchange.start(method, url, headers, body);
+    if (!exchange.isFinished())
         loop.exec();
-    reply->deleteLater();
-    // A reply that was aborted (time-out, a bound) is closed and has nothing to read.
-    return !refused && reply->isReadable() ? reply->readAll() : QByteArray();
-}
+    keepCookies(manager->cookieJar(), exchange);
 
-QString waitForAnswer(QNetworkReply *reply, Decoding decoding)
-{
-    const QByteArray bytes = answerBytes(reply);
-    return decoding == Decoding::EucKr ? decodeEucKr(bytes) : QString::fromUtf8(bytes);
-}
-
-QJsonObject jsonAnswer(QNetworkReply *reply)
-{
-    return QJsonDocument::fromJson(answerBytes(reply)).object();
+    const QString where = url.toDisplayString(QUrl::RemoveQuery);
+    switch (exchange.error()) {
+    case HttpExchange::Error::None:
+        return exchange.body();
+    case HttpExchange::Error::AnswerTooLarge:
+        qWarning().noquote() << QStringLiteral("사이트 응답이 %1바이트를 넘어 받지 않았습니다:")
+                                    .arg(transport.maxAnswerBytes)
+                             << where;
+        break;
+    case HttpExchange::Error::Deadline:
+        qWarning().noquote() << QStringLiteral("사이트 응답이 %1초 안에 끝나지 않아 중단했습니다:")
+                                    .arg(transport.deadlineMs / 1000.0)
+                             << where;
+        break;
+    default:
+        qWarning().noquote()
+            << QStringLiteral("사이트와 주고받지 못했습니다 (%1):").arg(exchange.errorString())
+            << where;
+        break;
+    }
+    return QByteArray();
 }
 
 // The query fully encoded, in the caller's order. A key always carries its "=",
@@ -107,54 +121,65 @@ QByteArray formBody(const QUrlQuery &query)
     return items.join(QLatin1Char('&')).toUtf8();
 }
 
+QByteArray postForm(QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query)
+{
+    return exchangeBytes(
+        manager, "POST", url, siteHeaders(formUtf8, newUserAgent), formBody(query));
+}
+
+QByteArray get(QNetworkAccessManager *manager, const QUrl &url)
+{
+    return exchangeBytes(manager, "GET", url, siteHeaders(formUtf8, oldUserAgent), QByteArray());
+}
+
 } // namespace
 
 QString syncGet(QNetworkAccessManager *manager, const QUrl &url)
 {
-    return waitForAnswer(manager->get(siteRequest(url, formUtf8, oldUserAgent)), Decoding::Utf8);
+    return QString::fromUtf8(get(manager, url));
 }
 
 QJsonObject syncGetJson(QNetworkAccessManager *manager, const QUrl &url)
 {
-    return jsonAnswer(manager->get(siteRequest(url, formUtf8, oldUserAgent)));
+    return QJsonDocument::fromJson(get(manager, url)).object();
 }
 
 QJsonObject syncPostFormJson(
     QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query)
 {
-    return jsonAnswer(manager->post(siteRequest(url, formUtf8, newUserAgent), formBody(query)));
+    return QJsonDocument::fromJson(postForm(manager, url, query)).object();
 }
 
 QString syncPostForm(QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query)
 {
-    return waitForAnswer(
-        manager->post(siteRequest(url, formUtf8, newUserAgent), formBody(query)), Decoding::Utf8);
+    return QString::fromUtf8(postForm(manager, url, query));
 }
 
 QString syncPostFormEucKr(QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query)
 {
-    return waitForAnswer(
-        manager->post(siteRequest(url, formUtf8, newUserAgent), formBody(query)), Decoding::EucKr);
+    return decodeEucKr(postForm(manager, url, query));
 }
 
 QString syncPostText(QNetworkAccessManager *manager, const QUrl &url, const QString &body)
 {
-    return waitForAnswer(
-        manager->post(siteRequest(url, formEucKr, oldUserAgent), body.toUtf8()), Decoding::Utf8);
+    return QString::fromUtf8(
+        exchangeBytes(manager, "POST", url, siteHeaders(formEucKr, oldUserAgent), body.toUtf8()));
 }
 
-QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url,
-    QHttpMultiPart *multipart, const QString &referer, bool eucKrAnswer)
+QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url, MultipartBody *multipart,
+    const QString &referer, bool eucKrAnswer)
 {
-    // The multipart object sets its own content type with the boundary.
-    QNetworkRequest request = siteRequest(url, QByteArray(), oldUserAgent);
-    request.setRawHeader("Accept", multipartAccept);
-    request.setRawHeader("Accept-Language", "ko");
+    const std::unique_ptr<MultipartBody> owned(multipart);
+    HttpHeaders headers = siteHeaders(QByteArray(), oldUserAgent);
+    headers.append({ "Accept", multipartAccept });
+    headers.append({ "Accept-Language", QByteArrayLiteral("ko") });
     if (!referer.isEmpty())
-        request.setRawHeader("Referer", referer.toLocal8Bit());
-    QNetworkReply *reply = manager->post(request, multipart);
-    multipart->setParent(reply);
-    return waitForAnswer(reply, eucKrAnswer ? Decoding::EucKr : Decoding::Utf8);
+        headers.append({ "Referer", referer.toLocal8Bit() });
+    headers.append({ "Content-Type", multipart->contentType() });
+    if (!multipart->isOpen() && !multipart->open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray answer = exchangeBytes(manager, "POST", url, headers, QByteArray(), multipart);
+    return eucKrAnswer ? decodeEucKr(answer) : QString::fromUtf8(answer);
 }
 
 QString decodeEucKr(const QByteArray &bytes)

@@ -5,12 +5,13 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-class QHttpMultiPart;
+class MultipartBody;
 class QNetworkAccessManager;
 
-// Blocking exchanges with the site. Each sends one request on the caller's
-// manager (and so with its cookies), waits in a local event loop, so windows
-// keep painting, and returns the whole answer body as text. A failed exchange
+// Blocking exchanges with the site. Each sends one request with the cookies
+// of the caller's manager (its jar is the session), on a kept connection of
+// the calling thread, waits in a local event loop, so windows keep painting,
+// and returns the whole answer body as text. A failed exchange
 // (no connection, TLS failure, time-out, error status) returns whatever body
 // arrived, normally nothing; callers treat an empty or unreadable answer as failure.
 // Besides the inactivity time-out every exchange ends at the configured
@@ -30,9 +31,9 @@ QString syncPostForm(QNetworkAccessManager *manager, const QUrl &url, const QUrl
 QString syncPostFormEucKr(QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query);
 // POST of a ready body, sent as its UTF-8 bytes under an EUC-KR form content type.
 QString syncPostText(QNetworkAccessManager *manager, const QUrl &url, const QString &body);
-// Multipart POST; the request takes ownership of the multipart object.
+// Multipart POST; the request takes ownership of the body.
 QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url,
-    QHttpMultiPart *multipart, const QString &referer, bool eucKrAnswer);
+    MultipartBody *multipart, const QString &referer, bool eucKrAnswer);
 
 // Bytes in EUC-KR to text (local 8-bit when the codec is missing).
 QString decodeEucKr(const QByteArray &bytes);

@@ -1,9 +1,10 @@
 #include "data/siteconfig.h"
+#include "site/multipartbody.h"
 #include "site/syncrequest.h"
 #include "tests/common/sitefixture.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QHttpMultiPart>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTest>
@@ -161,19 +162,16 @@ void tst_SyncRequest::multipartSendsItsHeadersAndParts()
         Answer::text(
             eucKr ? QTextCodec::codecForName("EUC-KR")->fromUnicode(text) : text.toUtf8()));
 
-    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart field;
-    field.setHeader(
-        QNetworkRequest::ContentDispositionHeader, QVariant("form-data; name=\"mode\""));
-    field.setBody("image");
-    multipart->append(field);
-    QHttpPart file;
-    file.setHeader(QNetworkRequest::ContentTypeHeader, QVariant("image/png"));
-    file.setHeader(QNetworkRequest::ContentDispositionHeader,
-        QVariant("form-data; name=\"upfile\"; filename=\"a.png\""));
+    auto *multipart = new MultipartBody;
+    multipart->addPart({ { "Content-Disposition", "form-data; name=\"mode\"" } }, "image");
     const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01\x02", 11);
-    file.setBody(picture);
-    multipart->append(file);
+    auto *file = new QBuffer;
+    file->setData(picture);
+    file->open(QIODevice::ReadOnly);
+    multipart->addPart(
+        { { "Content-Type", "image/png" },
+            { "Content-Disposition", "form-data; name=\"upfile\"; filename=\"a.png\"" } },
+        file);
 
     QCOMPARE(syncPostMultipart(m_manager, url("/upload"), multipart, referer, eucKr), text);
 

@@ -1,0 +1,343 @@
+#include "site/httpexchange.h"
+
+#include "site/httpconnectionpool.h"
+
+#include <QIODevice>
+#include <QSslSocket>
+
+namespace {
+
+bool sendable(const QByteArray &text)
+{
+    return !text.contains('\r') && !text.contains('\n');
+}
+
+bool methodHasBody(const QByteArray &method)
+{
+    return method == "POST" || method == "PUT" || method == "PATCH";
+}
+
+} // namespace
+
+HttpExchange::HttpExchange(
+    const HttpTransport &transport, HttpConnectionPool *pool, QObject *parent)
+    : QObject(parent)
+    , m_transport(transport)
+    , m_pool(pool)
+{
+    m_inactivity.setSingleShot(true);
+    m_deadline.setSingleShot(true);
+    m_pace.setSingleShot(true);
+    connect(&m_inactivity, &QTimer::timeout, this, [this] {
+        complete(Error::Inactivity,
+            QStringLiteral("%1초 동안 오가는 데이터가 없어 중단했습니다")
+                .arg(m_transport.inactivityMs / 1000.0));
+    });
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        complete(Error::Deadline,
+            QStringLiteral("%1초 안에 끝나지 않아 중단했습니다")
+                .arg(m_transport.deadlineMs / 1000.0));
+    });
+    connect(&m_pace, &QTimer::timeout, this, &HttpExchange::writeBody);
+}
+
+HttpExchange::~HttpExchange()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+void HttpExchange::start(
+    const QByteArray &method, const QUrl &url, const HttpHeaders &headers, const QByteArray &body)
+{
+    m_smallBody = body;
+    start(method, url, headers, nullptr, body.size());
+}
+
+void HttpExchange::start(const QByteArray &method, const QUrl &url, const HttpHeaders &headers,
+    QIODevice *body, qint64 size)
+{
+    Q_ASSERT(!m_started);
+    m_started = true;
+    m_method = method;
+    m_url = url;
+    m_device = body;
+    m_deviceStart = body ? body->pos() : 0;
+    m_bodySize = size;
+
+    bool valid = (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        && !url.host().isEmpty() && sendable(method);
+    QByteArray target
+        = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (target.isEmpty())
+        target = "/";
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port(defaultPort) != defaultPort)
+        host += ':' + QByteArray::number(url.port());
+    m_head = method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    for (const auto &header : headers) {
+        valid
+            = valid && !header.first.isEmpty() && sendable(header.first) && sendable(header.second);
+        m_head += header.first + ": " + header.second + "\r\n";
+    }
+    if (size > 0 || methodHasBody(method))
+        m_head += "Content-Length: " + QByteArray::number(size) + "\r\n";
+    m_head += "\r\n";
+
+    if (!valid) {
+        // Reported from the event loop, as any other failure, so the caller's
+        // connections made after start() see it.
+        QMetaObject::invokeMethod(
+            this, [this] { complete(Error::Protocol, QStringLiteral("보낼 수 없는 요청입니다")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (m_transport.deadlineMs > 0)
+        m_deadline.start(m_transport.deadlineMs);
+    m_parser = std::make_unique<HttpResponseParser>(method == "HEAD", m_transport.maxAnswerBytes);
+    if (QSslSocket *socket = m_pool ? m_pool->take(poolKey(), poolTls()) : nullptr) {
+        m_reused = true;
+        attach(socket);
+        sendHead();
+    } else {
+        connectSocket();
+    }
+}
+
+void HttpExchange::setBodyRateLimit(qint64 bytesPerSecond)
+{
+    m_rateLimit = qMax<qint64>(0, bytesPerSecond);
+}
+
+void HttpExchange::abort()
+{
+    complete(Error::Aborted, QStringLiteral("중단했습니다"));
+}
+
+QByteArray HttpExchange::header(const QByteArray &name) const
+{
+    return m_parser ? m_parser->header(name) : QByteArray();
+}
+
+HttpHeaders HttpExchange::headers() const
+{
+    return m_parser ? m_parser->headers() : HttpHeaders();
+}
+
+QByteArray HttpExchange::body() const
+{
+    return m_parser ? m_parser->body() : QByteArray();
+}
+
+void HttpExchange::connectSocket()
+{
+    auto *socket = new QSslSocket;
+    attach(socket);
+    activity();
+    const quint16 port = quint16(m_url.port(m_url.scheme() == QLatin1String("https") ? 443 : 80));
+    if (m_url.scheme() == QLatin1String("https")) {
+        socket->setSslConfiguration(m_transport.tls);
+        connect(socket, &QSslSocket::encrypted, this, &HttpExchange::sendHead);
+        socket->connectToHostEncrypted(m_url.host(), port);
+    } else {
+        connect(socket, &QAbstractSocket::connected, this, &HttpExchange::sendHead);
+        socket->connectToHost(m_url.host(), port);
+    }
+}
+
+void HttpExchange::attach(QSslSocket *socket)
+{
+    m_socket = socket;
+    socket->setParent(this);
+    connect(socket, &QIODevice::readyRead, this, &HttpExchange::onReadyRead);
+    connect(socket, &QIODevice::bytesWritten, this, &HttpExchange::onBytesWritten);
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, &HttpExchange::activity);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &HttpExchange::onSocketError);
+    connect(socket, &QAbstractSocket::disconnected, this, &HttpExchange::onDisconnected);
+}
+
+// The head and a body in memory go out in one write, with Nagle's algorithm
+// off: a second small write would otherwise wait for the server's delayed
+// acknowledgement of the first.
+void HttpExchange::sendHead()
+{
+    if (m_finished)
+        return;
+    activity();
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_bodyClock.start();
+    if (!m_device) {
+        m_socket->write(m_head + m_smallBody);
+        m_bodySent = m_smallBody.size();
+        return;
+    }
+    m_socket->write(m_head);
+    writeBody();
+}
+
+// Keeps about one block queued beyond what the connection is taking, so the
+// kernel always has data while the memory held stays small.
+void HttpExchange::writeBody()
+{
+    const QPointer<HttpExchange> self(this);
+    while (!m_finished && m_bodySent < m_bodySize && m_socket->bytesToWrite() < writeBlockBytes) {
+        qint64 block = qMin(writeBlockBytes, m_bodySize - m_bodySent);
+        if (m_rateLimit > 0) {
+            const qint64 allowed
+                = m_rateLimit * m_bodyClock.elapsed() / 1000 + 16 * 1024 - m_bodySent;
+            if (allowed <= 0) {
+                m_pace.start(int(qMax<qint64>(1, -allowed * 1000 / m_rateLimit)));
+                return;
+            }
+            block = qMin(block, allowed);
+        }
+        if (!m_device) {
+            complete(Error::BodyRead, QStringLiteral("보낼 파일이 닫혔습니다"));
+            return;
+        }
+        const QByteArray data = m_device->read(block);
+        if (data.isEmpty()) {
+            complete(Error::BodyRead,
+                QStringLiteral("파일을 읽지 못했습니다: %1").arg(m_device->errorString()));
+            return;
+        }
+        m_socket->write(data);
+        m_bodySent += data.size();
+        emit bodyProgress(m_bodySent);
+        if (!self)
+            return;
+    }
+}
+
+void HttpExchange::onReadyRead()
+{
+    if (m_finished)
+        return;
+    activity();
+    const QByteArray data = m_socket->readAll();
+    m_parser->feed(data.constData(), data.size());
+    if (m_parser->hasFailed()) {
+        complete(m_parser->bodyTooLarge() ? Error::AnswerTooLarge : Error::Protocol,
+            m_parser->errorString());
+    } else if (m_parser->isDone()) {
+        // An answer that came before the whole body was sent (a refusal)
+        // leaves the connection unusable for another request.
+        releaseSocket(m_parser->keepAlive() && m_bodySent == m_bodySize);
+        complete(Error::None);
+    }
+}
+
+void HttpExchange::onBytesWritten(qint64)
+{
+    if (m_finished)
+        return;
+    activity();
+    if (m_device && m_bodySent < m_bodySize && !m_pace.isActive())
+        writeBody();
+}
+
+void HttpExchange::onSocketError()
+{
+    if (m_finished)
+        return;
+    const QAbstractSocket::SocketError error = m_socket->error();
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        onDisconnected();
+        return;
+    }
+    if (!m_parser->hasStarted() && retryOnFreshConnection())
+        return;
+    const bool tls = error == QAbstractSocket::SslHandshakeFailedError
+        || error == QAbstractSocket::SslInternalError
+        || error == QAbstractSocket::SslInvalidUserDataError;
+    complete(tls ? Error::Tls : Error::Connection,
+        (tls ? QStringLiteral("보안 연결에 실패했습니다: %1")
+             : QStringLiteral("연결에 실패했습니다: %1"))
+            .arg(m_socket->errorString()));
+}
+
+void HttpExchange::onDisconnected()
+{
+    if (m_finished)
+        return;
+    const QByteArray rest = m_socket->readAll();
+    m_parser->feed(rest.constData(), rest.size());
+    if (!m_parser->isDone() && !m_parser->hasFailed())
+        m_parser->connectionClosed();
+    if (m_parser->isDone()) {
+        releaseSocket(false);
+        complete(Error::None);
+        return;
+    }
+    if (!m_parser->hasStarted() && retryOnFreshConnection())
+        return;
+    complete(m_parser->bodyTooLarge() ? Error::AnswerTooLarge : Error::Connection,
+        m_parser->errorString());
+}
+
+// A kept connection that the server closed just as the request went out has
+// processed nothing: the request goes once more on a new connection, as
+// browsers do.
+bool HttpExchange::retryOnFreshConnection()
+{
+    if (!m_reused || (m_device && !m_device->seek(m_deviceStart)))
+        return false;
+    m_reused = false;
+    releaseSocket(false);
+    m_bodySent = 0;
+    m_parser = std::make_unique<HttpResponseParser>(m_method == "HEAD", m_transport.maxAnswerBytes);
+    connectSocket();
+    return true;
+}
+
+void HttpExchange::activity()
+{
+    m_inactivity.start(m_transport.inactivityMs);
+}
+
+void HttpExchange::complete(Error error, const QString &why)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_error = error;
+    m_errorString = why;
+    m_inactivity.stop();
+    m_deadline.stop();
+    m_pace.stop();
+    releaseSocket(false);
+    emit finished();
+}
+
+void HttpExchange::releaseSocket(bool keep)
+{
+    if (!m_socket)
+        return;
+    QSslSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    if (keep && m_pool) {
+        m_pool->put(poolKey(), poolTls(), socket);
+    } else {
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+QString HttpExchange::poolKey() const
+{
+    const int defaultPort = m_url.scheme() == QLatin1String("https") ? 443 : 80;
+    return m_url.scheme() + QLatin1String("://") + m_url.host() + QLatin1Char(':')
+        + QString::number(m_url.port(defaultPort));
+}
+
+QSslConfiguration HttpExchange::poolTls() const
+{
+    // Plain connections are the same whatever the TLS settings.
+    return m_url.scheme() == QLatin1String("https") ? m_transport.tls : QSslConfiguration();
+}
