@@ -244,8 +244,10 @@ void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
         entryOfIndex.insert(idx, entry);
         indexOfEntry.insert(entry, idx);
     }
+    m_queue->beginChanges();
     for (const QueuedFile &file : m_queue->files(QueuedFile::Resolving, job))
         resolveFile(file, entryOfIndex, indexOfEntry);
+    m_queue->commitChanges();
     checkJobEnd(job);
     pump();
 }
@@ -384,17 +386,14 @@ void UploadScheduler::onFailed(qint64 id, const QString &reason, bool retry)
 
 void UploadScheduler::checkJobEnd(qint64 job)
 {
+    if (m_queue->hasUnfinished(job))
+        return;
     const QHash<QueuedFile::State, int> counts = m_queue->stateCounts(job);
     int done = 0;
     int failed = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        QueuedFile file;
-        file.state = it.key();
-        if (!file.isFinished())
-            return;
-        (file.state == QueuedFile::Done || file.state == QueuedFile::Merged ? done : failed)
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        (it.key() == QueuedFile::Done || it.key() == QueuedFile::Merged ? done : failed)
             += it.value();
-    }
     if (counts.isEmpty() || m_endedJobs.contains(job))
         return;
     m_endedJobs.insert(job);

@@ -178,6 +178,21 @@ void clearStore(const QString &folder)
     QDir(QDir(folder).filePath(QStringLiteral("store"))).removeRecursively();
 }
 
+// Reads the file once, so that it is in the page cache before the first
+// client runs: otherwise the first one alone pays for bringing it in (for the
+// sparse file, the kernel's zeroing of every page).
+bool warm(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    qint64 got = 0;
+    while ((got = file.read(block.data(), block.size())) > 0) {
+    }
+    return got == 0;
+}
+
 double mbPerSecond(qint64 bytes, double seconds)
 {
     return seconds > 0 ? bytes / seconds / 1e6 : 0;
@@ -233,6 +248,8 @@ int main(int argc, char *argv[])
     if (!big.open(QIODevice::WriteOnly) || !big.resize(bigSize))
         return 1;
     big.close();
+    if (!warm(bigFile))
+        return 1;
     const QString smallFolder = dir.filePath(QStringLiteral("small"));
     QDir().mkpath(smallFolder);
     QStringList smallFiles;
