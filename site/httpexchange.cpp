@@ -131,7 +131,8 @@ HttpHeaders HttpExchange::headers() const
 
 QByteArray HttpExchange::body() const
 {
-    return m_parser ? m_parser->body() : QByteArray();
+    // Part of an answer is no answer.
+    return m_finished && m_error == Error::None ? m_parser->body() : QByteArray();
 }
 
 void HttpExchange::connectSocket()

@@ -72,6 +72,7 @@ public:
     int status() const { return m_parser ? m_parser->status() : 0; }
     QByteArray header(const QByteArray &name) const;
     HttpHeaders headers() const;
+    // The answer's body once the exchange finished without an error.
     QByteArray body() const;
     QUrl url() const { return m_url; }
     // Bytes of the body handed to the connection so far.
