@@ -170,7 +170,8 @@ void HttpExchange::sendHead()
     if (m_finished)
         return;
     activity();
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (!m_reused)
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_bodyClock.start();
     if (!m_device) {
         m_socket->write(m_head + m_smallBody);
