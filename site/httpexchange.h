@@ -114,6 +114,7 @@ private:
     QElapsedTimer m_bodyClock;
     QSslSocket *m_socket = nullptr;
     bool m_reused = false;
+    bool m_headSent = false;
     bool m_finished = false;
     bool m_started = false;
     std::unique_ptr<HttpResponseParser> m_parser;

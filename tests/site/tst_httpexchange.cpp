@@ -3,10 +3,13 @@
 #include "site/multipartbody.h"
 #include "site/sitessl.h"
 #include "tests/common/sitefixture.h"
+#include "tools/sitesim/testca.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryFile>
@@ -86,6 +89,34 @@ private:
     Script m_script;
 };
 
+// Takes TLS connections with sitesim's certificate, finishes the handshake
+// and then reads nothing more, as a server that stopped taking data would.
+class StalledTlsServer : public QTcpServer {
+public:
+    StalledTlsServer()
+        : m_certificate(sitesim::TestCa::instance().serverCertificatePem())
+        , m_key(sitesim::TestCa::instance().serverKeyPem(), QSsl::Ec)
+    {
+        listen(QHostAddress::LocalHost);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("https://127.0.0.1:%1/in").arg(serverPort())); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        connect(socket, &QSslSocket::encrypted, socket, [socket] { socket->setReadBufferSize(1); });
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
 const QByteArray okAnswer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
 
 HttpTransport transport(int inactivityMs = 5000, int deadlineMs = 0, qint64 maxAnswer = 0)
@@ -130,6 +161,7 @@ private slots:
     void streamedBodyArrivesWhole_data();
     void streamedBodyArrivesWhole();
     void rateLimitSpreadsTheBody();
+    void encryptedBodyWaitsForTheConnection();
     void requestGoesAgainWhenAKeptConnectionDies();
     void earlyAnswerEndsTheUploadAndTheConnection();
     void failures_data();
@@ -202,6 +234,7 @@ void tst_HttpExchange::streamedBodyArrivesWhole()
         { { "Content-Type", "application/offset+octet-stream" } }, &file, content.size());
 
     QCOMPARE(exchange.error(), HttpExchange::Error::None);
+    QCOMPARE(exchange.status(), 200);
     QCOMPARE(exchange.body(), QByteArray("stored"));
     QCOMPARE(progress.last().first().toLongLong(), qint64(content.size()));
     const QList<sitesim::Request> requests = m_site->server().requests("/put");
@@ -225,6 +258,22 @@ void tst_HttpExchange::rateLimitSpreadsTheBody()
     // Half a second at that rate, less the first small burst.
     QVERIFY2(clock.elapsed() >= 450, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(m_site->server().requests("/slow").first().body == body.data());
+}
+
+// What waits encrypted for the connection counts as queued: a server that
+// stops reading holds the upload at a few blocks instead of the whole body
+// being read from the file into memory.
+void tst_HttpExchange::encryptedBodyWaitsForTheConnection()
+{
+    StalledTlsServer server;
+    QBuffer body;
+    body.setData(QByteArray(64 * 1024 * 1024, 'e'));
+    body.open(QIODevice::ReadOnly);
+    HttpExchange exchange(transport(300), nullptr);
+    run(exchange, "PATCH", server.url(), {}, &body, body.size());
+    QCOMPARE(exchange.error(), HttpExchange::Error::Inactivity);
+    QVERIFY2(exchange.bodyBytesSent() < 16 * 1024 * 1024,
+        qPrintable(QString::number(exchange.bodyBytesSent())));
 }
 
 // The server closes a kept connection just as the next request goes out;
