@@ -177,6 +177,8 @@ void HttpExchange::sendHead()
     if (!m_device) {
         m_socket->write(m_head + m_smallBody);
         m_bodySent = m_smallBody.size();
+        // Out now rather than at the next turn of the event loop.
+        m_socket->flush();
         return;
     }
     m_socket->write(m_head);
