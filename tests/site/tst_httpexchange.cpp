@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QSslSocket>
@@ -167,6 +168,7 @@ private slots:
     void failures_data();
     void failures();
     void abortEndsAtOnce();
+    void goesThroughTheProxyOfTheUrl();
     void multipartBodyReadsAgainFromAnyPoint();
 
 private:
@@ -394,6 +396,30 @@ void tst_HttpExchange::abortEndsAtOnce()
     QCOMPARE(exchange.error(), HttpExchange::Error::Aborted);
     exchange.abort();
     QCOMPARE(finished.size(), 1);
+}
+
+// The proxy that the system names for the URL's scheme is asked for a tunnel,
+// and the request goes through it (Qt takes no proxy for loopback addresses;
+// the proxy resolves the name).
+void tst_HttpExchange::goesThroughTheProxyOfTheUrl()
+{
+    ScriptedServer proxy([](QTcpSocket *socket, int, int request) {
+        socket->write(
+            request == 0 ? QByteArray("HTTP/1.1 200 Connection established\r\n\r\n") : okAnswer);
+    });
+    // As both programs run: with the system's proxy settings.
+    qputenv("http_proxy", QByteArray("http://127.0.0.1:") + QByteArray::number(proxy.serverPort()));
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    HttpExchange exchange(transport(), nullptr);
+    run(exchange, "GET", QUrl(QStringLiteral("http://site.paxendo.test:9/through")));
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    qunsetenv("http_proxy");
+
+    QVERIFY2(exchange.error() == HttpExchange::Error::None, qPrintable(exchange.errorString()));
+    QCOMPARE(exchange.body(), QByteArray("ok"));
+    QCOMPARE(proxy.received.size(), 1);
+    QVERIFY(proxy.received.first().startsWith("CONNECT site.paxendo.test:9 HTTP/1.1\r\n"));
+    QVERIFY(proxy.received.first().contains("\r\n\r\nGET /through HTTP/1.1\r\n"));
 }
 
 // A request sent again reads its body once more from the start.
