@@ -1,8 +1,10 @@
 // hovlink's start-to-exit time and peak resident memory for a resume URL
 // against sitesim, for two builds side by side in one run (their runs take
-// turns), and for the second build again without any display.
+// turns), and for the second build again without any display. The display is
+// the offscreen platform, or with --x11 the X server of the bench's own
+// DISPLAY (run it under cmake/xvfb-exec.sh).
 //
-//   hovlinkbench --before OLD_HOVLINK [--after NEW_HOVLINK] [--runs N]
+//   hovlinkbench --before OLD_HOVLINK [--after NEW_HOVLINK] [--runs N] [--x11]
 #include "tools/sitesim/endpoints.h"
 #include "tools/sitesim/sitesim.h"
 
@@ -71,13 +73,20 @@ Run runOnce(const QString &program, const QStringList &environment)
     return run;
 }
 
-QStringList environmentFor(const QString &home, const QString &conf, bool display)
+enum class Display { None, Offscreen, X11 };
+
+QStringList environmentFor(const QString &home, const QString &conf, Display display)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString x11Display = environment.value(QStringLiteral("DISPLAY"));
     for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
         environment.remove(QLatin1String(name));
-    if (display)
+    if (display == Display::Offscreen)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (display == Display::X11) {
+        environment.insert(QStringLiteral("DISPLAY"), x11Display);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QLatin1String("/config"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QLatin1String("/data"));
@@ -111,10 +120,14 @@ int main(int argc, char *argv[])
         QCoreApplication::applicationDirPath() + QLatin1String("/hovlink"));
     const QCommandLineOption runsOption(
         QStringLiteral("runs"), QStringLiteral("runs of each"), QStringLiteral("N"), "15");
-    parser.addOptions({ beforeOption, afterOption, runsOption });
+    const QCommandLineOption x11Option(
+        QStringLiteral("x11"), QStringLiteral("the display is the X server of DISPLAY"));
+    parser.addOptions({ beforeOption, afterOption, runsOption, x11Option });
     parser.process(app);
-    if (!parser.isSet(beforeOption))
+    if (!parser.isSet(beforeOption)
+        || (parser.isSet(x11Option) && qEnvironmentVariableIsEmpty("DISPLAY")))
         parser.showHelp(1);
+    const Display display = parser.isSet(x11Option) ? Display::X11 : Display::Offscreen;
     const int runs = parser.value(runsOption).toInt();
 
     sitesim::Server server;
@@ -129,13 +142,13 @@ int main(int argc, char *argv[])
     struct Side {
         QString name;
         QString program;
-        bool display;
+        Display display;
         std::vector<Run> runs;
     };
     std::vector<Side> sides {
-        { QStringLiteral("before"), parser.value(beforeOption), true, {} },
-        { QStringLiteral("after"), parser.value(afterOption), true, {} },
-        { QStringLiteral("after, no display"), parser.value(afterOption), false, {} },
+        { QStringLiteral("before"), parser.value(beforeOption), display, {} },
+        { QStringLiteral("after"), parser.value(afterOption), display, {} },
+        { QStringLiteral("after, no display"), parser.value(afterOption), Display::None, {} },
     };
     for (Side &side : sides)
         runOnce(side.program, environmentFor(home.path(), conf, side.display)); // warm the cache
@@ -147,7 +160,11 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     out << "hovlink " << resumeUrl << " against sitesim, " << runs
-        << " runs of each in turn (medians); \"display\" is QT_QPA_PLATFORM=offscreen\n";
+        << " runs of each in turn (medians); the display is "
+        << (display == Display::X11
+                   ? QStringLiteral("the X server %1").arg(qEnvironmentVariable("DISPLAY"))
+                   : QStringLiteral("QT_QPA_PLATFORM=offscreen"))
+        << "\n";
     for (const Side &side : sides) {
         const auto failed = std::count_if(
             side.runs.begin(), side.runs.end(), [](const Run &r) { return r.exitCode != 0; });

@@ -1,8 +1,11 @@
 // Time of one small form exchange with sitesim on a reused connection:
 // syncPostForm against curl to the same server, in interleaved rounds of the
-// same run. curl's time is also what sitesim takes to answer.
+// same run. curl's time is also what sitesim takes to answer. The same form
+// posted through QNetworkAccessManager (what the site functions used before
+// they had a client of their own) is timed beside them.
 //
 //   siteexchangebench [--rounds N] [--requests N]
+#include "site/sitessl.h"
 #include "site/syncrequest.h"
 #include "tools/sitesim/sitesim.h"
 
@@ -10,8 +13,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -43,6 +49,28 @@ std::vector<double> qtRound(QNetworkAccessManager &manager, const QUrl &url, int
         const QString answer = syncPostForm(&manager, url, form);
         if (answer.isEmpty())
             qFatal("no answer from sitesim");
+        if (i > 0)
+            times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    return times;
+}
+
+std::vector<double> managerRound(QNetworkAccessManager &manager, const QUrl &url, int requests)
+{
+    std::vector<double> times;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.setSslConfiguration(siteTlsConfiguration());
+    for (int i = 0; i <= requests; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply *reply = manager.post(request, formBody.toUtf8());
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (reply->readAll().isEmpty())
+            qFatal("no answer from sitesim through QNetworkAccessManager");
+        reply->deleteLater();
         if (i > 0)
             times.push_back(clock.nsecsElapsed() / 1e6);
     }
@@ -107,18 +135,21 @@ int main(int argc, char *argv[])
         << " exchanges a side, interleaved rounds (medians)\n";
     for (const QString &base : { server.httpBase(), server.httpsBase() }) {
         const QUrl url(base + QLatin1String(formPath));
-        std::vector<double> qt, curl;
-        QNetworkAccessManager manager;
+        std::vector<double> qt, curl, plain;
+        QNetworkAccessManager manager, other;
         for (int round = 0; round < rounds; ++round) {
             const std::vector<double> q = qtRound(manager, url, requests);
             const std::vector<double> c = curlRound(url, requests, caFile);
+            const std::vector<double> p = managerRound(other, url, requests);
             qt.insert(qt.end(), q.begin(), q.end());
             curl.insert(curl.end(), c.begin(), c.end());
+            plain.insert(plain.end(), p.begin(), p.end());
         }
         out << url.scheme().leftJustified(6)
-            << QString::asprintf("syncPostForm %.2f ms, curl %.2f ms (sitesim's answer time), "
-                                 "ratio %.2f\n",
-                   median(qt), median(curl), median(qt) / median(curl));
+            << QString::asprintf("syncPostForm %.3f ms, curl %.3f ms (sitesim's answer time), "
+                                 "ratio %.2f; QNetworkAccessManager %.3f ms (%.2f x curl)\n",
+                   median(qt), median(curl), median(qt) / median(curl), median(plain),
+                   median(plain) / median(curl));
     }
     return 0;
 }

@@ -1,17 +1,21 @@
 #include "handler/handlercommandline.h"
 
+#include "base/utilities.h"
 #include "handler/quoteargument.h"
 #include "handler/schemeregistrar.h"
 #include "handler/urlaction.h"
 #include "handler/urlcheck.h"
 #include "update/versioncheck.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QUrl>
+
+#include <memory>
 
 const QString handlerScheme = QStringLiteral("paxendoupload");
 const QString handlerDisplayName = QStringLiteral("Paxendo 업로드 프로그램");
@@ -65,12 +69,12 @@ bool argumentsAreAcceptable(const QStringList &urls)
     return true;
 }
 
-VersionCheck::Outcome checkForUpdate(QSettings &settings)
+VersionCheck::Finding checkForUpdate(QSettings &settings)
 {
     QNetworkAccessManager manager;
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     const QString parameters = updaterParameters(QCoreApplication::arguments().mid(1));
-    return VersionCheck::run(&manager, settings, parameters);
+    return VersionCheck::check(&manager, settings, parameters);
 }
 
 } // namespace
@@ -83,7 +87,7 @@ QString updaterParameters(const QStringList &arguments)
     return parameters.join(QLatin1Char(' '));
 }
 
-int runHandlerCommandLine(const QCoreApplication &app, QSettings &settings)
+HandlerRun runHandlerCommandLine(const QCoreApplication &app, QSettings &settings)
 {
     const SchemeRegistrar registrar(handlerScheme, handlerDisplayName);
     QCommandLineParser parser;
@@ -100,25 +104,30 @@ int runHandlerCommandLine(const QCoreApplication &app, QSettings &settings)
     parser.process(app);
 
     if (parser.isSet(registerOption))
-        return registerScheme(registrar);
+        return { registerScheme(registrar), std::nullopt };
     if (parser.isSet(unregisterOption))
-        return unregisterScheme(registrar);
+        return { unregisterScheme(registrar), std::nullopt };
     const QStringList urls = parser.positionalArguments();
     if (!argumentsAreAcceptable(urls))
-        return 0;
-    // An installer or the updater took over, or the installer could not be shown.
-    switch (checkForUpdate(settings)) {
-    case VersionCheck::Outcome::Continue:
-        break;
-    case VersionCheck::Outcome::InstallerNeedsDisplay:
-        return 1;
-    case VersionCheck::Outcome::InstallerShown:
-    case VersionCheck::Outcome::UpdaterLaunched:
-        return 0;
-    }
+        return {};
+    // The installer takes over once it is shown; the updater took over already.
+    const VersionCheck::Finding finding = checkForUpdate(settings);
+    if (finding.outcome == VersionCheck::Outcome::InstallerOffered)
+        return { 0, finding.installer };
+    if (finding.outcome != VersionCheck::Outcome::Continue)
+        return {};
     if (urls.isEmpty())
         qInfo().noquote() << usageText();
     else
         handleUrl(QUrl(urls.first()));
-    return 0;
+    return {};
+}
+
+int showInstallerWindow(int &argc, char **argv, const VersionCheck::Installer &installer)
+{
+    // Without a window system the widget application would abort the process.
+    std::unique_ptr<QApplication> app;
+    if (hasWindowSystem())
+        app = std::make_unique<QApplication>(argc, argv);
+    return VersionCheck::showInstaller(installer) == VersionCheck::Outcome::InstallerShown ? 0 : 1;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "update/versioncheck.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QCoreApplication;
 class QSettings;
@@ -15,8 +19,21 @@ extern const QString handlerDisplayName;
 // the updater can start it again the same way.
 QString updaterParameters(const QStringList &arguments);
 
+// What hovlink's command line came to: the exit code, or the newer installer
+// whose dialog is still to be shown (it needs the widget application).
+struct HandlerRun {
+    int exitCode = 0;
+    std::optional<VersionCheck::Installer> installer;
+};
+
 // hovlink's command line: --register, --unregister, or else the version check
 // (with the store's update settings) and then a URL or the usage text. A URL
-// that is refused is logged and nothing else is done. Returns the exit code;
-// help and unknown options end the process in the parser.
-int runHandlerCommandLine(const QCoreApplication &app, QSettings &settings);
+// that is refused is logged and nothing else is done. Nothing here needs a
+// window, so app is a core application; help and unknown options end the
+// process in the parser.
+HandlerRun runHandlerCommandLine(const QCoreApplication &app, QSettings &settings);
+
+// The installer dialog on a widget application made from argc and argv, once
+// the core application is gone: exit code 0 once it ended, 1 when there is no
+// window system to show it on (with a message that says so).
+int showInstallerWindow(int &argc, char **argv, const VersionCheck::Installer &installer);

@@ -1,21 +1,26 @@
 // hovlink: the handler of paxendoupload:// URLs.
-#include "base/utilities.h"
 #include "data/settingskeys.h"
 #include "handler/handlercommandline.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QSettings>
 
-#include <memory>
-
-// Only the installer dialog needs windows: without a window system (over SSH,
-// from a script or a package's install step) hovlink runs on a core
-// application, and the dialog's case says that it needs a display.
+// Only the installer dialog needs windows, so hovlink runs on a core
+// application: its libraries for windows are never started for a URL, for
+// --help or for the registration, and it works without a display (over SSH,
+// from a script or a package's install step). When the site offers a newer
+// installer, the core application ends and the widget application for its
+// dialog is made from the same arguments.
 int main(int argc, char *argv[])
 {
     initSettingsStore();
     QSettings settings;
-    const std::unique_ptr<QCoreApplication> app(
-        hasWindowSystem() ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
-    return runHandlerCommandLine(*app, settings);
+    HandlerRun run;
+    {
+        const QCoreApplication app(argc, argv);
+        run = runHandlerCommandLine(app, settings);
+    }
+    if (!run.installer)
+        return run.exitCode;
+    return showInstallerWindow(argc, argv, *run.installer);
 }

@@ -131,7 +131,8 @@ HttpHeaders HttpExchange::headers() const
 
 QByteArray HttpExchange::body() const
 {
-    return m_parser ? m_parser->body() : QByteArray();
+    // Part of an answer is no answer.
+    return m_finished && m_error == Error::None ? m_parser->body() : QByteArray();
 }
 
 void HttpExchange::connectSocket()
@@ -156,7 +157,7 @@ void HttpExchange::attach(QSslSocket *socket)
     socket->setParent(this);
     connect(socket, &QIODevice::readyRead, this, &HttpExchange::onReadyRead);
     connect(socket, &QIODevice::bytesWritten, this, &HttpExchange::onBytesWritten);
-    connect(socket, &QSslSocket::encryptedBytesWritten, this, &HttpExchange::activity);
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, &HttpExchange::onBytesWritten);
     connect(socket, &QAbstractSocket::errorOccurred, this, &HttpExchange::onSocketError);
     connect(socket, &QAbstractSocket::disconnected, this, &HttpExchange::onDisconnected);
 }
@@ -169,11 +170,15 @@ void HttpExchange::sendHead()
     if (m_finished)
         return;
     activity();
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (!m_reused)
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_bodyClock.start();
+    m_headSent = true;
     if (!m_device) {
         m_socket->write(m_head + m_smallBody);
         m_bodySent = m_smallBody.size();
+        // Out now rather than at the next turn of the event loop.
+        m_socket->flush();
         return;
     }
     m_socket->write(m_head);
@@ -181,11 +186,14 @@ void HttpExchange::sendHead()
 }
 
 // Keeps about one block queued beyond what the connection is taking, so the
-// kernel always has data while the memory held stays small.
+// kernel always has data while the memory held stays small. Over TLS a block
+// leaves the plain buffer as soon as it is encrypted: what waits encrypted
+// counts too, or the whole body would pile up in memory.
 void HttpExchange::writeBody()
 {
     const QPointer<HttpExchange> self(this);
-    while (!m_finished && m_bodySent < m_bodySize && m_socket->bytesToWrite() < writeBlockBytes) {
+    while (!m_finished && m_bodySent < m_bodySize
+        && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < writeBlockBytes) {
         qint64 block = qMin(writeBlockBytes, m_bodySize - m_bodySent);
         if (m_rateLimit > 0) {
             const qint64 allowed
@@ -240,7 +248,8 @@ void HttpExchange::onBytesWritten(qint64)
     if (m_finished)
         return;
     activity();
-    if (m_device && m_bodySent < m_bodySize && !m_pace.isActive())
+    // A TLS handshake writes too; the body follows the head only.
+    if (m_headSent && m_device && m_bodySent < m_bodySize && !m_pace.isActive())
         writeBody();
 }
 
@@ -292,6 +301,7 @@ bool HttpExchange::retryOnFreshConnection()
         return false;
     m_reused = false;
     releaseSocket(false);
+    m_headSent = false;
     m_bodySent = 0;
     m_parser = std::make_unique<HttpResponseParser>(m_method == "HEAD", m_transport.maxAnswerBytes);
     connectSocket();

@@ -72,6 +72,7 @@ public:
     int status() const { return m_parser ? m_parser->status() : 0; }
     QByteArray header(const QByteArray &name) const;
     HttpHeaders headers() const;
+    // The answer's body once the exchange finished without an error.
     QByteArray body() const;
     QUrl url() const { return m_url; }
     // Bytes of the body handed to the connection so far.
@@ -114,6 +115,7 @@ private:
     QElapsedTimer m_bodyClock;
     QSslSocket *m_socket = nullptr;
     bool m_reused = false;
+    bool m_headSent = false;
     bool m_finished = false;
     bool m_started = false;
     std::unique_ptr<HttpResponseParser> m_parser;

@@ -24,21 +24,23 @@ const QString installedVersion = QStringLiteral("1.0.0.0");
 VersionCheck::Outcome VersionCheck::run(QNetworkAccessManager *manager, QSettings &settings,
     const QString &updaterParameters, const QString &programFolder)
 {
+    const Finding finding = check(manager, settings, updaterParameters, programFolder);
+    if (finding.outcome == Outcome::InstallerOffered)
+        return showInstaller(finding.installer);
+    return finding.outcome;
+}
+
+VersionCheck::Finding VersionCheck::check(QNetworkAccessManager *manager, QSettings &settings,
+    const QString &updaterParameters, const QString &programFolder)
+{
     const SiteConfig &config = SiteConfig::current();
     const QJsonObject document
         = syncGetJson(manager, config.url(SiteConfig::Host::Download, versionDocumentPath));
 
     if (installerIsNewer(document)) {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            qWarning().noquote() << QStringLiteral(
-                "새 설치 프로그램이 있지만 화면이 없어 설치 창을 열 수 없습니다. "
-                "화면(DISPLAY)이 있는 곳에서 다시 실행해 주세요.");
-            return Outcome::InstallerNeedsDisplay;
-        }
-        InstallDownloadDialog dialog(config.url(SiteConfig::Host::Download, installerPath),
-            document.value(QStringLiteral("install_version")).toString());
-        dialog.exec();
-        return Outcome::InstallerShown;
+        return { Outcome::InstallerOffered,
+            { config.url(SiteConfig::Host::Download, installerPath),
+                document.value(QStringLiteral("install_version")).toString() } };
     }
     // Both written by the updater, never by the programs.
     if (SettingsKeys::updateVersion.read(settings)
@@ -46,9 +48,22 @@ VersionCheck::Outcome VersionCheck::run(QNetworkAccessManager *manager, QSetting
         const QString folder
             = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
         launchElevated(updaterPath(folder), updaterParameters);
-        return Outcome::UpdaterLaunched;
+        return { Outcome::UpdaterLaunched, {} };
     }
-    return Outcome::Continue;
+    return { Outcome::Continue, {} };
+}
+
+VersionCheck::Outcome VersionCheck::showInstaller(const Installer &installer)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qWarning().noquote() << QStringLiteral(
+            "새 설치 프로그램이 있지만 화면이 없어 설치 창을 열 수 없습니다. "
+            "화면(DISPLAY)이 있는 곳에서 다시 실행해 주세요.");
+        return Outcome::InstallerNeedsDisplay;
+    }
+    InstallDownloadDialog dialog(installer.address, installer.versionText);
+    dialog.exec();
+    return Outcome::InstallerShown;
 }
 
 bool VersionCheck::installerIsNewer(const QJsonObject &document)

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
 
 class QNetworkAccessManager;
 class QSettings;
@@ -13,15 +14,45 @@ class QSettings;
 // in Continue ends with exit code 0.
 class VersionCheck {
 public:
-    // InstallerNeedsDisplay: a newer installer exists, but the program runs
-    // without a window system (no QApplication), so its dialog cannot be shown.
-    enum class Outcome { Continue, InstallerShown, InstallerNeedsDisplay, UpdaterLaunched };
+    // InstallerOffered: a newer installer exists and nothing was done yet; the
+    // caller shows it with showInstaller(). InstallerNeedsDisplay: the program
+    // runs without a window system (no QApplication), so the dialog cannot be
+    // shown.
+    enum class Outcome {
+        Continue,
+        InstallerOffered,
+        InstallerShown,
+        InstallerNeedsDisplay,
+        UpdaterLaunched
+    };
 
-    // updaterParameters: "/APP" for stowline, "/WEB" and the quoted arguments
-    // for hovlink. programFolder holds the updater; empty means the folder of
-    // the running program.
+    // The newer full installer on the download host.
+    struct Installer {
+        QUrl address;
+        QString versionText;
+    };
+
+    // What the check found; installer is set with InstallerOffered.
+    struct Finding {
+        Outcome outcome = Outcome::Continue;
+        Installer installer;
+    };
+
+    // check() and then, for a newer installer, showInstaller(): for a program
+    // that already runs on a widget application. updaterParameters: "/APP"
+    // for stowline, "/WEB" and the quoted arguments for hovlink. programFolder
+    // holds the updater; empty means the folder of the running program.
     static Outcome run(QNetworkAccessManager *manager, QSettings &settings,
         const QString &updaterParameters, const QString &programFolder = QString());
+
+    // The check without any window, so that it runs on a core application:
+    // Continue, UpdaterLaunched (the updater was started), or InstallerOffered.
+    static Finding check(QNetworkAccessManager *manager, QSettings &settings,
+        const QString &updaterParameters, const QString &programFolder = QString());
+
+    // The installer dialog until it ends: InstallerShown, or, when the process
+    // has no QApplication, InstallerNeedsDisplay with a message that says so.
+    static Outcome showInstaller(const Installer &installer);
 
     // The updater program in a program folder, as the platform names it.
     static QString updaterPath(const QString &programFolder);

@@ -26,6 +26,8 @@ class tst_CookieSync : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -40,10 +42,21 @@ private:
     wwPaxendoControl *m_control = nullptr;
 };
 
-void tst_CookieSync::init()
+// One server for the whole case, reset between functions.
+void tst_CookieSync::initTestCase()
 {
     m_site = new SiteFixture;
     QVERIFY(m_site->isReady());
+}
+
+void tst_CookieSync::cleanupTestCase()
+{
+    delete m_site;
+}
+
+void tst_CookieSync::init()
+{
+    QVERIFY(m_site->reset());
     m_site->server().answer(pagePath, Answer::text("<html><body>editor</body></html>"));
     m_control = new wwPaxendoControl;
     QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
@@ -52,7 +65,6 @@ void tst_CookieSync::init()
 void tst_CookieSync::cleanup()
 {
     delete m_control;
-    delete m_site;
 }
 
 QByteArray tst_CookieSync::cookieOfPageRequest()

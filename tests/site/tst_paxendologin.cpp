@@ -25,6 +25,8 @@ class tst_PaxendoLogin : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -44,17 +46,27 @@ private:
     wwPaxendoControl *m_control = nullptr;
 };
 
-void tst_PaxendoLogin::init()
+// One server for the whole case, reset between functions.
+void tst_PaxendoLogin::initTestCase()
 {
     m_site = new SiteFixture;
     QVERIFY(m_site->isReady());
+}
+
+void tst_PaxendoLogin::cleanupTestCase()
+{
+    delete m_site;
+}
+
+void tst_PaxendoLogin::init()
+{
+    QVERIFY(m_site->reset());
     m_control = new wwPaxendoControl;
 }
 
 void tst_PaxendoLogin::cleanup()
 {
     delete m_control;
-    delete m_site;
 }
 
 void tst_PaxendoLogin::sendsTheFieldsInOrder_data()

@@ -46,6 +46,8 @@ class tst_PaxendoRegistration : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -84,12 +86,23 @@ private:
     wwPaxendoControl *m_control = nullptr;
 };
 
-void tst_PaxendoRegistration::init()
+// One server for the whole case, reset between functions.
+void tst_PaxendoRegistration::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_alerts = new AlertCatcher;
     m_site = new SiteFixture;
     QVERIFY(m_site->isReady());
+}
+
+void tst_PaxendoRegistration::cleanupTestCase()
+{
+    delete m_site;
+}
+
+void tst_PaxendoRegistration::init()
+{
+    m_alerts = new AlertCatcher;
+    QVERIFY(m_site->reset());
     QVERIFY(useEngines(PAXENDO_SITE_TEST_ENGINE_DIR));
     m_control = new wwPaxendoControl;
     QVERIFY(m_control->initUploadEngine());
@@ -100,7 +113,6 @@ void tst_PaxendoRegistration::init()
 void tst_PaxendoRegistration::cleanup()
 {
     delete m_control;
-    delete m_site;
     delete m_alerts;
     m_rows.clear();
     QDir(m_dir.path()).removeRecursively();

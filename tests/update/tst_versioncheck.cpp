@@ -77,6 +77,7 @@ private slots:
     void outcomeOfTheDocument_data();
     void outcomeOfTheDocument();
     void installerDialogGetsAddressAndVersion();
+    void checkOffersTheInstallerWithoutAWindow();
     void updaterGetsTheCallersParameters();
     void stowlineHandsOverToTheUpdater();
 
@@ -258,6 +259,24 @@ void tst_VersionCheck::installerDialogGetsAddressAndVersion()
     QCOMPARE(installer.size(), 1);
     QVERIFY(!installer.first().tls);
     QVERIFY(!m_site->server().requests(documentPath).first().tls);
+}
+
+// What a program on a core application runs: the installer, which wins over
+// the newer update, is named but neither fetched nor shown.
+void tst_VersionCheck::checkOffersTheInstallerWithoutAWindow()
+{
+    m_site->server().answer(
+        documentPath, Answer::json(R"({"install_version":"1.2.3","update_version":"9"})"));
+    QSettings settings;
+    const VersionCheck::Finding finding
+        = VersionCheck::check(m_manager, settings, QStringLiteral("/WEB"), m_programDir->path());
+
+    QCOMPARE(finding.outcome, Outcome::InstallerOffered);
+    QCOMPARE(finding.installer.address,
+        QUrl(m_site->server().httpBase() + QString::fromLatin1(installerPath)));
+    QCOMPARE(finding.installer.versionText, QStringLiteral("1.2.3"));
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    QVERIFY(m_site->server().requests(installerPath).isEmpty());
 }
 
 void tst_VersionCheck::updaterGetsTheCallersParameters()

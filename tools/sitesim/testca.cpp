@@ -68,4 +68,17 @@ TestCa::TestCa()
     m_caPem = pemText(PEM_write_bio_X509, m_caCert);
 }
 
+QByteArray TestCa::serverCertificatePem() const
+{
+    return pemText(PEM_write_bio_X509, m_serverCert);
+}
+
+QByteArray TestCa::serverKeyPem() const
+{
+    const auto writeKey = [](BIO *bio, EVP_PKEY *key) {
+        return PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    };
+    return pemText(writeKey, m_serverKey);
+}
+
 } // namespace sitesim

@@ -14,6 +14,9 @@ public:
     static const TestCa &instance();
 
     QByteArray caPem() const { return m_caPem; }
+    // The server certificate and its key as PEM, for servers of tests' own.
+    QByteArray serverCertificatePem() const;
+    QByteArray serverKeyPem() const;
     // Owned by the TestCa; the server takes its own references.
     X509 *serverCertificate() const { return m_serverCert; }
     EVP_PKEY *serverKey() const { return m_serverKey; }

@@ -1,0 +1,451 @@
+#include "site/httpconnectionpool.h"
+#include "site/httpexchange.h"
+#include "site/multipartbody.h"
+#include "site/sitessl.h"
+#include "tests/common/sitefixture.h"
+#include "tools/sitesim/testca.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <functional>
+
+using sitesim::Answer;
+
+Q_DECLARE_METATYPE(HttpExchange::Error)
+
+namespace {
+
+// A server of the test's own for what sitesim will not do: answer early,
+// drop a kept connection, trickle, send garbage. It records every byte each
+// connection brought and hands each request head to the case's script.
+class ScriptedServer : public QTcpServer {
+public:
+    using Script = std::function<void(QTcpSocket *socket, int connection, int request)>;
+
+    explicit ScriptedServer(Script script)
+        : m_script(std::move(script))
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, &ScriptedServer::accept);
+    }
+
+    QUrl url(const QString &path = QStringLiteral("/x")) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path));
+    }
+    // Bytes received, by connection in the order they came.
+    QList<QByteArray> received;
+
+private:
+    struct Peer {
+        QByteArray pending;
+        qint64 bodyLeft = 0;
+        int requests = 0;
+    };
+
+    void accept()
+    {
+        while (QTcpSocket *socket = nextPendingConnection()) {
+            const int connection = received.size();
+            received.append(QByteArray());
+            auto peer = std::make_shared<Peer>();
+            connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QIODevice::readyRead, this, [this, socket, connection, peer] {
+                const QByteArray data = socket->readAll();
+                received[connection] += data;
+                peer->pending += data;
+                readRequests(socket, connection, *peer);
+            });
+        }
+    }
+
+    void readRequests(QTcpSocket *socket, int connection, Peer &peer)
+    {
+        for (;;) {
+            const qint64 skipped = qMin<qint64>(peer.bodyLeft, peer.pending.size());
+            peer.pending.remove(0, int(skipped));
+            peer.bodyLeft -= skipped;
+            const int end = peer.pending.indexOf("\r\n\r\n");
+            if (peer.bodyLeft > 0 || end < 0)
+                return;
+            const QByteArray head = peer.pending.left(end);
+            peer.pending.remove(0, end + 4);
+            const int length = head.toLower().indexOf("content-length: ");
+            peer.bodyLeft = length < 0 ? 0 : head.mid(length + 16).split('\r').first().toLongLong();
+            m_script(socket, connection, peer.requests++);
+            if (socket->state() != QAbstractSocket::ConnectedState)
+                return;
+        }
+    }
+
+    Script m_script;
+};
+
+// Takes TLS connections with sitesim's certificate, finishes the handshake
+// and then reads nothing more, as a server that stopped taking data would.
+class StalledTlsServer : public QTcpServer {
+public:
+    StalledTlsServer()
+        : m_certificate(sitesim::TestCa::instance().serverCertificatePem())
+        , m_key(sitesim::TestCa::instance().serverKeyPem(), QSsl::Ec)
+    {
+        listen(QHostAddress::LocalHost);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("https://127.0.0.1:%1/in").arg(serverPort())); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        connect(socket, &QSslSocket::encrypted, socket, [socket] { socket->setReadBufferSize(1); });
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
+const QByteArray okAnswer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+
+HttpTransport transport(int inactivityMs = 5000, int deadlineMs = 0, qint64 maxAnswer = 0)
+{
+    HttpTransport t = siteTransport();
+    t.inactivityMs = inactivityMs;
+    t.deadlineMs = deadlineMs;
+    t.maxAnswerBytes = maxAnswer;
+    return t;
+}
+
+// Runs one exchange to its end.
+void run(HttpExchange &exchange, const QByteArray &method, const QUrl &url,
+    const HttpHeaders &headers = {}, QIODevice *body = nullptr, qint64 size = 0)
+{
+    QSignalSpy finished(&exchange, &HttpExchange::finished);
+    if (body)
+        exchange.start(method, url, headers, body, size);
+    else
+        exchange.start(method, url, headers);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+}
+
+QByteArray patterned(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 4096) & 0xff);
+    return bytes;
+}
+
+} // namespace
+
+class tst_HttpExchange : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void keptConnectionCarriesTheNextExchange();
+    void streamedBodyArrivesWhole_data();
+    void streamedBodyArrivesWhole();
+    void rateLimitSpreadsTheBody();
+    void encryptedBodyWaitsForTheConnection();
+    void requestGoesAgainWhenAKeptConnectionDies();
+    void earlyAnswerEndsTheUploadAndTheConnection();
+    void failures_data();
+    void failures();
+    void abortEndsAtOnce();
+    void goesThroughTheProxyOfTheUrl();
+    void multipartBodyReadsAgainFromAnyPoint();
+
+private:
+    QUrl siteUrl(const QString &path, bool tls = false) const
+    {
+        return QUrl((tls ? m_site->server().httpsBase() : m_site->server().httpBase()) + path);
+    }
+
+    std::unique_ptr<SiteFixture> m_site;
+};
+
+void tst_HttpExchange::initTestCase()
+{
+    m_site = std::make_unique<SiteFixture>();
+    QVERIFY(m_site->isReady());
+}
+
+void tst_HttpExchange::init()
+{
+    QVERIFY(m_site->reset());
+}
+
+// sitesim names the client's port of every request's connection.
+void tst_HttpExchange::keptConnectionCarriesTheNextExchange()
+{
+    m_site->server().answer("/k", Answer::text("kept"));
+    for (const bool withPool : { true, false }) {
+        m_site->server().clearRequests();
+        HttpConnectionPool pool;
+        for (int i = 0; i < 3; ++i) {
+            HttpExchange exchange(transport(), withPool ? &pool : nullptr);
+            run(exchange, "GET", siteUrl(QStringLiteral("/k"), true));
+            QCOMPARE(exchange.error(), HttpExchange::Error::None);
+            QCOMPARE(exchange.status(), 200);
+            QCOMPARE(exchange.body(), QByteArray("kept"));
+        }
+        QSet<QByteArray> ports;
+        for (const sitesim::Request &r : m_site->server().requests("/k"))
+            ports.insert(r.header("REMOTE_PORT"));
+        QVERIFY(!ports.contains(QByteArray()));
+        QCOMPARE(ports.size(), withPool ? 1 : 3);
+    }
+}
+
+void tst_HttpExchange::streamedBodyArrivesWhole_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("http") << false;
+    QTest::newRow("https") << true;
+}
+
+void tst_HttpExchange::streamedBodyArrivesWhole()
+{
+    QFETCH(bool, tls);
+    const QByteArray content = patterned(5 * 1024 * 1024 + 123);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write(content);
+    QVERIFY(file.seek(0));
+    m_site->server().answer("/put", Answer::text("stored"));
+
+    HttpExchange exchange(transport(), nullptr);
+    QSignalSpy progress(&exchange, &HttpExchange::bodyProgress);
+    run(exchange, "PATCH", siteUrl(QStringLiteral("/put"), tls),
+        { { "Content-Type", "application/offset+octet-stream" } }, &file, content.size());
+
+    QCOMPARE(exchange.error(), HttpExchange::Error::None);
+    QCOMPARE(exchange.status(), 200);
+    QCOMPARE(exchange.body(), QByteArray("stored"));
+    QCOMPARE(progress.last().first().toLongLong(), qint64(content.size()));
+    const QList<sitesim::Request> requests = m_site->server().requests("/put");
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().method, QByteArray("PATCH"));
+    QVERIFY(requests.first().body == content);
+}
+
+void tst_HttpExchange::rateLimitSpreadsTheBody()
+{
+    m_site->server().answer("/slow", Answer::text("ok"));
+    QBuffer body;
+    body.setData(patterned(256 * 1024));
+    body.open(QIODevice::ReadOnly);
+    HttpExchange exchange(transport(), nullptr);
+    exchange.setBodyRateLimit(512 * 1024);
+    QElapsedTimer clock;
+    clock.start();
+    run(exchange, "POST", siteUrl(QStringLiteral("/slow")), {}, &body, body.size());
+    QCOMPARE(exchange.error(), HttpExchange::Error::None);
+    // Half a second at that rate, less the first small burst.
+    QVERIFY2(clock.elapsed() >= 450, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(m_site->server().requests("/slow").first().body == body.data());
+}
+
+// What waits encrypted for the connection counts as queued: a server that
+// stops reading holds the upload at a few blocks instead of the whole body
+// being read from the file into memory.
+void tst_HttpExchange::encryptedBodyWaitsForTheConnection()
+{
+    StalledTlsServer server;
+    QBuffer body;
+    body.setData(QByteArray(64 * 1024 * 1024, 'e'));
+    body.open(QIODevice::ReadOnly);
+    HttpExchange exchange(transport(300), nullptr);
+    run(exchange, "PATCH", server.url(), {}, &body, body.size());
+    QCOMPARE(exchange.error(), HttpExchange::Error::Inactivity);
+    QVERIFY2(exchange.bodyBytesSent() < 16 * 1024 * 1024,
+        qPrintable(QString::number(exchange.bodyBytesSent())));
+}
+
+// The server closes a kept connection just as the next request goes out;
+// nothing was answered, so the request goes once more on a new connection,
+// its streamed body from the start.
+void tst_HttpExchange::requestGoesAgainWhenAKeptConnectionDies()
+{
+    ScriptedServer server([](QTcpSocket *socket, int connection, int request) {
+        if (connection == 0 && request == 1)
+            socket->abort();
+        else
+            socket->write(okAnswer);
+    });
+    HttpConnectionPool pool;
+    HttpExchange first(transport(), &pool);
+    run(first, "GET", server.url());
+    QCOMPARE(first.error(), HttpExchange::Error::None);
+
+    QBuffer body;
+    body.setData("field=value");
+    body.open(QIODevice::ReadOnly);
+    HttpExchange second(transport(), &pool);
+    run(second, "POST", server.url(), {}, &body, body.size());
+    QCOMPARE(second.error(), HttpExchange::Error::None);
+    QCOMPARE(second.body(), QByteArray("ok"));
+    QCOMPARE(server.received.size(), 2);
+    QVERIFY(server.received.at(1).startsWith("POST /x HTTP/1.1\r\n"));
+    QVERIFY(server.received.at(1).endsWith("\r\n\r\nfield=value"));
+}
+
+// A refusal that comes before the body was read ends the exchange with its
+// status; the connection still holds unread body bytes and is not kept.
+void tst_HttpExchange::earlyAnswerEndsTheUploadAndTheConnection()
+{
+    ScriptedServer server([](QTcpSocket *socket, int, int) {
+        socket->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 6\r\n\r\ndenied");
+        socket->setReadBufferSize(1);
+    });
+    QBuffer body;
+    body.setData(QByteArray(64 * 1024 * 1024, 'b'));
+    body.open(QIODevice::ReadOnly);
+    HttpConnectionPool pool;
+    HttpExchange exchange(transport(), &pool);
+    run(exchange, "PATCH", server.url(), {}, &body, body.size());
+    QCOMPARE(exchange.error(), HttpExchange::Error::None);
+    QCOMPARE(exchange.status(), 403);
+    QCOMPARE(exchange.body(), QByteArray("denied"));
+    QVERIFY(exchange.bodyBytesSent() < body.size());
+
+    HttpExchange next(transport(), &pool);
+    run(next, "GET", server.url());
+    QCOMPARE(server.received.size(), 2);
+}
+
+void tst_HttpExchange::failures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<HttpExchange::Error>("error");
+    QTest::newRow("nobody listens") << "refused" << HttpExchange::Error::Connection;
+    QTest::newRow("hangs up without an answer") << "hangup" << HttpExchange::Error::Connection;
+    QTest::newRow("certificate of an unknown CA") << "untrusted" << HttpExchange::Error::Tls;
+    QTest::newRow("silent server") << "silent" << HttpExchange::Error::Inactivity;
+    QTest::newRow("trickling answer") << "trickle" << HttpExchange::Error::Deadline;
+    QTest::newRow("answer past the bound") << "large" << HttpExchange::Error::AnswerTooLarge;
+    QTest::newRow("not HTTP") << "garbage" << HttpExchange::Error::Protocol;
+    QTest::newRow("line break in a header") << "injection" << HttpExchange::Error::Protocol;
+}
+
+void tst_HttpExchange::failures()
+{
+    QFETCH(QString, kind);
+    QFETCH(HttpExchange::Error, error);
+    QTimer trickle;
+    ScriptedServer server([&](QTcpSocket *socket, int, int) {
+        if (kind == QLatin1String("trickle")) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+            connect(&trickle, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+            trickle.start(50);
+        } else if (kind == QLatin1String("large")) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n");
+        } else if (kind == QLatin1String("garbage")) {
+            socket->write("hello there\r\n\r\n");
+        }
+    });
+    QUrl url = server.url();
+    HttpHeaders headers;
+    HttpTransport t = transport(1000, 300, 1000);
+    if (kind == QLatin1String("refused"))
+        url = QUrl(QStringLiteral("http://127.0.0.1:1/"));
+    else if (kind == QLatin1String("hangup"))
+        url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_site->server().closingPort()));
+    else if (kind == QLatin1String("untrusted")) {
+        url = siteUrl(QStringLiteral("/"), true);
+        t.tls = QSslConfiguration::defaultConfiguration();
+    } else if (kind == QLatin1String("silent"))
+        t = transport(200);
+    else if (kind == QLatin1String("injection"))
+        headers.append({ QByteArray("Referer"), QByteArray("a\r\nX-Injected: 1") });
+
+    HttpExchange exchange(t, nullptr);
+    run(exchange, "GET", url, headers);
+    QCOMPARE(exchange.error(), error);
+    QVERIFY(!exchange.errorString().isEmpty());
+    QVERIFY(exchange.body().isEmpty());
+    if (kind == QLatin1String("injection"))
+        QCOMPARE(server.received.size(), 0);
+}
+
+void tst_HttpExchange::abortEndsAtOnce()
+{
+    ScriptedServer silent([](QTcpSocket *, int, int) {});
+    HttpExchange exchange(transport(), nullptr);
+    QSignalSpy finished(&exchange, &HttpExchange::finished);
+    exchange.start("GET", silent.url(), {});
+    QTRY_COMPARE(silent.received.size(), 1);
+    exchange.abort();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(exchange.error(), HttpExchange::Error::Aborted);
+    exchange.abort();
+    QCOMPARE(finished.size(), 1);
+}
+
+// The proxy that the system names for the URL's scheme is asked for a tunnel,
+// and the request goes through it (Qt takes no proxy for loopback addresses;
+// the proxy resolves the name).
+void tst_HttpExchange::goesThroughTheProxyOfTheUrl()
+{
+    ScriptedServer proxy([](QTcpSocket *socket, int, int request) {
+        socket->write(
+            request == 0 ? QByteArray("HTTP/1.1 200 Connection established\r\n\r\n") : okAnswer);
+    });
+    // As both programs run: with the system's proxy settings.
+    qputenv("http_proxy", QByteArray("http://127.0.0.1:") + QByteArray::number(proxy.serverPort()));
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    HttpExchange exchange(transport(), nullptr);
+    run(exchange, "GET", QUrl(QStringLiteral("http://site.paxendo.test:9/through")));
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    qunsetenv("http_proxy");
+
+    QVERIFY2(exchange.error() == HttpExchange::Error::None, qPrintable(exchange.errorString()));
+    QCOMPARE(exchange.body(), QByteArray("ok"));
+    QCOMPARE(proxy.received.size(), 1);
+    QVERIFY(proxy.received.first().startsWith("CONNECT site.paxendo.test:9 HTTP/1.1\r\n"));
+    QVERIFY(proxy.received.first().contains("\r\n\r\nGET /through HTTP/1.1\r\n"));
+}
+
+// A request sent again reads its body once more from the start.
+void tst_HttpExchange::multipartBodyReadsAgainFromAnyPoint()
+{
+    auto *file = new QBuffer;
+    file->setData(patterned(70000));
+    file->open(QIODevice::ReadOnly);
+    MultipartBody body;
+    body.addPart({ { "Content-Disposition", "form-data; name=\"a\"" } }, "1");
+    body.addPart({ { "Content-Disposition", "form-data; name=\"f\"; filename=\"p\"" } }, file);
+    QVERIFY(body.open(QIODevice::ReadOnly));
+    QVERIFY(body.contentType().startsWith("multipart/form-data; boundary="));
+
+    const QByteArray whole = body.readAll();
+    QCOMPARE(qint64(whole.size()), body.size());
+    QVERIFY(whole.contains(file->data()));
+    QVERIFY(whole.endsWith("--\r\n"));
+    for (const qint64 from : { qint64(0), qint64(37), qint64(whole.size() - 9) }) {
+        QVERIFY(body.seek(from));
+        QByteArray again;
+        while (!body.atEnd())
+            again += body.read(4099);
+        QCOMPARE(again, whole.mid(int(from)));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_HttpExchange)
+#include "tst_httpexchange.moc"
