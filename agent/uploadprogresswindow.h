@@ -1,16 +1,11 @@
 #pragma once
 
-#include "agent/queuedfile.h"
-
-#include <QElapsedTimer>
-#include <QHash>
 #include <QTimer>
 #include <QWidget>
 
 class QLabel;
-class QProgressBar;
-class QPushButton;
-class QTableWidget;
+class QTableView;
+class UploadFileModel;
 class UploadScheduler;
 
 // The agent's window: one row per file with its name, size, progress,
@@ -28,9 +23,6 @@ public:
     // Every row's texts, name first, as shown.
     QStringList rowTexts() const;
 
-    // The texts of a file's state as the window shows it.
-    static QString stateText(const QueuedFile &file, qint64 retryInMs);
-
 signals:
     void totalChanged(const QString &text);
 
@@ -38,32 +30,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    struct Row {
-        int index = -1;
-        QProgressBar *bar = nullptr;
-        QPushButton *pause = nullptr;
-        QPushButton *resume = nullptr;
-        QPushButton *cancel = nullptr;
-        QPushButton *retry = nullptr;
-        qint64 lastOffset = -1;
-        qint64 speed = 0; // bytes per second, smoothed
-        QElapsedTimer sampled;
-        bool finished = false; // nothing about the row changes any more
-    };
-
-    void build();
-    void reload();
-    void addRow(const QueuedFile &file);
-    void updateRow(qint64 id);
-    void onProgress(qint64 id, qint64 offset);
-    void tick();
+    QWidget *buildHeader();
+    void buildTable();
     void updateTotal();
-    QWidget *rowButtons(Row &row, qint64 id);
 
     UploadScheduler *m_scheduler;
-    QTableWidget *m_table = nullptr;
+    UploadFileModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
     QLabel *m_total = nullptr;
-    QHash<qint64, Row> m_rows;
-    QTimer m_ticker;
     QTimer m_totalTimer;
 };

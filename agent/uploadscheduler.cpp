@@ -105,7 +105,9 @@ QueuedFile UploadScheduler::file(qint64 id) const
 
 qint64 UploadScheduler::offsetOf(qint64 id) const
 {
-    return m_offsets.value(id, m_queue->file(id).offset);
+    // The queue is asked only for a file not sent in this run.
+    const auto live = m_offsets.constFind(id);
+    return live != m_offsets.constEnd() ? *live : m_queue->file(id).offset;
 }
 
 qint64 UploadScheduler::retryInMs(qint64 id) const

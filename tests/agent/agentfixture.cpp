@@ -93,8 +93,10 @@ QString AgentFixture::state(const QString &name) const
 
 QString AgentFixture::output()
 {
-    if (m_process.state() != QProcess::NotRunning || m_process.bytesAvailable())
-        m_output += QString::fromUtf8(m_process.readAll());
+    // What the pipe holds too: a status answer on the socket may arrive before
+    // the event loop has read the lines the agent wrote just before it.
+    while (m_process.state() == QProcess::Running && m_process.waitForReadyRead(0)) { }
+    m_output += QString::fromUtf8(m_process.readAll());
     return m_output;
 }
 

@@ -1,6 +1,8 @@
 #include "agent/agenttray.h"
+#include "agent/uploadfilemodel.h"
 #include "agent/uploadprogresswindow.h"
 #include "agent/uploadqueue.h"
+#include "agent/uploadrowdelegate.h"
 #include "agent/uploadscheduler.h"
 #include "site/filefingerprint.h"
 #include "tests/common/isolatedhome.h"
@@ -11,7 +13,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,7 +52,15 @@ private:
     qint64 queueFile(const QString &name, qint64 size, QueuedFile::State state,
         const QString &reason = QString());
     QString stateOf(const QString &name) const;
-    QPushButton *button(const QString &name, const char *objectName) const;
+    // Where the row of the file shows the action's button; null without one.
+    QRect button(const QString &name, UploadFileModel::Action action) const;
+    bool offers(const QString &name, UploadFileModel::Action action) const
+    {
+        return !button(name, action).isNull();
+    }
+    // Clicks the row's button as a user does; false when the row has none.
+    bool click(const QString &name, UploadFileModel::Action action) const;
+    QTableView *table() const;
     int row(const QString &name) const;
 
     QTemporaryDir m_dir;
@@ -138,11 +148,16 @@ qint64 tst_UploadProgressWindow::queueFile(
     return m_queue->setResolved(queued) ? queued.id : 0;
 }
 
+QTableView *tst_UploadProgressWindow::table() const
+{
+    return m_window->findChild<QTableView *>(QStringLiteral("fileTable"));
+}
+
 int tst_UploadProgressWindow::row(const QString &name) const
 {
-    const auto *table = m_window->findChild<QTableWidget *>(QStringLiteral("fileTable"));
-    for (int i = 0; table && i < table->rowCount(); ++i) {
-        if (table->item(i, 0)->text() == name)
+    const QAbstractItemModel *model = table() ? table()->model() : nullptr;
+    for (int i = 0; model && i < model->rowCount(); ++i) {
+        if (model->index(i, UploadFileModel::NameColumn).data().toString() == name)
             return i;
     }
     return -1;
@@ -150,17 +165,29 @@ int tst_UploadProgressWindow::row(const QString &name) const
 
 QString tst_UploadProgressWindow::stateOf(const QString &name) const
 {
-    const auto *table = m_window->findChild<QTableWidget *>(QStringLiteral("fileTable"));
     const int at = row(name);
-    return at < 0 ? QString() : table->item(at, 5)->text();
+    return at < 0 ? QString()
+                  : table()->model()->index(at, UploadFileModel::StateColumn).data().toString();
 }
 
-QPushButton *tst_UploadProgressWindow::button(const QString &name, const char *objectName) const
+QRect tst_UploadProgressWindow::button(const QString &name, UploadFileModel::Action action) const
 {
-    const auto *table = m_window->findChild<QTableWidget *>(QStringLiteral("fileTable"));
     const int at = row(name);
-    QWidget *cell = at < 0 ? nullptr : table->cellWidget(at, 6);
-    return cell ? cell->findChild<QPushButton *>(QLatin1String(objectName)) : nullptr;
+    const auto *delegate
+        = table() ? qobject_cast<UploadRowDelegate *>(table()->itemDelegate()) : nullptr;
+    if (at < 0 || !delegate)
+        return QRect();
+    const QModelIndex cell = table()->model()->index(at, UploadFileModel::ActionColumn);
+    return delegate->buttonRect(table()->visualRect(cell), cell, action);
+}
+
+bool tst_UploadProgressWindow::click(const QString &name, UploadFileModel::Action action) const
+{
+    const QRect place = button(name, action);
+    if (place.isNull())
+        return false;
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+    return true;
 }
 
 void tst_UploadProgressWindow::rowsShowEachState()
@@ -176,10 +203,10 @@ void tst_UploadProgressWindow::rowsShowEachState()
     QCOMPARE(stateOf(QStringLiteral("b.mkv")), QStringLiteral("완료"));
     QCOMPARE(
         stateOf(QStringLiteral("c.avi")), QStringLiteral("실패: 등록한 뒤 파일이 바뀌었습니다"));
-    QVERIFY(button(QStringLiteral("영상 1.mp4"), "rowResumeButton")->isVisible());
-    QVERIFY(!button(QStringLiteral("영상 1.mp4"), "rowPauseButton")->isVisible());
-    QVERIFY(button(QStringLiteral("c.avi"), "rowRetryButton")->isVisible());
-    QVERIFY(!button(QStringLiteral("b.mkv"), "rowCancelButton")->isVisible());
+    QVERIFY(offers(QStringLiteral("영상 1.mp4"), UploadFileModel::Resume));
+    QVERIFY(!offers(QStringLiteral("영상 1.mp4"), UploadFileModel::Pause));
+    QVERIFY(offers(QStringLiteral("c.avi"), UploadFileModel::Retry));
+    QVERIFY(!offers(QStringLiteral("b.mkv"), UploadFileModel::Cancel));
     QTRY_COMPARE(m_window->totalText(), QStringLiteral("파일 3개 중 1개 완료 · 1.95KB / 295.90KB"));
     QCOMPARE(m_tray->toolTip(), QStringLiteral("Paxendo 업로드\n") + m_window->totalText());
     for (const QString &text : m_window->rowTexts())
@@ -198,7 +225,7 @@ void tst_UploadProgressWindow::resumedRowIsSentAndTheJobEndIsAnnounced()
     QVERIFY(queueFile(QStringLiteral("c.bin"), 1000, QueuedFile::Failed, QStringLiteral("x")));
     emit m_scheduler->jobArrived(m_job);
     QSignalSpy ended(m_scheduler, &UploadScheduler::jobFinished);
-    button(QStringLiteral("a.bin"), "rowResumeButton")->click();
+    QVERIFY(click(QStringLiteral("a.bin"), UploadFileModel::Resume));
     QTRY_COMPARE(stateOf(QStringLiteral("a.bin")), QStringLiteral("완료"));
     QCOMPARE(m_tus->events(QStringLiteral("complete")).value(0).value(QLatin1String("ok")).toBool(),
         true);
@@ -211,10 +238,10 @@ void tst_UploadProgressWindow::cancelDeletesTheServersUpload()
 {
     QVERIFY(queueFile(QStringLiteral("long.bin"), 16 * 1024 * 1024, QueuedFile::Paused));
     emit m_scheduler->jobArrived(m_job);
-    button(QStringLiteral("long.bin"), "rowResumeButton")->click();
+    QVERIFY(click(QStringLiteral("long.bin"), UploadFileModel::Resume));
     QTRY_VERIFY(m_scheduler->offsetOf(m_scheduler->files().first().id) > 0);
     QCOMPARE(stateOf(QStringLiteral("long.bin")), QStringLiteral("전송 중"));
-    button(QStringLiteral("long.bin"), "rowCancelButton")->click();
+    QVERIFY(click(QStringLiteral("long.bin"), UploadFileModel::Cancel));
     QCOMPARE(stateOf(QStringLiteral("long.bin")), QStringLiteral("취소됨"));
     QTRY_VERIFY([this] {
         for (const QJsonObject &request : m_tus->events(QStringLiteral("request"))) {
@@ -224,7 +251,7 @@ void tst_UploadProgressWindow::cancelDeletesTheServersUpload()
         return false;
     }());
     QVERIFY(m_tus->events(QStringLiteral("complete")).isEmpty());
-    QVERIFY(button(QStringLiteral("long.bin"), "rowRetryButton")->isVisible());
+    QVERIFY(offers(QStringLiteral("long.bin"), UploadFileModel::Retry));
 }
 
 // Retrying a failed row checks its file again: a file that changed meanwhile
@@ -239,10 +266,10 @@ void tst_UploadProgressWindow::retryChecksTheFileAgain()
     QVERIFY(edited.open(QIODevice::ReadWrite) && edited.write("edit") == 4);
     edited.close();
     emit m_scheduler->jobArrived(m_job);
-    button(QStringLiteral("edited.bin"), "rowRetryButton")->click();
+    QVERIFY(click(QStringLiteral("edited.bin"), UploadFileModel::Retry));
     QCOMPARE(stateOf(QStringLiteral("edited.bin")),
         QStringLiteral("실패: 등록한 뒤 파일이 바뀌었습니다"));
-    button(QStringLiteral("again.bin"), "rowRetryButton")->click();
+    QVERIFY(click(QStringLiteral("again.bin"), UploadFileModel::Retry));
     QTRY_COMPARE(stateOf(QStringLiteral("again.bin")), QStringLiteral("완료"));
     QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 1);
 }

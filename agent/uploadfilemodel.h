@@ -1,0 +1,82 @@
+#pragma once
+
+#include "agent/queuedfile.h"
+
+#include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTimer>
+#include <QVector>
+
+class UploadScheduler;
+
+// The files of the agent's queue as the progress window lists them, one row a
+// file: name, size, progress, speed, remaining time, state and the actions the
+// state allows. The rows keep what they show, so painting never asks the queue;
+// the scheduler's announcements change them.
+class UploadFileModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column {
+        NameColumn,
+        SizeColumn,
+        ProgressColumn,
+        SpeedColumn,
+        RemainingColumn,
+        StateColumn,
+        ActionColumn,
+        ColumnCount
+    };
+    enum Action { Pause, Resume, Cancel, Retry };
+    enum Role {
+        ProgressRole = Qt::UserRole + 1, // 0 to 1000
+        StateRole, // QueuedFile::State
+        ActionsRole, // the row's actions, as a list of Action
+    };
+
+    explicit UploadFileModel(UploadScheduler *scheduler, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(
+        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Adds the rows of files queued since.
+    void reload();
+    // Does what the row's button says.
+    void trigger(int row, Action action);
+
+    // "파일 3개 중 1개 완료 · 1.2 MB / 3.4 MB".
+    QString totalText() const;
+
+    static QString actionText(Action action);
+    // The texts of a file's state as the window shows it.
+    static QString stateText(const QueuedFile &file, qint64 retryInMs);
+
+signals:
+    // The files' total changed (a row was added, finished or moved on).
+    void totalChanged();
+
+private:
+    struct Row {
+        QueuedFile file;
+        qint64 offset = 0;
+        qint64 lastOffset = -1;
+        qint64 speed = 0; // bytes per second, smoothed
+        QElapsedTimer sampled;
+    };
+
+    void update(qint64 id);
+    void onProgress(qint64 id, qint64 offset);
+    void tick();
+    void rowChanged(int row, int first, int last);
+    QString text(const Row &row, int column) const;
+    QVariantList actions(const QueuedFile &file) const;
+
+    UploadScheduler *m_scheduler;
+    QVector<Row> m_rows;
+    QHash<qint64, int> m_rowOfId;
+    QTimer m_ticker;
+};
