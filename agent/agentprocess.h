@@ -7,5 +7,9 @@ namespace AgentProcess {
 void restrictNewFiles();
 // Whether a display is there to show the progress window on.
 bool hasDisplay();
+// The window paints without OpenGL: on X11 Qt would otherwise load the GL
+// driver at start, some 55 MiB of memory under a software renderer. Called
+// before the application object exists; a setting of the user's stays.
+void paintWithoutOpenGl();
 
 } // namespace AgentProcess

@@ -1,5 +1,6 @@
 #include "agent/agentprocess.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <sys/stat.h>
@@ -15,6 +16,12 @@ bool hasDisplay()
 {
     return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
         || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+void paintWithoutOpenGl()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", QByteArrayLiteral("none"));
 }
 
 } // namespace AgentProcess

@@ -10,4 +10,7 @@ bool hasDisplay()
     return true;
 }
 
+// Widgets on Windows paint without OpenGL already.
+void paintWithoutOpenGl() { }
+
 } // namespace AgentProcess

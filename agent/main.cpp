@@ -42,6 +42,8 @@ int main(int argc, char *argv[])
 {
     AgentProcess::restrictNewFiles();
     const bool withWindow = AgentProcess::hasDisplay();
+    if (withWindow)
+        AgentProcess::paintWithoutOpenGl();
     std::unique_ptr<QCoreApplication> app(
         withWindow ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     if (withWindow)

@@ -79,6 +79,11 @@ QVariant UploadFileModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return text(row, index.column());
+    case Qt::ToolTipRole:
+        // A long name or failure reason does not fit its column.
+        return index.column() == NameColumn || index.column() == StateColumn
+            ? QVariant(text(row, index.column()))
+            : QVariant();
     case ProgressRole:
         return row.file.size > 0 ? int(std::min(row.offset, row.file.size) * 1000 / row.file.size)
                                  : (isDone(row.file) ? 1000 : 0);
