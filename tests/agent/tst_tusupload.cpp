@@ -2,6 +2,10 @@
 #include "site/httpconnectionpool.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/tusserverfixture.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -42,6 +46,8 @@ private slots:
     void refusalsAreFinalOrRetried();
     void vanishedUploadIsCreatedAgain();
     void metadataAndOffsetsAreSent();
+    void partOfABodyTakenGoesOnFromTheAnsweredOffset();
+    void uploadStoppedMidBodyGoesOnFromTheServersOffset();
 
 private:
     TusUpload::Target target(const QString &uploadUrl = QString()) const;
@@ -167,6 +173,86 @@ void tst_TusUpload::metadataAndOffsetsAreSent()
     QCOMPARE(patch.header("Tus-Resumable"), QByteArray("1.0.0"));
     QCOMPARE(patch.body.size(), 400);
     QCOMPARE(upload.bytesSent(), qint64(400));
+}
+
+// A server that keeps only part of a PATCH says so in its offset: the next
+// PATCH carries the rest from there.
+void tst_TusUpload::partOfABodyTakenGoesOnFromTheAnsweredOffset()
+{
+    m_site->server().handle("/files/u1", [](const sitesim::Request &request) {
+        if (request.method == "HEAD")
+            return status(200, { { "Upload-Offset", "0" }, { "Upload-Length", "1000" } });
+        const qint64 from = request.header("Upload-Offset").toLongLong();
+        return status(
+            204, { { "Upload-Offset", QByteArray::number(std::min(from + 300, fileSize)) } });
+    });
+    HttpConnectionPool pool;
+    TusUpload upload(&pool, target(m_site->server().httpBase() + QStringLiteral("/files/u1")));
+    QSignalSpy finished(&upload, &TusUpload::finished);
+    upload.start();
+    QTRY_COMPARE(finished.size(), 1);
+    QStringList sent;
+    for (const sitesim::Request &request : m_site->server().requests("/files/u1")) {
+        if (request.method == "PATCH")
+            sent.append(QStringLiteral("%1+%2")
+                            .arg(QString::fromLatin1(request.header("Upload-Offset")))
+                            .arg(request.body.size()));
+    }
+    QCOMPARE(sent.join(QLatin1Char(' ')), QStringLiteral("0+1000 300+700 600+400 900+100"));
+}
+
+// A stop cuts the body of a PATCH wherever it is; the real server keeps what
+// it received, and the next start asks it where to go on.
+void tst_TusUpload::uploadStoppedMidBodyGoesOnFromTheServersOffset()
+{
+    constexpr qint64 size = 8 * 1024 * 1024;
+    TusServerFixture tus;
+    QVERIFY(tus.isReady());
+    const QString path = m_dir.filePath(QStringLiteral("big.bin"));
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32 *>(bytes.data()), int(size / 4));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == size);
+    file.close();
+    TusUpload::Target first;
+    first.endpoint = QUrl(tus.endpoint());
+    first.path = path;
+    first.size = size;
+    first.metadata = { { "filename", "big.bin" } };
+    first.bytesPerSecond = 2 * 1024 * 1024;
+
+    HttpConnectionPool pool;
+    TusUpload stopped(&pool, first);
+    QSignalSpy progressed(&stopped, &TusUpload::progressed);
+    stopped.start();
+    QTRY_VERIFY(!progressed.isEmpty() && progressed.last().at(0).toLongLong() > size / 8);
+    stopped.stop();
+    bool allClosed = false;
+    QTRY_VERIFY(tus.bytesRead(allClosed) > 0 && allClosed);
+
+    TusUpload::Target second = first;
+    second.uploadUrl = stopped.uploadUrl();
+    second.bytesPerSecond = 0;
+    TusUpload resumed(&pool, second);
+    QSignalSpy finished(&resumed, &TusUpload::finished);
+    resumed.start();
+    QTRY_COMPARE(finished.size(), 1);
+
+    QStringList methods;
+    qint64 resumedAt = -1;
+    for (const QJsonObject &request : tus.events(QStringLiteral("request"))) {
+        methods.append(request.value(QLatin1String("method")).toString());
+        if (methods.size() == 4)
+            resumedAt = request.value(QLatin1String("offset")).toString().toLongLong();
+    }
+    QCOMPARE(methods.join(QLatin1Char(' ')), QStringLiteral("POST PATCH HEAD PATCH"));
+    QVERIFY2(resumedAt > size / 8 && resumedAt < size, qPrintable(QString::number(resumedAt)));
+    QCOMPARE(resumed.bytesSent(), size - resumedAt);
+    const QList<QJsonObject> complete = tus.events(QStringLiteral("complete"));
+    QCOMPARE(complete.size(), 1);
+    QFile stored(complete.first().value(QLatin1String("path")).toString());
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QVERIFY(stored.readAll() == bytes);
 }
 
 QTEST_MAIN(tst_TusUpload)
