@@ -1,71 +1,41 @@
 #include "agent/tusupload.h"
 
+#include "site/httpconnectionpool.h"
+#include "site/httpexchange.h"
 #include "site/sitessl.h"
-
-#include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-
-#include <algorithm>
 
 namespace {
 
 const QByteArray tusVersion = "1.0.0";
 const QByteArray offsetType = "application/offset+octet-stream";
-// A file is sent in PATCH requests of at most this many bytes, each read
-// into memory just before it goes out: the network layer sends a block it
-// holds far faster than it pulls a file through a device, and a file of any
-// size costs this much memory and no more.
-constexpr qint64 patchPiece = 8 * 1024 * 1024;
-// The smallest request a bandwidth limit cuts the file into.
-constexpr qint64 minimumPacedChunk = 16 * 1024;
-
-int statusOf(const QNetworkReply *reply)
-{
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
+// Progress is announced at most this often: a fast link hands a block to the
+// connection several hundred times a second.
+constexpr int progressIntervalMs = 200;
 
 // The server's refusals that a later attempt may overcome: a conflict over the
 // offset, a lock held by an earlier request, a request to slow down.
 bool worthRetrying(int status)
 {
-    return status == 0 || status >= 500 || status == 409 || status == 423 || status == 429;
+    return status >= 500 || status == 409 || status == 423 || status == 429;
 }
 
-// The bytes of the file from offset on, at most length of them; false when
-// the file cannot be read that far.
-bool readPiece(const QString &path, qint64 offset, qint64 length, QByteArray &piece)
+qint64 offsetOf(const HttpExchange &exchange, bool &ok)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() < offset + length
-        || !file.seek(offset))
-        return false;
-    piece.resize(int(length));
-    return file.read(piece.data(), length) == length;
-}
-
-qint64 offsetOf(const QNetworkReply *reply, bool &ok)
-{
-    return reply->rawHeader("Upload-Offset").toLongLong(&ok);
+    return exchange.header("Upload-Offset").toLongLong(&ok);
 }
 
 } // namespace
 
-TusUpload::TusUpload(QNetworkAccessManager *manager, const Target &target, QObject *parent)
+TusUpload::TusUpload(HttpConnectionPool *pool, const Target &target, QObject *parent)
     : QObject(parent)
-    , m_manager(manager)
+    , m_pool(pool)
     , m_target(target)
 {
 }
 
 TusUpload::~TusUpload()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
+    stop();
 }
 
 void TusUpload::start()
@@ -80,9 +50,12 @@ void TusUpload::start()
 void TusUpload::stop()
 {
     m_stopped = true;
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
+    if (HttpExchange *exchange = m_exchange) {
+        m_exchange = nullptr;
+        count(exchange->bodyBytesSent());
+        exchange->disconnect(this);
+        exchange->abort();
+        exchange->deleteLater();
     }
 }
 
@@ -93,25 +66,37 @@ void TusUpload::terminate()
         emit terminated();
         return;
     }
-    QNetworkReply *reply = m_manager->deleteResource(request(QUrl(m_target.uploadUrl)));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        emit terminated();
+    send("DELETE", QUrl(m_target.uploadUrl), {}, 0, &TusUpload::onTerminated);
+}
+
+void TusUpload::send(
+    const QByteArray &method, const QUrl &url, HttpHeaders headers, qint64 bodySize, Handler done)
+{
+    HttpTransport transport = siteTransport();
+    headers.prepend({ "Tus-Resumable", tusVersion });
+    if (bodySize > 0) {
+        // A body of the file may take hours on a slow link: it is bounded by
+        // the inactivity time-out alone, which any stall trips.
+        transport.deadlineMs = 0;
+        headers.append({ "Content-Type", offsetType });
+    }
+    auto *exchange = new HttpExchange(transport, m_pool, this);
+    m_exchange = exchange;
+    m_inFlight = 0;
+    connect(exchange, &HttpExchange::bodyProgress, this, &TusUpload::onBodyProgress);
+    connect(exchange, &HttpExchange::finished, this, [this, exchange, done] {
+        exchange->deleteLater();
+        if (m_exchange == exchange)
+            m_exchange = nullptr;
+        count(exchange->bodyBytesSent());
+        (this->*done)(*exchange);
     });
-}
-
-QNetworkRequest TusUpload::request(const QUrl &url) const
-{
-    QNetworkRequest request(url);
-    applySiteTransport(request);
-    request.setRawHeader("Tus-Resumable", tusVersion);
-    return request;
-}
-
-QNetworkReply *TusUpload::attach(QNetworkReply *reply)
-{
-    m_reply = reply;
-    return reply;
+    if (bodySize > 0) {
+        exchange->setBodyRateLimit(m_target.bytesPerSecond);
+        exchange->start(method, url, headers, &m_file, bodySize);
+    } else {
+        exchange->start(method, url, headers);
+    }
 }
 
 QByteArray TusUpload::metadataHeader() const
@@ -125,65 +110,62 @@ QByteArray TusUpload::metadataHeader() const
     return header;
 }
 
-void TusUpload::create()
+// The file is opened once per object, unbuffered, so each block is read from
+// the disk straight into the block that goes out; the size is checked again,
+// so a file cut short since it was checked fails instead of sending less.
+bool TusUpload::openAt(qint64 offset)
 {
-    QNetworkRequest post = request(m_target.endpoint);
-    post.setRawHeader("Upload-Length", QByteArray::number(m_target.size));
-    post.setRawHeader("Upload-Metadata", metadataHeader());
-    QByteArray body;
-    const bool withBody = m_target.creationWithUpload && m_target.bytesPerSecond == 0
-        && m_target.size <= creationWithUploadLimit && m_target.size > 0;
-    if (withBody) {
-        if (!readPiece(m_target.path, 0, m_target.size, body)) {
-            emit failed(QStringLiteral("파일을 읽을 수 없습니다"), false);
-            return;
-        }
-        post.setHeader(QNetworkRequest::ContentTypeHeader, offsetType);
-        m_inFlight = 0;
+    if (!m_file.isOpen()) {
+        m_file.setFileName(m_target.path);
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return false;
     }
-    QNetworkReply *reply = attach(m_manager->post(post, body));
-    if (withBody) {
-        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-            m_bytesSent += sent - m_inFlight;
-            m_inFlight = sent;
-            emit progressed(sent);
-        });
-    }
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onCreated(reply); });
+    return m_file.size() >= m_target.size && m_file.seek(offset);
 }
 
-void TusUpload::onCreated(QNetworkReply *reply)
+void TusUpload::create()
 {
-    reply->deleteLater();
-    const int status = statusOf(reply);
-    const QByteArray location = reply->rawHeader("Location");
-    if (status != 201 || location.isEmpty()) {
-        fail(reply);
+    const HttpHeaders headers { { "Upload-Length", QByteArray::number(m_target.size) },
+        { "Upload-Metadata", metadataHeader() } };
+    const bool withBody = m_target.creationWithUpload && m_target.size <= creationWithUploadLimit
+        && m_target.size > 0;
+    if (withBody && !openAt(0)) {
+        emit failed(QStringLiteral("파일을 읽을 수 없습니다"), false);
+        return;
+    }
+    m_bodyFrom = 0;
+    send("POST", m_target.endpoint, headers, withBody ? m_target.size : 0, &TusUpload::onCreated);
+}
+
+void TusUpload::onCreated(const HttpExchange &exchange)
+{
+    const QByteArray location = exchange.header("Location");
+    if (exchange.error() != HttpExchange::Error::None || exchange.status() != 201
+        || location.isEmpty()) {
+        fail(exchange);
         return;
     }
     m_target.uploadUrl = m_target.endpoint.resolved(QUrl::fromEncoded(location)).toString();
     emit created(m_target.uploadUrl);
     bool ok = false;
-    const qint64 offset = offsetOf(reply, ok);
+    const qint64 offset = offsetOf(exchange, ok);
     if (ok && offset == m_target.size) {
         emit progressed(offset);
         emit finished();
         return;
     }
-    send(ok ? offset : 0);
+    patch(ok ? offset : 0);
 }
 
 void TusUpload::readOffset()
 {
-    QNetworkReply *reply = attach(m_manager->head(request(QUrl(m_target.uploadUrl))));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onOffset(reply); });
+    send("HEAD", QUrl(m_target.uploadUrl), {}, 0, &TusUpload::onOffset);
 }
 
-void TusUpload::onOffset(QNetworkReply *reply)
+void TusUpload::onOffset(const HttpExchange &exchange)
 {
-    reply->deleteLater();
-    const int status = statusOf(reply);
-    if (status == 404 || status == 410) {
+    const int status = exchange.status();
+    if (exchange.error() == HttpExchange::Error::None && (status == 404 || status == 410)) {
         // The server no longer has the upload (expired, or its store was
         // cleared): what it had is gone, so it is sent again from the start.
         m_target.uploadUrl.clear();
@@ -192,9 +174,10 @@ void TusUpload::onOffset(QNetworkReply *reply)
         return;
     }
     bool ok = false;
-    const qint64 offset = offsetOf(reply, ok);
-    if (status < 200 || status > 299 || !ok || offset < 0 || offset > m_target.size) {
-        fail(reply);
+    const qint64 offset = offsetOf(exchange, ok);
+    if (exchange.error() != HttpExchange::Error::None || status < 200 || status > 299 || !ok
+        || offset < 0 || offset > m_target.size) {
+        fail(exchange);
         return;
     }
     emit progressed(offset);
@@ -202,73 +185,83 @@ void TusUpload::onOffset(QNetworkReply *reply)
         emit finished();
         return;
     }
-    send(offset);
+    patch(offset);
 }
 
-void TusUpload::send(qint64 offset)
+// The rest of the file goes in one PATCH. A request can be aborted at any
+// byte and the server keeps what it received, so cutting the file into
+// pieces buys nothing for pause, cancel or a lost connection (the HEAD that
+// follows any interruption tells where to go on), while every piece would
+// cost a round trip and the server's bookkeeping. A server that takes less
+// than the whole body in one request answers its offset, and the next PATCH
+// goes on from there.
+void TusUpload::patch(qint64 offset)
 {
     if (m_stopped)
         return;
-    qint64 length = std::min(m_target.size - offset, patchPiece);
-    if (m_target.bytesPerSecond > 0)
-        length = std::min(length, std::max(m_target.bytesPerSecond, minimumPacedChunk));
-    QByteArray body;
-    if (!readPiece(m_target.path, offset, length, body)) {
+    if (!openAt(offset)) {
         emit failed(QStringLiteral("파일을 읽을 수 없습니다"), false);
         return;
     }
-    QNetworkRequest patch = request(QUrl(m_target.uploadUrl));
-    patch.setRawHeader("Upload-Offset", QByteArray::number(offset));
-    patch.setHeader(QNetworkRequest::ContentTypeHeader, offsetType);
-    if (!m_clock.isValid())
-        m_clock.start();
-    m_inFlight = 0;
-    QNetworkReply *reply = attach(m_manager->sendCustomRequest(patch, "PATCH", body));
-    // Progress is reported per piece: following the network layer's own
-    // progress signal costs a wake-up of this thread for every 16 KiB sent.
-    connect(
-        reply, &QNetworkReply::finished, this, [this, reply, offset] { onSent(reply, offset); });
+    m_bodyFrom = offset;
+    send("PATCH", QUrl(m_target.uploadUrl), { { "Upload-Offset", QByteArray::number(offset) } },
+        m_target.size - offset, &TusUpload::onPatched);
 }
 
-void TusUpload::onSent(QNetworkReply *reply, qint64 from)
+void TusUpload::onPatched(const HttpExchange &exchange)
 {
-    reply->deleteLater();
     bool ok = false;
-    const qint64 offset = offsetOf(reply, ok);
-    if (statusOf(reply) != 204 || !ok || offset <= from || offset > m_target.size) {
-        fail(reply);
+    const qint64 offset = offsetOf(exchange, ok);
+    if (exchange.error() != HttpExchange::Error::None || exchange.status() != 204 || !ok
+        || offset <= m_bodyFrom || offset > m_target.size) {
+        fail(exchange);
         return;
     }
-    // The progress signal may not have reported the last bytes of the body.
-    const qint64 carried = offset - from;
-    m_bytesSent += carried - m_inFlight;
-    m_paced += carried - m_inFlight;
-    m_inFlight = carried;
     emit progressed(offset);
     if (offset == m_target.size)
         emit finished();
     else
-        pace(offset);
+        patch(offset);
 }
 
-// Waits until the bytes sent so far fit the bandwidth limit, then sends on.
-void TusUpload::pace(qint64 offset)
+void TusUpload::onTerminated(const HttpExchange &)
 {
-    qint64 wait = 0;
-    if (m_target.bytesPerSecond > 0)
-        wait = std::max<qint64>(0, m_paced * 1000 / m_target.bytesPerSecond - m_clock.elapsed());
-    QTimer::singleShot(int(wait), this, [this, offset] { send(offset); });
+    emit terminated();
 }
 
-void TusUpload::fail(QNetworkReply *reply)
+void TusUpload::onBodyProgress(qint64 sent)
+{
+    count(sent);
+    if (m_reported.isValid() && m_reported.elapsed() < progressIntervalMs)
+        return;
+    m_reported.start();
+    emit progressed(m_bodyFrom + sent);
+}
+
+void TusUpload::count(qint64 sent)
+{
+    // A request sent again on a fresh connection starts its body anew.
+    if (sent < m_inFlight)
+        m_inFlight = 0;
+    m_bytesSent += sent - m_inFlight;
+    m_inFlight = sent;
+}
+
+void TusUpload::fail(const HttpExchange &exchange)
 {
     if (m_stopped)
         return;
-    const int status = statusOf(reply);
-    if (status == 0) {
-        emit failed(QStringLiteral("네트워크 오류: %1").arg(reply->errorString()), true);
+    switch (exchange.error()) {
+    case HttpExchange::Error::None:
+        break;
+    case HttpExchange::Error::BodyRead:
+        emit failed(QStringLiteral("파일을 읽을 수 없습니다"), false);
+        return;
+    default:
+        emit failed(QStringLiteral("네트워크 오류: %1").arg(exchange.errorString()), true);
         return;
     }
+    const int status = exchange.status();
     emit failed(status >= 400 && !worthRetrying(status)
             ? QStringLiteral("서버가 업로드를 거부했습니다 (HTTP %1)").arg(status)
             : QStringLiteral("서버 오류 (HTTP %1)").arg(status),

@@ -1,22 +1,23 @@
 #pragma once
 
+#include "site/httpresponseparser.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
+class HttpConnectionPool;
+class HttpExchange;
 
 // One file sent to a tus 1.0 server (core, creation, termination, and
 // creation-with-upload for small files when the server offers it). The file is
-// sent from the server's offset in pieces of a few MiB, each read just before
-// it goes out; after any interruption the offset is
+// streamed from the server's offset in one PATCH for the rest of it, read block by
+// block as the connection takes it; after any interruption the offset is
 // read again with HEAD before more is sent, so no byte the server has is sent
 // twice. The upload's address is announced as soon as the server gives it,
 // so the caller can store it before a single byte of the file goes out.
@@ -34,11 +35,13 @@ public:
         qint64 bytesPerSecond = 0; // 0: no limit
     };
 
-    TusUpload(QNetworkAccessManager *manager, const Target &target, QObject *parent = nullptr);
+    // The requests go on the pool's kept connections.
+    TusUpload(HttpConnectionPool *pool, const Target &target, QObject *parent = nullptr);
     ~TusUpload() override;
 
     void start();
-    // Stops sending; the server keeps what it has.
+    // Stops sending at once, also in the middle of a request; the server
+    // keeps what it has.
     void stop();
     // Stops sending and deletes the server's upload (termination).
     void terminate();
@@ -54,6 +57,7 @@ public:
 
 signals:
     void created(const QString &uploadUrl);
+    // The server's offset, or while a body goes out the bytes handed to the connection.
     void progressed(qint64 offset);
     void finished();
     // retry: a network error, a time-out, a 5xx, 409, 423 or 429; the caller
@@ -62,24 +66,32 @@ signals:
     void terminated();
 
 private:
+    using Handler = void (TusUpload::*)(const HttpExchange &);
+
+    // Sends one request; a body is the next bodySize bytes of the file from
+    // its current position.
+    void send(const QByteArray &method, const QUrl &url, HttpHeaders headers, qint64 bodySize,
+        Handler done);
     void create();
     void readOffset();
-    void send(qint64 offset);
-    void onCreated(QNetworkReply *reply);
-    void onOffset(QNetworkReply *reply);
-    void onSent(QNetworkReply *reply, qint64 from);
-    QNetworkRequest request(const QUrl &url) const;
-    QNetworkReply *attach(QNetworkReply *reply);
-    void fail(QNetworkReply *reply);
-    void pace(qint64 offset);
+    void patch(qint64 offset);
+    void onCreated(const HttpExchange &exchange);
+    void onOffset(const HttpExchange &exchange);
+    void onPatched(const HttpExchange &exchange);
+    void onTerminated(const HttpExchange &exchange);
+    void onBodyProgress(qint64 sent);
+    void count(qint64 sent);
+    bool openAt(qint64 offset);
+    void fail(const HttpExchange &exchange);
     QByteArray metadataHeader() const;
 
-    QNetworkAccessManager *m_manager;
+    HttpConnectionPool *m_pool;
     Target m_target;
-    QPointer<QNetworkReply> m_reply;
+    HttpExchange *m_exchange = nullptr;
+    QFile m_file;
+    qint64 m_bodyFrom = 0; // the file offset the current body starts at
+    qint64 m_inFlight = 0; // body bytes of the current request counted so far
     qint64 m_bytesSent = 0;
-    qint64 m_inFlight = 0; // of the current request
-    QElapsedTimer m_clock; // since the first byte, for the bandwidth limit
-    qint64 m_paced = 0; // bytes sent since m_clock started
+    QElapsedTimer m_reported; // since progress was last announced
     bool m_stopped = false;
 };

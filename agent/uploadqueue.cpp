@@ -25,6 +25,7 @@ const char *const schema[] = {
     " upload_url TEXT NOT NULL DEFAULT '', offset INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX IF NOT EXISTS files_job ON files (job, state)",
     "CREATE INDEX IF NOT EXISTS files_state ON files (state, id)",
+    "CREATE INDEX IF NOT EXISTS files_idx ON files (file_idx)",
 };
 
 const QString fileColumns = QStringLiteral("id, job, item, file_idx, entry, path, name, size, "
@@ -55,6 +56,7 @@ UploadQueue::UploadQueue()
 
 UploadQueue::~UploadQueue()
 {
+    m_statements.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
@@ -108,6 +110,19 @@ bool UploadQueue::exec(const QString &statement)
 {
     QSqlQuery query(m_db);
     return query.exec(statement);
+}
+
+// Statements are prepared once and kept: the agent runs the same few for
+// every file, and parsing one costs more than running it.
+QSqlQuery &UploadQueue::statement(const QString &sql) const
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        it = m_statements.insert(sql, QSqlQuery(m_db));
+        it->setForwardOnly(true);
+        it->prepare(sql);
+    }
+    return *it;
 }
 
 qint64 UploadQueue::addJob(const QString &user, const QString &key, const QStringList &items)
@@ -193,51 +208,70 @@ QList<QueuedFile> UploadQueue::files() const
 
 QList<QueuedFile> UploadQueue::files(QueuedFile::State state, qint64 job, int limit) const
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT ") + fileColumns
-        + QStringLiteral(" FROM files WHERE state = ? AND (? = 0 OR job = ?) ORDER BY id LIMIT ?"));
+    // Separate statements with and without the job, so each uses its index.
+    QSqlQuery &query = statement(QStringLiteral("SELECT ") + fileColumns
+        + (job ? QStringLiteral(" FROM files WHERE job = ? AND state = ? ORDER BY id LIMIT ?")
+               : QStringLiteral(" FROM files WHERE state = ? ORDER BY id LIMIT ?")));
+    if (job)
+        query.addBindValue(job);
     query.addBindValue(int(state));
-    query.addBindValue(job);
-    query.addBindValue(job);
     query.addBindValue(limit);
     QList<QueuedFile> found;
-    if (!run(query))
-        return found;
-    while (query.next())
-        found.append(read(query));
+    if (run(query)) {
+        while (query.next())
+            found.append(read(query));
+    }
+    query.finish();
     return found;
 }
 
 QHash<QueuedFile::State, int> UploadQueue::stateCounts(qint64 job) const
 {
-    QSqlQuery query(m_db);
-    query.prepare(
-        QStringLiteral("SELECT state, COUNT(*) FROM files WHERE ? = 0 OR job = ? GROUP BY state"));
-    query.addBindValue(job);
-    query.addBindValue(job);
+    QSqlQuery &query = statement(job
+            ? QStringLiteral("SELECT state, COUNT(*) FROM files WHERE job = ? GROUP BY state")
+            : QStringLiteral("SELECT state, COUNT(*) FROM files GROUP BY state"));
+    if (job)
+        query.addBindValue(job);
     QHash<QueuedFile::State, int> counts;
-    if (!run(query))
-        return counts;
-    while (query.next())
-        counts.insert(QueuedFile::State(query.value(0).toInt()), query.value(1).toInt());
+    if (run(query)) {
+        while (query.next())
+            counts.insert(QueuedFile::State(query.value(0).toInt()), query.value(1).toInt());
+    }
+    query.finish();
     return counts;
+}
+
+// One look into the index, where counting would read every file of the job.
+bool UploadQueue::hasUnfinished(qint64 job) const
+{
+    QSqlQuery &query = statement(
+        QStringLiteral("SELECT 1 FROM files WHERE job = ? AND state IN (?, ?, ?, ?, ?) LIMIT 1"));
+    query.addBindValue(job);
+    for (const QueuedFile::State state : { QueuedFile::Resolving, QueuedFile::Waiting,
+             QueuedFile::Sending, QueuedFile::Paused, QueuedFile::Retrying })
+        query.addBindValue(int(state));
+    const bool found = run(query) && query.next();
+    query.finish();
+    return found;
 }
 
 QueuedFile UploadQueue::file(qint64 id) const
 {
-    QSqlQuery query(m_db);
-    query.prepare(
+    QSqlQuery &query = statement(
         QStringLiteral("SELECT ") + fileColumns + QStringLiteral(" FROM files WHERE id = ?"));
     query.addBindValue(id);
-    return query.exec() && query.next() ? read(query) : QueuedFile();
+    const QueuedFile file = query.exec() && query.next() ? read(query) : QueuedFile();
+    query.finish();
+    return file;
 }
 
 QString UploadQueue::keyOfJob(qint64 job) const
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT upload_key FROM jobs WHERE id = ?"));
+    QSqlQuery &query = statement(QStringLiteral("SELECT upload_key FROM jobs WHERE id = ?"));
     query.addBindValue(job);
-    return query.exec() && query.next() ? query.value(0).toString() : QString();
+    const QString key = query.exec() && query.next() ? query.value(0).toString() : QString();
+    query.finish();
+    return key;
 }
 
 bool UploadQueue::run(QSqlQuery &query) const
@@ -250,9 +284,9 @@ bool UploadQueue::run(QSqlQuery &query) const
 
 bool UploadQueue::setResolved(const QueuedFile &file)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("UPDATE files SET file_idx = ?, entry = ?, path = ?, name = ?,"
-                                 " size = ?, fingerprint = ?, state = ?, reason = ? WHERE id = ?"));
+    QSqlQuery &query = statement(
+        QStringLiteral("UPDATE files SET file_idx = ?, entry = ?, path = ?, name = ?,"
+                       " size = ?, fingerprint = ?, state = ?, reason = ? WHERE id = ?"));
     query.addBindValue(text(file.fileIdx));
     query.addBindValue(text(file.entry));
     query.addBindValue(text(file.path));
@@ -267,8 +301,7 @@ bool UploadQueue::setResolved(const QueuedFile &file)
 
 bool UploadQueue::hasTwin(const QueuedFile &file) const
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral(
+    QSqlQuery &query = statement(QStringLiteral(
         "SELECT files.id FROM files JOIN jobs ON jobs.id = files.job"
         " WHERE jobs.upload_key = (SELECT upload_key FROM jobs WHERE id = ?) AND files.file_idx = ?"
         " AND files.id <> ? AND files.state NOT IN (?, ?, ?, ?) LIMIT 1"));
@@ -279,13 +312,15 @@ bool UploadQueue::hasTwin(const QueuedFile &file) const
     query.addBindValue(int(QueuedFile::Failed));
     query.addBindValue(int(QueuedFile::Cancelled));
     query.addBindValue(int(QueuedFile::Merged));
-    return query.exec() && query.next();
+    const bool found = query.exec() && query.next();
+    query.finish();
+    return found;
 }
 
 bool UploadQueue::setState(qint64 id, QueuedFile::State state, const QString &reason)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("UPDATE files SET state = ?, reason = ? WHERE id = ?"));
+    QSqlQuery &query
+        = statement(QStringLiteral("UPDATE files SET state = ?, reason = ? WHERE id = ?"));
     query.addBindValue(int(state));
     query.addBindValue(text(reason));
     query.addBindValue(id);
@@ -294,8 +329,7 @@ bool UploadQueue::setState(qint64 id, QueuedFile::State state, const QString &re
 
 bool UploadQueue::setUploadUrl(qint64 id, const QString &url)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("UPDATE files SET upload_url = ? WHERE id = ?"));
+    QSqlQuery &query = statement(QStringLiteral("UPDATE files SET upload_url = ? WHERE id = ?"));
     query.addBindValue(text(url));
     query.addBindValue(id);
     return run(query);
@@ -303,9 +337,18 @@ bool UploadQueue::setUploadUrl(qint64 id, const QString &url)
 
 bool UploadQueue::setOffset(qint64 id, qint64 offset)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("UPDATE files SET offset = ? WHERE id = ?"));
+    QSqlQuery &query = statement(QStringLiteral("UPDATE files SET offset = ? WHERE id = ?"));
     query.addBindValue(offset);
     query.addBindValue(id);
     return run(query);
+}
+
+bool UploadQueue::beginChanges()
+{
+    return m_db.transaction();
+}
+
+bool UploadQueue::commitChanges()
+{
+    return m_db.commit();
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,8 @@ public:
     QList<QueuedFile> files(QueuedFile::State state, qint64 job = 0, int limit = -1) const;
     // How many files of the job (0: of all jobs) are in each state.
     QHash<QueuedFile::State, int> stateCounts(qint64 job) const;
+    // Whether a file of the job is not finished yet (see QueuedFile::isFinished).
+    bool hasUnfinished(qint64 job) const;
     QueuedFile file(qint64 id) const;
     QString keyOfJob(qint64 job) const;
 
@@ -47,12 +50,20 @@ public:
     bool setUploadUrl(qint64 id, const QString &url);
     bool setOffset(qint64 id, qint64 offset);
 
+    // Changes made between these two are committed together: one commit
+    // instead of one for each of many files.
+    bool beginChanges();
+    bool commitChanges();
+
 private:
     bool exec(const QString &statement);
+    // The statement prepared for this text, ready for its values.
+    QSqlQuery &statement(const QString &sql) const;
     // Runs a prepared statement; a failure is logged.
-    bool run(class QSqlQuery &query) const;
-    QueuedFile read(const class QSqlQuery &query) const;
+    bool run(QSqlQuery &query) const;
+    QueuedFile read(const QSqlQuery &query) const;
 
     QString m_connection;
     QSqlDatabase m_db;
+    mutable QHash<QString, QSqlQuery> m_statements;
 };

@@ -6,13 +6,13 @@
 #include "agent/uploadqueue.h"
 #include "data/settingskeys.h"
 #include "data/siteconfig.h"
+#include "site/httpexchange.h"
 #include "site/sitessl.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -168,6 +168,21 @@ void UploadScheduler::pump()
     }
 }
 
+void UploadScheduler::ask(const QByteArray &method, const QUrl &url, const HttpHeaders &headers,
+    const QByteArray &body, qint64 maxAnswerBytes,
+    const std::function<void(const HttpExchange &)> &done)
+{
+    HttpTransport transport = siteTransport();
+    if (maxAnswerBytes > 0)
+        transport.maxAnswerBytes = maxAnswerBytes;
+    auto *exchange = new HttpExchange(transport, &m_pool, this);
+    connect(exchange, &HttpExchange::finished, this, [exchange, done] {
+        exchange->deleteLater();
+        done(*exchange);
+    });
+    exchange->start(method, url, headers, body);
+}
+
 // One OPTIONS request per run tells whether the server takes a small file's
 // bytes with its creation; without an answer only the core is used.
 void UploadScheduler::learnCapabilities()
@@ -175,48 +190,42 @@ void UploadScheduler::learnCapabilities()
     if (m_capabilities == Capabilities::Asking)
         return;
     m_capabilities = Capabilities::Asking;
-    QNetworkRequest request(QUrl(SiteConfig::current().base(SiteConfig::Host::Upload)));
-    applySiteTransport(request);
-    request.setRawHeader("Tus-Resumable", "1.0.0");
-    QNetworkReply *reply = m_manager.sendCustomRequest(request, "OPTIONS");
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        const QList<QByteArray> extensions = reply->rawHeader("Tus-Extension").split(',');
-        m_creationWithUpload = std::any_of(extensions.cbegin(), extensions.cend(),
-            [](const QByteArray &e) { return e.trimmed() == "creation-with-upload"; });
-        m_capabilities = Capabilities::Known;
-        pump();
-    });
+    ask("OPTIONS", QUrl(SiteConfig::current().base(SiteConfig::Host::Upload)),
+        { { "Tus-Resumable", "1.0.0" } }, QByteArray(), 0, [this](const HttpExchange &exchange) {
+            const QList<QByteArray> extensions = exchange.header("Tus-Extension").split(',');
+            m_creationWithUpload = std::any_of(extensions.cbegin(), extensions.cend(),
+                [](const QByteArray &e) { return e.trimmed() == "creation-with-upload"; });
+            m_capabilities = Capabilities::Known;
+            pump();
+        });
 }
 
 void UploadScheduler::resolveJob(qint64 job)
 {
     m_resolving.insert(job);
-    QNetworkRequest request(SiteConfig::current().url(
-        SiteConfig::Host::Web, QStringLiteral("/module/upload_files.php")));
-    applySiteTransport(request);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     const QByteArray body = "key=" + QUrl::toPercentEncoding(m_queue->keyOfJob(job));
-    QNetworkReply *reply = m_manager.post(request, body);
-    connect(reply, &QNetworkReply::finished, this, [this, job, reply] { onResolved(job, reply); });
+    ask("POST",
+        SiteConfig::current().url(
+            SiteConfig::Host::Web, QStringLiteral("/module/upload_files.php")),
+        { { "Content-Type", "application/x-www-form-urlencoded" } }, body, maxLookupAnswer,
+        [this, job](const HttpExchange &exchange) { onResolved(job, exchange); });
 }
 
-void UploadScheduler::onResolved(qint64 job, QNetworkReply *reply)
+void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
 {
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool answered = exchange.error() == HttpExchange::Error::None;
+    const int status = answered ? exchange.status() : 0;
     if (status == 403) {
         m_resolving.remove(job);
         failResolving(job, QStringLiteral("사이트가 업로드 키를 받아들이지 않았습니다"));
         return;
     }
-    const QByteArray body = reply->read(maxLookupAnswer + 1);
-    const QJsonObject answer = QJsonDocument::fromJson(body).object();
-    if (status != 200 || body.size() > maxLookupAnswer
-        || !answer.value(QLatin1String("files")).isArray()) {
+    const QJsonObject answer = QJsonDocument::fromJson(exchange.body()).object();
+    if (status != 200 || !answer.value(QLatin1String("files")).isArray()) {
         const int delay = m_options.retries.delayMs(m_jobAttempts[job]++);
-        qWarning().noquote() << "[uploadagent] 작업" << job << "파일 목록 조회 실패 (HTTP" << status
-                             << ")";
+        qWarning().noquote() << "[uploadagent] 작업" << job << "파일 목록 조회 실패"
+                             << (answered ? QStringLiteral("(HTTP %1)").arg(status)
+                                          : exchange.errorString());
         if (delay < 0) {
             m_resolving.remove(job);
             failResolving(job, QStringLiteral("사이트에서 파일 목록을 받지 못했습니다"));
@@ -235,8 +244,10 @@ void UploadScheduler::onResolved(qint64 job, QNetworkReply *reply)
         entryOfIndex.insert(idx, entry);
         indexOfEntry.insert(entry, idx);
     }
+    m_queue->beginChanges();
     for (const QueuedFile &file : m_queue->files(QueuedFile::Resolving, job))
         resolveFile(file, entryOfIndex, indexOfEntry);
+    m_queue->commitChanges();
     checkJobEnd(job);
     pump();
 }
@@ -307,7 +318,7 @@ void UploadScheduler::startFile(const QueuedFile &file)
     target.creationWithUpload = m_creationWithUpload;
     target.bytesPerSecond = m_options.bytesPerSecond / m_options.parallelFiles;
 
-    auto *upload = new TusUpload(&m_manager, target, this);
+    auto *upload = new TusUpload(&m_pool, target, this);
     m_active.insert(file.id, upload);
     const qint64 id = file.id;
     connect(upload, &TusUpload::created, this,
@@ -339,8 +350,10 @@ void UploadScheduler::startFile(const QueuedFile &file)
 
 void UploadScheduler::drop(qint64 id)
 {
-    if (TusUpload *upload = m_active.take(id))
+    if (TusUpload *upload = m_active.take(id)) {
+        upload->stop();
         upload->deleteLater();
+    }
 }
 
 void UploadScheduler::onFailed(qint64 id, const QString &reason, bool retry)
@@ -373,17 +386,14 @@ void UploadScheduler::onFailed(qint64 id, const QString &reason, bool retry)
 
 void UploadScheduler::checkJobEnd(qint64 job)
 {
+    if (m_queue->hasUnfinished(job))
+        return;
     const QHash<QueuedFile::State, int> counts = m_queue->stateCounts(job);
     int done = 0;
     int failed = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        QueuedFile file;
-        file.state = it.key();
-        if (!file.isFinished())
-            return;
-        (file.state == QueuedFile::Done || file.state == QueuedFile::Merged ? done : failed)
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        (it.key() == QueuedFile::Done || it.key() == QueuedFile::Merged ? done : failed)
             += it.value();
-    }
     if (counts.isEmpty() || m_endedJobs.contains(job))
         return;
     m_endedJobs.insert(job);
@@ -397,8 +407,6 @@ void UploadScheduler::pause(qint64 id)
     if (file.state != QueuedFile::Sending && file.state != QueuedFile::Waiting
         && file.state != QueuedFile::Retrying)
         return;
-    if (TusUpload *upload = m_active.value(id))
-        upload->stop();
     drop(id);
     setState(id, QueuedFile::Paused);
     pump();
@@ -436,7 +444,7 @@ void UploadScheduler::terminateStored(const QueuedFile &file)
         return;
     TusUpload::Target target;
     target.uploadUrl = file.uploadUrl;
-    auto *upload = new TusUpload(&m_manager, target, this);
+    auto *upload = new TusUpload(&m_pool, target, this);
     connect(upload, &TusUpload::terminated, upload, &QObject::deleteLater);
     upload->terminate();
 }

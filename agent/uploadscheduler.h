@@ -2,16 +2,19 @@
 
 #include "agent/queuedfile.h"
 #include "agent/retryschedule.h"
+#include "site/httpconnectionpool.h"
+#include "site/httpresponseparser.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 
-class QNetworkReply;
+#include <functional>
+
+class HttpExchange;
 class TusUpload;
 class UploadQueue;
 
@@ -70,9 +73,14 @@ signals:
 
 private:
     void pump();
+    // One exchange with a host of the site on the scheduler's kept
+    // connections; done sees it finished, whatever its outcome.
+    void ask(const QByteArray &method, const QUrl &url, const HttpHeaders &headers,
+        const QByteArray &body, qint64 maxAnswerBytes,
+        const std::function<void(const HttpExchange &)> &done);
     void learnCapabilities();
     void resolveJob(qint64 job);
-    void onResolved(qint64 job, QNetworkReply *reply);
+    void onResolved(qint64 job, const HttpExchange &exchange);
     void resolveFile(QueuedFile file, const QHash<QString, QString> &entryOfIndex,
         const QHash<QString, QString> &indexOfEntry);
     void failResolving(qint64 job, const QString &reason);
@@ -85,7 +93,8 @@ private:
 
     UploadQueue *m_queue;
     Options m_options;
-    QNetworkAccessManager m_manager;
+    // Every request of the agent, the files' and the lookups', goes on these.
+    HttpConnectionPool m_pool;
     enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
     bool m_creationWithUpload = false;
     QHash<qint64, TusUpload *> m_active;

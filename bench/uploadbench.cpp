@@ -5,7 +5,10 @@
 // (one after another, as the library uploads). Prints MB/s, the ratios and the
 // agent's peak resident memory.
 //
-//   uploadbench [--big-mib N] [--small N] [--small-kib N] [--dir FOLDER]
+// Each client runs several times, in turns, and its best run counts: the
+// machine's load changes the figures from one run to the next.
+//
+//   uploadbench [--big-mib N] [--small N] [--small-kib N] [--rounds N] [--window]
 #include "agent/agentclient.h"
 #include "data/contentdata.h"
 #include "site/wwpaxendocontrol.h"
@@ -25,7 +28,9 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -160,12 +165,14 @@ double runCurl(const QString &endpoint, const QString &file, qint64 size)
     return clock.elapsed() / 1000.0;
 }
 
-bool registerFolder(wwPaxendoControl &control, QStandardItemModel &rows, const QString &folder)
+// Each registration is a content of its own, so the agent sends the files again.
+bool registerFolder(
+    wwPaxendoControl &control, QStandardItemModel &rows, const QString &folder, int round)
 {
     auto content = QSharedPointer<CONTENT_DATA>::create();
     rows.appendRow(content->item);
     content->path = folder;
-    content->title = QFileInfo(folder).fileName();
+    content->title = QStringLiteral("%1 %2").arg(QFileInfo(folder).fileName()).arg(round);
     content->mainCateName = QStringLiteral("영화");
     content->mainCateCode = QStringLiteral("20");
     content->subCateCode = QStringLiteral("2010");
@@ -178,9 +185,79 @@ void clearStore(const QString &folder)
     QDir(QDir(folder).filePath(QStringLiteral("store"))).removeRecursively();
 }
 
+// Reads the file once, so that it is in the page cache before the first
+// client runs: otherwise the first one alone pays for bringing it in (for the
+// sparse file, the kernel's zeroing of every page).
+bool warm(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    qint64 got = 0;
+    while ((got = file.read(block.data(), block.size())) > 0) { }
+    return got == 0;
+}
+
 double mbPerSecond(qint64 bytes, double seconds)
 {
     return seconds > 0 ? bytes / seconds / 1e6 : 0;
+}
+
+// One client of a comparison: a run uploads once and gives its seconds (-1: failed).
+struct Contender {
+    QString name;
+    std::function<double()> run;
+    QList<double> seconds;
+
+    bool failed() const { return seconds.isEmpty() || seconds.contains(-1); }
+    double best() const
+    {
+        return failed() ? -1 : *std::min_element(seconds.cbegin(), seconds.cend());
+    }
+    double median() const
+    {
+        QList<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        return failed() ? -1 : sorted.at(sorted.size() / 2);
+    }
+};
+
+// Every contender runs once a round, each round starting with the next one:
+// the machine's load drifts, and none should always have the first or the
+// last turn. The store is emptied after every run.
+void compete(QList<Contender> &contenders, int rounds, const QString &tusFolder)
+{
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < contenders.size(); ++i) {
+            Contender &contender = contenders[(round + i) % contenders.size()];
+            contender.seconds.append(contender.run());
+            clearStore(tusFolder);
+        }
+    }
+}
+
+// The best run of each, then every run in brackets (in the unit of rate()).
+void report(const QList<Contender> &contenders, const QString &unit,
+    const std::function<double(double)> &rate)
+{
+    for (const Contender &contender : contenders) {
+        QStringList runs;
+        for (const double seconds : contender.seconds)
+            runs.append(QString::number(rate(seconds), 'f', 1));
+        out << QStringLiteral("  %1 %2 s  %3 %4  [%5]\n")
+                   .arg(contender.name, -14)
+                   .arg(contender.best(), 6, 'f', 2)
+                   .arg(rate(contender.best()), 6, 'f', 1)
+                   .arg(unit, runs.join(QLatin1Char(' ')));
+    }
+    const Contender &agent = contenders.first();
+    for (int i = 1; i < contenders.size(); ++i) {
+        out << QStringLiteral("  agent / %1 %2 x best, %3 x median\n")
+                   .arg(contenders.at(i).name)
+                   .arg(contenders.at(i).best() / agent.best(), 0, 'f', 2)
+                   .arg(contenders.at(i).median() / agent.median(), 0, 'f', 2);
+    }
 }
 
 } // namespace
@@ -199,13 +276,16 @@ int main(int argc, char *argv[])
         QStringLiteral("n"), QStringLiteral("1000"));
     const QCommandLineOption smallSizeOption(QStringLiteral("small-kib"),
         QStringLiteral("size of a small file in KiB"), QStringLiteral("n"), QStringLiteral("100"));
+    const QCommandLineOption roundsOption(QStringLiteral("rounds"),
+        QStringLiteral("runs of each client, in turns"), QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption windowOption(
         QStringLiteral("window"), QStringLiteral("the agent shows its window (offscreen)"));
-    parser.addOptions({ bigOption, smallOption, smallSizeOption, windowOption });
+    parser.addOptions({ bigOption, smallOption, smallSizeOption, roundsOption, windowOption });
     parser.process(app);
     const qint64 bigSize = parser.value(bigOption).toLongLong() * 1024 * 1024;
     const int smallCount = parser.value(smallOption).toInt();
     const qint64 smallSize = parser.value(smallSizeOption).toLongLong() * 1024;
+    const int rounds = std::max(1, parser.value(roundsOption).toInt());
 
     const QDir dir(work.path());
     TusServer tus;
@@ -233,6 +313,8 @@ int main(int argc, char *argv[])
     if (!big.open(QIODevice::WriteOnly) || !big.resize(bigSize))
         return 1;
     big.close();
+    if (!warm(bigFile))
+        return 1;
     const QString smallFolder = dir.filePath(QStringLiteral("small"));
     QDir().mkpath(smallFolder);
     QStringList smallFiles;
@@ -262,49 +344,49 @@ int main(int argc, char *argv[])
         || !control.login(QStringLiteral("demo"), QStringLiteral("demo1234"), nickname, message))
         return 1;
 
-    QElapsedTimer clock;
-    if (!registerFolder(control, rows, bigFolder))
-        return 1;
-    clock.start();
-    const double agentBig = waitForAgent(1, clock);
-    clearStore(dir.filePath(QStringLiteral("tus")));
-    const double nodeBig = runNode(tus.endpoint, { bigFile });
-    clearStore(dir.filePath(QStringLiteral("tus")));
-    const double curlBig = runCurl(tus.endpoint, bigFile, bigSize);
-    clearStore(dir.filePath(QStringLiteral("tus")));
-
-    if (!registerFolder(control, rows, smallFolder))
-        return 1;
-    clock.start();
-    const double agentSmall = waitForAgent(1 + smallCount, clock);
-    clearStore(dir.filePath(QStringLiteral("tus")));
-    const double nodeSmall = runNode(tus.endpoint, smallFiles);
-    clearStore(dir.filePath(QStringLiteral("tus")));
+    // Done files count over the whole queue: each run of the agent waits for its own.
+    int expectedDone = 0;
+    int registrations = 0;
+    const auto agentRun = [&](const QString &folder, int files) {
+        if (!registerFolder(control, rows, folder, ++registrations))
+            return -1.0;
+        QElapsedTimer clock;
+        clock.start();
+        expectedDone += files;
+        return waitForAgent(expectedDone, clock);
+    };
+    const QString tusFolder = dir.filePath(QStringLiteral("tus"));
+    QList<Contender> bigRuns {
+        { QStringLiteral("agent"), [&] { return agentRun(bigFolder, 1); }, {} },
+        { QStringLiteral("tus-js-client"), [&] { return runNode(tus.endpoint, { bigFile }); }, {} },
+        { QStringLiteral("curl PATCH"), [&] { return runCurl(tus.endpoint, bigFile, bigSize); },
+            {} },
+    };
+    compete(bigRuns, rounds, tusFolder);
+    QList<Contender> smallRuns {
+        { QStringLiteral("agent"), [&] { return agentRun(smallFolder, smallCount); }, {} },
+        { QStringLiteral("tus-js-client"), [&] { return runNode(tus.endpoint, smallFiles); }, {} },
+    };
+    compete(smallRuns, rounds, tusFolder);
     const qint64 peak = peakResidentKiB(agent.processId());
     agent.kill();
     agent.waitForFinished();
 
-    out << QStringLiteral("big file, %1 MiB:\n").arg(bigSize / (1024 * 1024));
-    out << QStringLiteral("  agent          %1 s  %2 MB/s\n")
-               .arg(agentBig, 0, 'f', 2)
-               .arg(mbPerSecond(bigSize, agentBig), 0, 'f', 1);
-    out << QStringLiteral("  tus-js-client  %1 s  %2 MB/s\n")
-               .arg(nodeBig, 0, 'f', 2)
-               .arg(mbPerSecond(bigSize, nodeBig), 0, 'f', 1);
-    out << QStringLiteral("  curl PATCH     %1 s  %2 MB/s\n")
-               .arg(curlBig, 0, 'f', 2)
-               .arg(mbPerSecond(bigSize, curlBig), 0, 'f', 1);
-    out << QStringLiteral("  agent / tus-js-client %1 x, agent / curl %2 x\n")
-               .arg(nodeBig / agentBig, 0, 'f', 2)
-               .arg(curlBig / agentBig, 0, 'f', 2);
-    out << QStringLiteral("%1 files of %2 KiB:\n").arg(smallCount).arg(smallSize / 1024);
-    out << QStringLiteral("  agent          %1 s  %2 files/s\n")
-               .arg(agentSmall, 0, 'f', 2)
-               .arg(smallCount / agentSmall, 0, 'f', 1);
-    out << QStringLiteral("  tus-js-client  %1 s  %2 files/s (one after another)\n")
-               .arg(nodeSmall, 0, 'f', 2)
-               .arg(smallCount / nodeSmall, 0, 'f', 1);
-    out << QStringLiteral("  agent / tus-js-client %1 x\n").arg(nodeSmall / agentSmall, 0, 'f', 2);
+    out << QStringLiteral("big file, %1 MiB, best of %2 rounds (every round in brackets):\n")
+               .arg(bigSize / (1024 * 1024))
+               .arg(rounds);
+    report(
+        bigRuns, QStringLiteral("MB/s"), [bigSize](double s) { return mbPerSecond(bigSize, s); });
+    out << QStringLiteral("%1 files of %2 KiB, agent with its parallel files, tus-js-client one "
+                          "after another:\n")
+               .arg(smallCount)
+               .arg(smallSize / 1024);
+    report(smallRuns, QStringLiteral("files/s"),
+        [smallCount](double s) { return s > 0 ? smallCount / s : 0; });
     out << QStringLiteral("agent peak resident memory: %1 MiB\n").arg(peak / 1024.0, 0, 'f', 1);
-    return agentBig > 0 && agentSmall > 0 && nodeBig > 0 && nodeSmall > 0 && curlBig > 0 ? 0 : 1;
+    const auto failed = [](const Contender &contender) { return contender.failed(); };
+    return std::any_of(bigRuns.cbegin(), bigRuns.cend(), failed)
+            || std::any_of(smallRuns.cbegin(), smallRuns.cend(), failed)
+        ? 1
+        : 0;
 }

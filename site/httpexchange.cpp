@@ -208,14 +208,17 @@ void HttpExchange::writeBody()
             complete(Error::BodyRead, QStringLiteral("보낼 파일이 닫혔습니다"));
             return;
         }
-        const QByteArray data = m_device->read(block);
-        if (data.isEmpty()) {
+        // One block is read again and again: a new one for every block would
+        // cost the memory's mapping and zeroing each time.
+        m_block.resize(int(block));
+        const qint64 got = m_device->read(m_block.data(), block);
+        if (got <= 0) {
             complete(Error::BodyRead,
                 QStringLiteral("파일을 읽지 못했습니다: %1").arg(m_device->errorString()));
             return;
         }
-        m_socket->write(data);
-        m_bodySent += data.size();
+        m_socket->write(m_block.constData(), got);
+        m_bodySent += got;
         emit bodyProgress(m_bodySent);
         if (!self)
             return;

@@ -106,6 +106,7 @@ private:
     QUrl m_url;
     QByteArray m_head;
     QByteArray m_smallBody;
+    QByteArray m_block; // the streamed body's block being read
     QPointer<QIODevice> m_device;
     qint64 m_deviceStart = 0;
     qint64 m_bodySize = 0;

@@ -1,9 +1,9 @@
 #include "agent/tusupload.h"
+#include "site/httpconnectionpool.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,8 +107,8 @@ void tst_TusUpload::refusalsAreFinalOrRetried()
 
     m_site->server().answer("/files", status(creation, { { "Location", "/files/u1" } }));
     m_site->server().answer("/files/u1", status(patch));
-    QNetworkAccessManager manager;
-    TusUpload upload(&manager, target());
+    HttpConnectionPool pool;
+    TusUpload upload(&pool, target());
     QSignalSpy failed(&upload, &TusUpload::failed);
     QSignalSpy finished(&upload, &TusUpload::finished);
     upload.start();
@@ -127,8 +127,8 @@ void tst_TusUpload::vanishedUploadIsCreatedAgain()
     m_site->server().answer("/files", status(201, { { "Location", "/files/u1" } }));
     m_site->server().answer(
         "/files/u1", status(204, { { "Upload-Offset", QByteArray::number(fileSize) } }));
-    QNetworkAccessManager manager;
-    TusUpload upload(&manager, target(m_site->server().httpBase() + QStringLiteral("/files/gone")));
+    HttpConnectionPool pool;
+    TusUpload upload(&pool, target(m_site->server().httpBase() + QStringLiteral("/files/gone")));
     QSignalSpy created(&upload, &TusUpload::created);
     QSignalSpy finished(&upload, &TusUpload::finished);
     upload.start();
@@ -152,8 +152,8 @@ void tst_TusUpload::metadataAndOffsetsAreSent()
         }
         return status(204, { { "Upload-Offset", QByteArray::number(600 + request.body.size()) } });
     });
-    QNetworkAccessManager manager;
-    TusUpload upload(&manager, target(m_site->server().httpBase() + QStringLiteral("/files/u1")));
+    HttpConnectionPool pool;
+    TusUpload upload(&pool, target(m_site->server().httpBase() + QStringLiteral("/files/u1")));
     QSignalSpy finished(&upload, &TusUpload::finished);
     upload.start();
     QTRY_COMPARE(finished.size(), 1);
