@@ -402,7 +402,8 @@ void tst_UploadAgent::badFilesFailWithTheirReasonsAndTheRestGoesOn()
     QCOMPARE(m_agent->file(QStringLiteral("y.bin")).value(QLatin1String("reason")).toString(),
         QStringLiteral("같은 경로로 읽히는 파일이 여럿이라 어느 파일인지 알 수 없습니다"));
     checkStored(QStringLiteral("good.bin"), good);
-    QVERIFY2(
+    // The state is asked over the socket; the log line may still be on its way.
+    QTRY_VERIFY2(
         m_agent->output().contains(QStringLiteral("vanished.bin 보내지 않음: 파일이 없습니다")),
         qPrintable(m_agent->output()));
     // Only the good file and the refused one reached the server, the refused one once.

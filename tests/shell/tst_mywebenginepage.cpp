@@ -85,7 +85,8 @@ void tst_MyWebenginePage::popupGoesToBrowserOnly()
 {
     QSignalSpy reported(m_page, &MyWebenginePage::newPageUrlChanged);
     click(QStringLiteral("popup"));
-    QTRY_COMPARE(reported.count(), 1);
+    // Chromium makes the new page on its own time; a loaded machine takes seconds.
+    QTRY_COMPARE_WITH_TIMEOUT(reported.count(), 1, 20000);
     QCOMPARE(reported.at(0).at(0).toUrl(), QUrl(url("/popup.html")));
     // The banner stays where it was.
     QCOMPARE(m_page->url(), QUrl(url("/banner.html")));

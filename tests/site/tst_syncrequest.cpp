@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTextCodec>
 
+#include <memory>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -21,6 +23,7 @@ class tst_SyncRequest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -52,21 +55,26 @@ private:
     }
     sitesim::Request onlyRequest(const QByteArray &path);
 
-    SiteFixture *m_site = nullptr;
+    std::unique_ptr<SiteFixture> m_site;
     QNetworkAccessManager *m_manager = nullptr;
 };
 
+void tst_SyncRequest::initTestCase()
+{
+    m_site = std::make_unique<SiteFixture>();
+    QVERIFY(m_site->isReady());
+}
+
+// A fresh manager each time: no cookie and no kept connection of the case before.
 void tst_SyncRequest::init()
 {
-    m_site = new SiteFixture;
-    QVERIFY(m_site->isReady());
+    QVERIFY(m_site->reset());
     m_manager = new QNetworkAccessManager;
 }
 
 void tst_SyncRequest::cleanup()
 {
     delete m_manager;
-    delete m_site;
 }
 
 sitesim::Request tst_SyncRequest::onlyRequest(const QByteArray &path)
