@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int tickMs = 1000;
+constexpr int announceMs = 100;
 
 QString remainingText(qint64 bytes, qint64 speed)
 {
@@ -37,6 +38,9 @@ UploadFileModel::UploadFileModel(UploadScheduler *scheduler, QObject *parent)
     connect(m_scheduler, &UploadScheduler::progressed, this, &UploadFileModel::onProgress);
     connect(&m_ticker, &QTimer::timeout, this, &UploadFileModel::tick);
     m_ticker.start(tickMs);
+    m_announce.setSingleShot(true);
+    m_announce.setInterval(announceMs);
+    connect(&m_announce, &QTimer::timeout, this, &UploadFileModel::announceChanges);
 }
 
 int UploadFileModel::rowCount(const QModelIndex &parent) const
@@ -209,7 +213,7 @@ void UploadFileModel::update(qint64 id)
     Row &row = m_rows[*known];
     row.file = m_scheduler->file(id);
     row.offset = isDone(row.file) ? row.file.size : m_scheduler->offsetOf(id);
-    rowChanged(*known, 0, ColumnCount - 1);
+    rowChanged(*known);
     emit totalChanged();
 }
 
@@ -224,15 +228,14 @@ void UploadFileModel::onProgress(qint64 id, qint64 offset)
         row.sampled.start();
         row.lastOffset = offset;
     }
-    rowChanged(*known, ProgressColumn, ProgressColumn);
+    rowChanged(*known);
 }
 
 // Speeds are sampled once a second and smoothed, so a burst does not make
 // the remaining time jump; a waiting row's count-down moves on too.
 void UploadFileModel::tick()
 {
-    int first = -1;
-    int last = -1;
+    bool moving = false;
     for (int i = 0; i < m_rows.size(); ++i) {
         Row &row = m_rows[i];
         if (row.file.isFinished())
@@ -244,18 +247,28 @@ void UploadFileModel::tick()
         }
         row.sampled.start();
         row.lastOffset = row.offset;
-        first = first < 0 ? i : first;
-        last = i;
+        rowChanged(i);
+        moving = true;
     }
-    if (first >= 0) {
-        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+    if (moving)
         emit totalChanged();
-    }
 }
 
-void UploadFileModel::rowChanged(int row, int first, int last)
+void UploadFileModel::rowChanged(int row)
 {
-    emit dataChanged(index(row, first), index(row, last));
+    m_changedFirst = m_changedFirst < 0 ? row : std::min(m_changedFirst, row);
+    m_changedLast = std::max(m_changedLast, row);
+    if (!m_announce.isActive())
+        m_announce.start();
+}
+
+void UploadFileModel::announceChanges()
+{
+    if (m_changedFirst < 0)
+        return;
+    emit dataChanged(index(m_changedFirst, 0), index(m_changedLast, ColumnCount - 1));
+    m_changedFirst = -1;
+    m_changedLast = -1;
 }
 
 void UploadFileModel::trigger(int row, Action action)

@@ -71,7 +71,10 @@ private:
     void update(qint64 id);
     void onProgress(qint64 id, qint64 offset);
     void tick();
-    void rowChanged(int row, int first, int last);
+    // Rows whose data changed; the view hears of them together, a few times
+    // a second, not at every one of a thousand files' changes.
+    void rowChanged(int row);
+    void announceChanges();
     QString text(const Row &row, int column) const;
     QVariantList actions(const QueuedFile &file) const;
 
@@ -79,4 +82,7 @@ private:
     QVector<Row> m_rows;
     QHash<qint64, int> m_rowOfId;
     QTimer m_ticker;
+    QTimer m_announce;
+    int m_changedFirst = -1;
+    int m_changedLast = -1;
 };
