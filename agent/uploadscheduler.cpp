@@ -333,14 +333,16 @@ void UploadScheduler::startFile(const QueuedFile &file)
         emit progressed(id, offset);
     });
     connect(upload, &TusUpload::finished, this, [this, id, job = file.job] {
-        m_queue->setOffset(id, m_offsets.value(id));
         drop(id);
         m_attempts.remove(id);
+        // The next file goes out first: the server works on it while this
+        // one's end is written down.
+        pump();
+        m_queue->setOffset(id, m_offsets.value(id));
         const QueuedFile done = m_queue->file(id);
         qInfo().noquote() << "[uploadagent] 파일" << done.fileIdx << done.name << "전송 완료";
         setState(id, QueuedFile::Done);
         checkJobEnd(job);
-        pump();
     });
     connect(upload, &TusUpload::failed, this,
         [this, id](const QString &why, bool again) { onFailed(id, why, again); });
