@@ -294,10 +294,12 @@ void HttpExchange::onDisconnected()
 
 // A kept connection that the server closed just as the request went out has
 // processed nothing: the request goes once more on a new connection, as
-// browsers do.
+// browsers do. Such a connection fails at once; one that carried the body for
+// longer failed for another reason, and its body is not sent again.
 bool HttpExchange::retryOnFreshConnection()
 {
-    if (!m_reused || (m_device && !m_device->seek(m_deviceStart)))
+    if (!m_reused || (m_headSent && m_bodyClock.elapsed() > staleConnectionMs)
+        || (m_device && !m_device->seek(m_deviceStart)))
         return false;
     m_reused = false;
     releaseSocket(false);

@@ -47,6 +47,8 @@ public:
     };
 
     static constexpr qint64 writeBlockBytes = 1024 * 1024;
+    // How soon a kept connection that the server had closed fails the request.
+    static constexpr int staleConnectionMs = 1000;
 
     // Without a pool the connection is closed after the exchange.
     HttpExchange(

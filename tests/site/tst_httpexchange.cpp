@@ -44,6 +44,8 @@ public:
     }
     // Bytes received, by connection in the order they came.
     QList<QByteArray> received;
+    // Called after each read, with the connection's index.
+    std::function<void(QTcpSocket *socket, int connection)> onBytes;
 
 private:
     struct Peer {
@@ -64,6 +66,8 @@ private:
                 received[connection] += data;
                 peer->pending += data;
                 readRequests(socket, connection, *peer);
+                if (onBytes && socket->state() == QAbstractSocket::ConnectedState)
+                    onBytes(socket, connection);
             });
         }
     }
@@ -164,6 +168,7 @@ private slots:
     void rateLimitSpreadsTheBody();
     void encryptedBodyWaitsForTheConnection();
     void requestGoesAgainWhenAKeptConnectionDies();
+    void bodyCutLongAfterItStartedIsNotSentAgain();
     void earlyAnswerEndsTheUploadAndTheConnection();
     void failures_data();
     void failures();
@@ -304,6 +309,32 @@ void tst_HttpExchange::requestGoesAgainWhenAKeptConnectionDies()
     QCOMPARE(server.received.size(), 2);
     QVERIFY(server.received.at(1).startsWith("POST /x HTTP/1.1\r\n"));
     QVERIFY(server.received.at(1).endsWith("\r\n\r\nfield=value"));
+}
+
+// A kept connection that dies after it carried the body for a while is an
+// ordinary failure: the body is not sent once more.
+void tst_HttpExchange::bodyCutLongAfterItStartedIsNotSentAgain()
+{
+    ScriptedServer server([](QTcpSocket *socket, int, int request) {
+        if (request == 0)
+            socket->write(okAnswer);
+    });
+    server.onBytes = [&server](QTcpSocket *socket, int connection) {
+        if (connection == 0 && server.received.at(0).size() > 200 * 1024)
+            socket->abort();
+    };
+    HttpConnectionPool pool;
+    HttpExchange first(transport(), &pool);
+    run(first, "GET", server.url());
+
+    QBuffer body;
+    body.setData(patterned(256 * 1024));
+    body.open(QIODevice::ReadOnly);
+    HttpExchange second(transport(), &pool);
+    second.setBodyRateLimit(128 * 1024);
+    run(second, "PATCH", server.url(), {}, &body, body.size());
+    QCOMPARE(second.error(), HttpExchange::Error::Connection);
+    QCOMPARE(server.received.size(), 1);
 }
 
 // A refusal that comes before the body was read ends the exchange with its
