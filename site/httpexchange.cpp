@@ -12,6 +12,16 @@ bool sendable(const QByteArray &text)
     return !text.contains('\r') && !text.contains('\n');
 }
 
+bool encrypted(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("https");
+}
+
+int defaultPort(const QUrl &url)
+{
+    return encrypted(url) ? 443 : 80;
+}
+
 bool methodHasBody(const QByteArray &method)
 {
     return method == "POST" || method == "PUT" || method == "PATCH";
@@ -67,17 +77,16 @@ void HttpExchange::start(const QByteArray &method, const QUrl &url, const HttpHe
     m_deviceStart = body ? body->pos() : 0;
     m_bodySize = size;
 
-    bool valid = (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-        && !url.host().isEmpty() && sendable(method);
+    bool valid = (url.scheme() == QLatin1String("http") || encrypted(url)) && !url.host().isEmpty()
+        && sendable(method);
     QByteArray target
         = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
     if (target.isEmpty())
         target = "/";
-    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']';
-    if (url.port(defaultPort) != defaultPort)
+    if (url.port(defaultPort(url)) != defaultPort(url))
         host += ':' + QByteArray::number(url.port());
     m_head = method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
     for (const auto &header : headers) {
@@ -140,8 +149,8 @@ void HttpExchange::connectSocket()
     auto *socket = new QSslSocket;
     attach(socket);
     activity();
-    const quint16 port = quint16(m_url.port(m_url.scheme() == QLatin1String("https") ? 443 : 80));
-    if (m_url.scheme() == QLatin1String("https")) {
+    const quint16 port = quint16(m_url.port(defaultPort(m_url)));
+    if (encrypted(m_url)) {
         socket->setSslConfiguration(m_transport.tls);
         connect(socket, &QSslSocket::encrypted, this, &HttpExchange::sendHead);
         socket->connectToHostEncrypted(m_url.host(), port);
@@ -346,13 +355,12 @@ void HttpExchange::releaseSocket(bool keep)
 
 QString HttpExchange::poolKey() const
 {
-    const int defaultPort = m_url.scheme() == QLatin1String("https") ? 443 : 80;
     return m_url.scheme() + QLatin1String("://") + m_url.host() + QLatin1Char(':')
-        + QString::number(m_url.port(defaultPort));
+        + QString::number(m_url.port(defaultPort(m_url)));
 }
 
 QSslConfiguration HttpExchange::poolTls() const
 {
     // Plain connections are the same whatever the TLS settings.
-    return m_url.scheme() == QLatin1String("https") ? m_transport.tls : QSslConfiguration();
+    return encrypted(m_url) ? m_transport.tls : QSslConfiguration();
 }
