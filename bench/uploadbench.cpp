@@ -5,8 +5,10 @@
 // (one after another, as the library uploads). Prints MB/s, the ratios and the
 // agent's peak resident memory.
 //
-// Each client runs several times, in turns, and its best run counts: the
-// machine's load changes the figures from one run to the next.
+// Each client runs several times, in turns: the machine's load changes the
+// figures from one run to the next. The ratios are printed three ways: best
+// against best, median against median, and the median of each round's own
+// ratio (runs minutes apart are not compared).
 //
 //   uploadbench [--big-mib N] [--small N] [--small-kib N] [--rounds N] [--window]
 #include "agent/agentclient.h"
@@ -237,6 +239,20 @@ void compete(QList<Contender> &contenders, int rounds, const QString &tusFolder)
     }
 }
 
+// The median of the ratios of one round's runs: the runs of a round follow
+// one another within a minute, so the machine's drift over the whole
+// benchmark (its speed changed by half between rounds here) cancels out.
+double pairedRatio(const Contender &agent, const Contender &other)
+{
+    if (agent.failed() || other.failed())
+        return -1;
+    QList<double> ratios;
+    for (int round = 0; round < qMin(agent.seconds.size(), other.seconds.size()); ++round)
+        ratios.append(other.seconds.at(round) / agent.seconds.at(round));
+    std::sort(ratios.begin(), ratios.end());
+    return ratios.at(ratios.size() / 2);
+}
+
 // The best run of each, then every run in brackets (in the unit of rate()).
 void report(const QList<Contender> &contenders, const QString &unit,
     const std::function<double(double)> &rate)
@@ -253,10 +269,11 @@ void report(const QList<Contender> &contenders, const QString &unit,
     }
     const Contender &agent = contenders.first();
     for (int i = 1; i < contenders.size(); ++i) {
-        out << QStringLiteral("  agent / %1 %2 x best, %3 x median\n")
+        out << QStringLiteral("  agent / %1 %2 x best, %3 x median, %4 x paired\n")
                    .arg(contenders.at(i).name)
                    .arg(contenders.at(i).best() / agent.best(), 0, 'f', 2)
-                   .arg(contenders.at(i).median() / agent.median(), 0, 'f', 2);
+                   .arg(contenders.at(i).median() / agent.median(), 0, 'f', 2)
+                   .arg(pairedRatio(agent, contenders.at(i)), 0, 'f', 2);
     }
 }
 
@@ -277,7 +294,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption smallSizeOption(QStringLiteral("small-kib"),
         QStringLiteral("size of a small file in KiB"), QStringLiteral("n"), QStringLiteral("100"));
     const QCommandLineOption roundsOption(QStringLiteral("rounds"),
-        QStringLiteral("runs of each client, in turns"), QStringLiteral("n"), QStringLiteral("3"));
+        QStringLiteral("runs of each client, in turns"), QStringLiteral("n"), QStringLiteral("5"));
     const QCommandLineOption windowOption(
         QStringLiteral("window"), QStringLiteral("the agent shows its window (offscreen)"));
     parser.addOptions({ bigOption, smallOption, smallSizeOption, roundsOption, windowOption });

@@ -46,7 +46,10 @@ public:
         Aborted,
     };
 
-    static constexpr qint64 writeBlockBytes = 1024 * 1024;
+    // A streamed body is read in blocks of this size, and at most this much of
+    // it waits in the socket's buffer before the next block is read.
+    static constexpr qint64 writeBlockBytes = 256 * 1024;
+    static constexpr qint64 queuedBodyBytes = 512 * 1024;
     // How soon a kept connection that the server had closed fails the request.
     static constexpr int staleConnectionMs = 1000;
 
