@@ -24,14 +24,16 @@ AgentFixture::~AgentFixture()
     kill();
 }
 
-bool AgentFixture::start()
+bool AgentFixture::start(Display display)
 {
     // Without a display: the agent that only logs. The one the engine starts
     // from the test process inherits its offscreen display and shows its window.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (display == Display::None) {
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
     m_process.setProcessEnvironment(environment);
     m_process.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"), QStringList());
     if (!m_process.waitForStarted(agentTimeoutMs))

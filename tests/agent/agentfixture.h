@@ -14,9 +14,13 @@ public:
     AgentFixture();
     ~AgentFixture();
 
-    // Starts the built agent as a child without a display; false when it did
-    // not start listening.
-    bool start();
+    enum class Display { None, Inherited };
+
+    // Starts the built agent as a child, without a display unless asked to
+    // keep the test's; false when it did not start listening.
+    bool start(Display display = Display::None);
+    // The child's process id, 0 when none runs.
+    qint64 processId() const { return m_process.processId(); }
     // Kills whichever agent answers on the socket and waits until it is gone.
     void kill();
     // The agent's whole "status" answer; empty when none answers.
