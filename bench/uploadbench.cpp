@@ -34,6 +34,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <unistd.h>
+
 namespace {
 
 QTextStream out(stdout);
@@ -341,6 +343,8 @@ int main(int argc, char *argv[])
         if (!writeRandom(smallFiles.last(), smallSize))
             return 1;
     }
+    // The files just written go to the disk now, not while the first client runs.
+    ::sync();
 
     QProcess agent;
     // The agent without a display, unless asked: the figures are the transfer's.
