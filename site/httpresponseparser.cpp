@@ -179,8 +179,7 @@ void HttpResponseParser::headersEnded()
             return;
         }
         if (m_remaining > m_maxBodyBytes) {
-            m_bodyTooLarge = true;
-            fail(QStringLiteral("응답이 %1바이트를 넘습니다").arg(m_maxBodyBytes));
+            failTooLarge();
             return;
         }
         m_framing = Framing::Length;
@@ -210,8 +209,7 @@ void HttpResponseParser::takeBody(const char *&data, qint64 &size, qint64 limit)
 {
     const qint64 taken = qMin(size, limit);
     if (m_body.size() + taken > m_maxBodyBytes) {
-        m_bodyTooLarge = true;
-        fail(QStringLiteral("응답이 %1바이트를 넘습니다").arg(m_maxBodyBytes));
+        failTooLarge();
         return;
     }
     m_body.append(data, int(taken));
@@ -226,4 +224,10 @@ void HttpResponseParser::fail(const QString &why)
     m_state = State::Failed;
     m_keepAlive = false;
     m_error = why;
+}
+
+void HttpResponseParser::failTooLarge()
+{
+    m_bodyTooLarge = true;
+    fail(QStringLiteral("응답이 %1바이트를 넘습니다").arg(m_maxBodyBytes));
 }

@@ -35,7 +35,6 @@ public:
     QString errorString() const { return m_error; }
     // True from the moment the first byte of the answer arrived.
     bool hasStarted() const { return m_started; }
-    bool headersComplete() const { return m_state > State::Headers; }
 
     int status() const { return m_status; }
     const HttpHeaders &headers() const { return m_headers; }
@@ -66,6 +65,7 @@ private:
     void parseChunkSize(const QByteArray &line);
     void takeBody(const char *&data, qint64 &size, qint64 limit);
     void fail(const QString &why);
+    void failTooLarge();
 
     bool m_headRequest;
     qint64 m_maxBodyBytes;
