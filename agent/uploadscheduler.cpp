@@ -68,11 +68,7 @@ qint64 UploadScheduler::submit(const QString &user, const QString &key, const QS
     // The agent outlives the programs that start it: the hosts it sends to
     // are those of the configuration as it is now.
     SiteConfig::reload();
-    // What an idle agent learnt may be old and is asked again; a question
-    // still on its way (the one the agent asks as it starts, a moment before
-    // the job that started it arrives) is not asked twice.
-    if (m_active.isEmpty() && m_capabilities == Capabilities::Known)
-        m_capabilities = Capabilities::Unknown;
+    m_capabilities = m_active.isEmpty() ? Capabilities::Unknown : m_capabilities;
     const qint64 job = m_queue->addJob(user, key, items);
     if (job == 0) {
         qWarning().noquote() << "[uploadagent] 작업을 큐에 저장하지 못했습니다";

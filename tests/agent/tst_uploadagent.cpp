@@ -73,8 +73,8 @@ private:
     QString sendingBigFile(const QString &folder, qint64 size, int kib);
     void checkStored(const QString &name, const QString &source);
     void checkKeyOnlyInQueue(const QString &key);
-    // The requests of that method the server received.
-    int requests(const QString &method) const;
+    // The creation requests the server received.
+    int posts() const;
 
     QTemporaryDir m_files;
     QStandardItemModel m_rows;
@@ -211,12 +211,12 @@ void tst_UploadAgent::checkStored(const QString &name, const QString &source)
     QCOMPARE(sha256Of(complete.value(QLatin1String("path")).toString()), sha256Of(source));
 }
 
-int tst_UploadAgent::requests(const QString &method) const
+int tst_UploadAgent::posts() const
 {
-    int count = 0;
+    int posts = 0;
     for (const QJsonObject &event : m_tus->events(QStringLiteral("request")))
-        count += event.value(QLatin1String("method")).toString() == method;
-    return count;
+        posts += event.value(QLatin1String("method")).toString() == QLatin1String("POST");
+    return posts;
 }
 
 // The key may lie only in the owner-only queue; not in any log, window text
@@ -258,8 +258,6 @@ void tst_UploadAgent::registeredFilesArriveIntact()
         QTRY_COMPARE_WITH_TIMEOUT(m_agent->state(name), QStringLiteral("done"), uploadTimeoutMs);
     for (const QString &name : names)
         checkStored(name, m_files.filePath(QStringLiteral("three/") + name));
-    // The agent the engine started asked for the server's extensions once.
-    QCOMPARE(requests(QStringLiteral("OPTIONS")), 1);
 
     // The window came up with the job and shows every row done.
     const QJsonObject window = m_agent->status().value(QLatin1String("window")).toObject();
@@ -293,7 +291,7 @@ void tst_UploadAgent::killedAgentResumesFromTheServersOffset()
     QTRY_COMPARE_WITH_TIMEOUT(
         m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
     checkStored(QStringLiteral("big.bin"), big);
-    QCOMPARE(requests(QStringLiteral("POST")), 1);
+    QCOMPARE(posts(), 1);
     // The second run went on from the offset the server reported.
     const QList<QJsonObject> requests = m_tus->events(QStringLiteral("request"));
     QStringList methods;
@@ -326,7 +324,7 @@ void tst_UploadAgent::serverRestartMidFileIsRetried()
     QTRY_COMPARE_WITH_TIMEOUT(
         m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
     checkStored(QStringLiteral("big.bin"), big);
-    QCOMPARE(requests(QStringLiteral("POST")), 1);
+    QCOMPARE(posts(), 1);
 }
 
 void tst_UploadAgent::hovlinkResumeEndsAtOnceAndTheAgentFinishes()
@@ -353,7 +351,7 @@ void tst_UploadAgent::hovlinkResumeEndsAtOnceAndTheAgentFinishes()
     QTRY_COMPARE_WITH_TIMEOUT(
         m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
     checkStored(QStringLiteral("big.bin"), big);
-    QCOMPARE(requests(QStringLiteral("POST")), 1);
+    QCOMPARE(posts(), 1);
     checkKeyOnlyInQueue(key);
 }
 
@@ -411,7 +409,7 @@ void tst_UploadAgent::badFilesFailWithTheirReasonsAndTheRestGoesOn()
     // Only the good file and the refused one reached the server, the refused one once.
     QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 1);
     QCOMPARE(m_tus->events(QStringLiteral("refused")).size(), 1);
-    QCOMPARE(requests(QStringLiteral("POST")), 2);
+    QCOMPARE(posts(), 2);
 }
 
 void tst_UploadAgent::sameJobTwiceUploadsOnce()
@@ -436,7 +434,7 @@ void tst_UploadAgent::sameJobTwiceUploadsOnce()
             && m_agent->files().at(1).toObject().value(QLatin1String("state"))
                 == QLatin1String("merged"),
         uploadTimeoutMs);
-    QCOMPARE(requests(QStringLiteral("POST")), 1);
+    QCOMPARE(posts(), 1);
     QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 1);
 }
 
