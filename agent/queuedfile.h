@@ -16,6 +16,7 @@ struct QueuedFile {
         Cancelled,
         Merged, // the same file of the same upload is already queued in another job
     };
+    static constexpr State lastState = Merged; // a state added after Merged moves it
 
     qint64 id = 0;
     qint64 job = 0;
@@ -31,8 +32,10 @@ struct QueuedFile {
     QString uploadUrl; // the server's upload, once created
     qint64 offset = 0; // bytes the server had at the last report
 
-    bool isFinished() const
+    // A finished file is not sent again unless a person asks for it.
+    static bool isFinished(State state)
     {
         return state == Done || state == Failed || state == Cancelled || state == Merged;
     }
+    bool isFinished() const { return isFinished(state); }
 };

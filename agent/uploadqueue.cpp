@@ -244,12 +244,18 @@ QHash<QueuedFile::State, int> UploadQueue::stateCounts(qint64 job) const
 // One look into the index, where counting would read every file of the job.
 bool UploadQueue::hasUnfinished(qint64 job) const
 {
-    QSqlQuery &query = statement(
-        QStringLiteral("SELECT 1 FROM files WHERE job = ? AND state IN (?, ?, ?, ?, ?) LIMIT 1"));
+    // The states are those QueuedFile::isFinished() does not count, as numbers of our own.
+    static const QString sql = []() -> QString {
+        QStringList unfinished;
+        for (int state = 0; state <= QueuedFile::lastState; ++state) {
+            if (!QueuedFile::isFinished(QueuedFile::State(state)))
+                unfinished.append(QString::number(state));
+        }
+        return QStringLiteral("SELECT 1 FROM files WHERE job = ? AND state IN (")
+            + unfinished.join(QLatin1Char(',')) + QStringLiteral(") LIMIT 1");
+    }();
+    QSqlQuery &query = statement(sql);
     query.addBindValue(job);
-    for (const QueuedFile::State state : { QueuedFile::Resolving, QueuedFile::Waiting,
-             QueuedFile::Sending, QueuedFile::Paused, QueuedFile::Retrying })
-        query.addBindValue(int(state));
     const bool found = run(query) && query.next();
     query.finish();
     return found;
