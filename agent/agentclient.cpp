@@ -49,6 +49,25 @@ namespace {
 
 } // namespace
 
+bool startAgent(QString &reason)
+{
+    const QString program = AgentEndpoint::programPath();
+    if (!QFileInfo(program).isExecutable()) {
+        reason = QStringLiteral("업로드 에이전트 프로그램이 없습니다: %1").arg(program);
+        return false;
+    }
+    QProcess agent;
+    agent.setProgram(program);
+    agent.setStandardInputFile(QProcess::nullDevice());
+    agent.setStandardOutputFile(AgentEndpoint::logPath(), QIODevice::Append);
+    agent.setStandardErrorFile(AgentEndpoint::logPath(), QIODevice::Append);
+    if (!agent.startDetached()) {
+        reason = QStringLiteral("업로드 에이전트를 시작할 수 없습니다: %1").arg(program);
+        return false;
+    }
+    return true;
+}
+
 QJsonObject request(const QJsonObject &command, int timeoutMs, QString &reason)
 {
     const QDeadlineTimer deadline(timeoutMs);
@@ -65,20 +84,8 @@ bool submit(const AgentJob &job, int timeoutMs, QString &reason)
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     if (!connectTo(socket, deadline)) {
-        const QString program = AgentEndpoint::programPath();
-        if (!QFileInfo(program).isExecutable()) {
-            reason = QStringLiteral("업로드 에이전트 프로그램이 없습니다: %1").arg(program);
+        if (!startAgent(reason))
             return false;
-        }
-        QProcess agent;
-        agent.setProgram(program);
-        agent.setStandardInputFile(QProcess::nullDevice());
-        agent.setStandardOutputFile(AgentEndpoint::logPath(), QIODevice::Append);
-        agent.setStandardErrorFile(AgentEndpoint::logPath(), QIODevice::Append);
-        if (!agent.startDetached()) {
-            reason = QStringLiteral("업로드 에이전트를 시작할 수 없습니다: %1").arg(program);
-            return false;
-        }
         // The new agent listens once it has opened its queue.
         bool connected = false;
         while (!connected && !deadline.hasExpired()) {

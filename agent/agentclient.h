@@ -10,6 +10,8 @@ struct AgentJob;
 // answer, with a bound on the whole exchange.
 namespace AgentClient {
 
+// Starts the agent program, detached, without waiting for it to listen.
+bool startAgent(QString &reason);
 // Sends the request; the answer, or an empty object with a reason.
 QJsonObject request(const QJsonObject &command, int timeoutMs, QString &reason);
 // Hands the job over and returns once the agent has committed it to its

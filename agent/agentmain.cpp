@@ -8,6 +8,7 @@
 #include "agent/uploadscheduler.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,9 @@ void takeSpool(UploadScheduler &scheduler)
     }
 }
 
+// Finished files of jobs older than this leave the list at start.
+constexpr int keptFinishedDays = 7;
+
 } // namespace
 
 int runAgent(const WindowFactory &showWindow)
@@ -49,6 +53,9 @@ int runAgent(const WindowFactory &showWindow)
     }
     UploadScheduler scheduler(&queue, UploadScheduler::optionsFromSettings());
     takeSpool(scheduler);
+    scheduler.removeFinished(
+        { QueuedFile::Done, QueuedFile::Failed, QueuedFile::Cancelled, QueuedFile::Merged },
+        QDateTime::currentDateTimeUtc().addDays(-keptFinishedDays));
     AgentServer server(&scheduler);
     if (!server.listen(error)) {
         qWarning().noquote() << "[uploadagent] 소켓을 열 수 없습니다:" << error;

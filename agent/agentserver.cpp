@@ -75,6 +75,8 @@ QJsonObject AgentServer::answer(const QJsonObject &command)
                 { "error", QStringLiteral("작업을 큐에 저장하지 못했습니다") } };
         return { { "ok", true }, { "job", id } };
     }
+    if (name == QLatin1String("clear_finished"))
+        return { { "ok", true }, { "removed", m_scheduler->clearFinished() } };
     if (name == QLatin1String("counts"))
         return { { "ok", true }, { "counts", m_scheduler->counts() } };
     if (name == QLatin1String("status")) {

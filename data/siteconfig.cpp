@@ -81,6 +81,8 @@ SiteConfig SiteConfig::load(const QString &path)
     config.m_caCertificateFile = resolvedPath(file, QStringLiteral("network/ca_certificate"));
     config.m_publisherKeyFile = resolvedPath(file, QStringLiteral("security/publisher_key"));
     config.m_engineFolder = resolvedPath(file, QStringLiteral("engine/folder"));
+    config.m_selfUpdate
+        = file.value(QStringLiteral("update/self_update"), PAXENDO_SELF_UPDATE != 0).toBool();
     return config;
 }
 

@@ -249,8 +249,13 @@ void InstallDownloadDialog::launchInstaller()
 {
     // Downloaded files are not executable on Unix-like systems; only the owner may run it.
     QFile::setPermissions(m_targetPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    launchElevated(QDir::toNativeSeparators(m_targetPath), QStringLiteral("/AUTO"));
-    accept();
+    if (launchElevated(QDir::toNativeSeparators(m_targetPath), QStringLiteral("/AUTO"))) {
+        accept();
+        return;
+    }
+    m_installerNotStarted = true;
+    showFailure(QStringLiteral("설치 프로그램을 시작할 수 없습니다.\n"
+                               "닫으면 지금 버전으로 계속합니다."));
 }
 
 void InstallDownloadDialog::showFailure(const QString &message)
