@@ -1,26 +1,24 @@
 #include "agent/agentendpoint.h"
 
+#include "agent/uploadqueue.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace AgentEndpoint {
 
-namespace {
-    QString runtimeFolder()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    }
-} // namespace
-
-QString socketPath()
+QString socketPath(QString &reason)
 {
-    return QDir(runtimeFolder()).filePath(QStringLiteral("paxendo-uploadagent"));
+    const QString folder = runtimeFolder(reason);
+    return folder.isEmpty() ? QString()
+                            : QDir(folder).filePath(QStringLiteral("paxendo-uploadagent"));
 }
 
 QString lockPath()
 {
-    return QDir(runtimeFolder()).filePath(QStringLiteral("paxendo-uploadagent.lock"));
+    return QFileInfo(UploadQueue::defaultPath()).dir().filePath(QStringLiteral("uploadagent.lock"));
 }
 
 QString spoolFolder()

@@ -17,7 +17,7 @@
 
 namespace {
 
-WindowReport showWindow(UploadScheduler *scheduler)
+WindowReport showWindow(UploadScheduler *scheduler, const QStringList &notices)
 {
     // Both live until the program ends.
     auto *window = new UploadProgressWindow(scheduler);
@@ -27,6 +27,8 @@ WindowReport showWindow(UploadScheduler *scheduler)
     if (std::any_of(files.cbegin(), files.cend(),
             [](const QueuedFile &file) { return !file.isFinished(); }))
         window->show();
+    if (!notices.isEmpty())
+        tray->announce(notices.first(), notices.mid(1).join(QLatin1Char('\n')));
     return [window, tray] {
         return QJsonObject { { QStringLiteral("visible"), window->isVisible() },
             { QStringLiteral("total"), window->totalText() },

@@ -1,4 +1,6 @@
 #include "agent/agentclient.h"
+#include "agent/agentendpoint.h"
+#include "agent/queuedfile.h"
 #include "data/contentdata.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/agent/agentfixture.h"
@@ -11,9 +13,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +59,7 @@ private slots:
 
     void registeredFilesArriveIntact();
     void killedAgentResumesFromTheServersOffset();
+    void terminatedAgentEndsCleanlyAndResumes();
     void serverRestartMidFileIsRetried();
     void hovlinkResumeEndsAtOnceAndTheAgentFinishes();
     void badFilesFailWithTheirReasonsAndTheRestGoesOn();
@@ -311,6 +317,44 @@ void tst_UploadAgent::killedAgentResumesFromTheServersOffset()
         qPrintable(QString::number(m_tus->bytesRead(allClosed))));
 }
 
+// A logout: the agent stops the PATCH under way, writes down how far it got
+// and ends normally, also with a client still connected to its socket.
+void tst_UploadAgent::terminatedAgentEndsCleanlyAndResumes()
+{
+    const QString big = sendingBigFile(QStringLiteral("logout"), bigSize, 64 * 1024);
+    QVERIFY(!big.isEmpty());
+    QString reason;
+    const QString socketPath = AgentEndpoint::socketPath(reason);
+    QLocalSocket client;
+    client.connectToServer(socketPath);
+    QVERIFY(client.waitForConnected(5000));
+    const qint64 sent = qint64(
+        m_agent->file(QStringLiteral("big.bin")).value(QLatin1String("offset")).toDouble());
+    QCOMPARE(m_agent->terminate(), 0);
+    QVERIFY2(m_agent->output().contains(QStringLiteral("[uploadagent] 끝")),
+        qPrintable(m_agent->output()));
+    QVERIFY(!QFileInfo::exists(socketPath));
+    {
+        QSqlDatabase queue = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "terminated");
+        queue.setDatabaseName(QDir(AgentFixture::dataFolder()).filePath("upload-queue.db"));
+        QVERIFY(queue.open());
+        QSqlQuery file(QStringLiteral("SELECT state, offset FROM files"), queue);
+        QVERIFY(file.next());
+        QCOMPARE(file.value(0).toInt(), int(QueuedFile::Waiting));
+        QVERIFY2(file.value(1).toLongLong() >= sent,
+            qPrintable(QStringLiteral("%1 < %2").arg(file.value(1).toLongLong()).arg(sent)));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("terminated"));
+    QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 0);
+
+    limitBandwidth(0);
+    QVERIFY(m_agent->start());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    checkStored(QStringLiteral("big.bin"), big);
+    QCOMPARE(posts(), 1);
+}
+
 void tst_UploadAgent::serverRestartMidFileIsRetried()
 {
     const QString big = sendingBigFile(QStringLiteral("restart"), bigSize, 64 * 1024);
@@ -370,7 +414,7 @@ void tst_UploadAgent::badFilesFailWithTheirReasonsAndTheRestGoesOn()
     // Pausing all holds the new job's files after their first check, until
     // the files have changed under them.
     QString reason;
-    QVERIFY(AgentClient::request({ { "cmd", "pause" }, { "file", 0 } }, 5000, reason)
+    QVERIFY(AgentClient::request({ { "cmd", "pause" }, { "file", "all" } }, 5000, reason)
                 .value("ok")
                 .toBool());
     QVERIFY(registerFolder(QStringLiteral("bad"), QStringLiteral("문제 파일")));
@@ -380,7 +424,7 @@ void tst_UploadAgent::badFilesFailWithTheirReasonsAndTheRestGoesOn()
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.write("changed") == 7);
     file.close();
-    QVERIFY(AgentClient::request({ { "cmd", "resume" }, { "file", 0 } }, 5000, reason)
+    QVERIFY(AgentClient::request({ { "cmd", "resume" }, { "file", "all" } }, 5000, reason)
                 .value("ok")
                 .toBool());
 
