@@ -24,20 +24,22 @@ namespace {
 
     enum class Connection { Made, Absent, Refused };
 
-    // Connects and checks who listens: a listener of another user gets
-    // nothing, not even the first byte of the request.
+    // Connects to the first of the user's sockets that answers and checks
+    // who listens: a listener of another user gets nothing, not even the
+    // first byte of the request.
     Connection connectTo(QLocalSocket &socket, const QDeadlineTimer &deadline, QString &reason)
     {
-        const QString path = AgentEndpoint::socketPath(reason);
-        if (path.isEmpty())
+        const QStringList paths = AgentEndpoint::socketPaths(reason);
+        if (paths.isEmpty())
             return Connection::Refused;
-        socket.connectToServer(path);
-        if (!socket.waitForConnected(remaining(deadline))) {
-            reason = QStringLiteral("업로드 에이전트에 연결할 수 없습니다");
-            return Connection::Absent;
-        }
-        QString who;
-        if (!AgentEndpoint::isOwnPeer(socket.socketDescriptor(), who)) {
+        for (const QString &path : paths) {
+            socket.abort();
+            socket.connectToServer(path);
+            if (!socket.waitForConnected(remaining(deadline)))
+                continue;
+            QString who;
+            if (AgentEndpoint::isOwnPeer(socket.socketDescriptor(), who))
+                return Connection::Made;
             socket.abort();
             reason
                 = QStringLiteral("업로드 에이전트의 소켓을 다른 사용자가 열고 있어 작업을 보내지 "
@@ -45,7 +47,8 @@ namespace {
                       .arg(who, path);
             return Connection::Refused;
         }
-        return Connection::Made;
+        reason = QStringLiteral("업로드 에이전트에 연결할 수 없습니다");
+        return Connection::Absent;
     }
 
     QJsonObject exchange(QLocalSocket &socket, const QByteArray &request,

@@ -9,11 +9,22 @@
 
 namespace AgentEndpoint {
 
+QString runtimeFolder(QString &reason)
+{
+    return socketFolders(reason).value(0);
+}
+
+QStringList socketPaths(QString &reason)
+{
+    QStringList paths;
+    for (const QString &folder : socketFolders(reason))
+        paths.append(QDir(folder).filePath(QStringLiteral("paxendo-uploadagent")));
+    return paths;
+}
+
 QString socketPath(QString &reason)
 {
-    const QString folder = runtimeFolder(reason);
-    return folder.isEmpty() ? QString()
-                            : QDir(folder).filePath(QStringLiteral("paxendo-uploadagent"));
+    return socketPaths(reason).value(0);
 }
 
 QString lockPath()

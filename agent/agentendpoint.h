@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // Where the agent of a user is found: its local socket in a folder only the
@@ -8,13 +9,18 @@
 // which jobs wait that could not be handed to it.
 namespace AgentEndpoint {
 
-// The folder of the socket: $XDG_RUNTIME_DIR when it is a folder of the
-// user's own that only the user can enter; otherwise (unset, or another
-// user's after "su" or in cron) ".paxendo-runtime" in the home folder, made
-// 0700. Never a shared folder: empty with a reason when the folder found is
-// not the user's own or not owner-only.
+// The folders of the socket, the one clients try first at the head:
+// $XDG_RUNTIME_DIR when it is a folder of the user's own that only the user
+// can enter, and ".paxendo-runtime" in the home folder (made 0700), which
+// the user's sessions without such a runtime folder (ssh, "su", cron) share.
+// Never a shared folder: empty with a reason when neither is the user's own
+// and owner-only.
+QStringList socketFolders(QString &reason);
+// The first of them, or empty with the reason.
 QString runtimeFolder(QString &reason);
-// The socket in that folder, or empty with the reason.
+// The socket in each of those folders; the agent listens on all, a client
+// connects to the first that answers.
+QStringList socketPaths(QString &reason);
 QString socketPath(QString &reason);
 // Beside the queue, so that two agents of one home never work the same
 // queue, whatever runtime folders their sessions have.

@@ -58,22 +58,24 @@ namespace {
 
 } // namespace
 
-QString runtimeFolder(QString &reason)
+QStringList socketFolders(QString &reason)
 {
+    QStringList folders;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     QString ignored;
     if (QDir::isAbsolutePath(runtime) && isOwnerOnlyFolder(runtime, ignored))
-        return QDir::cleanPath(runtime);
+        folders.append(QDir::cleanPath(runtime));
     const QString home = QDir::homePath();
-    if (!isOwnHome(home, reason))
-        return QString();
-    const QString folder = QDir(home).filePath(QStringLiteral(".paxendo-runtime"));
+    QString why;
+    const QString shared = QDir(home).filePath(QStringLiteral(".paxendo-runtime"));
     // Made owner-only from the start; one that exists is taken only as it is.
-    if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) != 0 && errno != EEXIST) {
-        reason = QStringLiteral("%1 폴더를 만들 수 없습니다").arg(folder);
-        return QString();
-    }
-    return isOwnerOnlyFolder(folder, reason) ? folder : QString();
+    if (isOwnHome(home, why)
+        && (::mkdir(QFile::encodeName(shared).constData(), S_IRWXU) == 0 || errno == EEXIST)
+        && isOwnerOnlyFolder(shared, why) && !folders.contains(shared))
+        folders.append(shared);
+    if (folders.isEmpty())
+        reason = why.isEmpty() ? QStringLiteral("%1 폴더를 만들 수 없습니다").arg(shared) : why;
+    return folders;
 }
 
 bool isOwnPeer(qintptr descriptor, QString &reason)

@@ -29,12 +29,14 @@ namespace {
 // Named pipes live in one namespace of the machine; the server's pipe is made
 // for the user's access only (QLocalServer::UserAccessOption) and each peer is
 // checked, so the folder only names the pipe.
-QString runtimeFolder(QString &reason)
+QStringList socketFolders(QString &reason)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
         reason = QStringLiteral("사용자의 폴더를 찾을 수 없습니다");
-    return folder;
+        return QStringList();
+    }
+    return { folder };
 }
 
 bool isOwnPeer(qintptr descriptor, QString &reason)

@@ -34,11 +34,6 @@ AgentServer::AgentServer(UploadScheduler *scheduler, QObject *parent)
     , m_scheduler(scheduler)
     , m_maxClients(std::clamp(AgentProcess::openFileLimit() / 4, 4, maxClients))
 {
-    connect(&m_listener, &AgentListener::connected, this, &AgentServer::onConnected);
-    connect(&m_listener, &AgentListener::acceptFailed, this, [this](const QString &reason) {
-        if (!dropSilentLongest())
-            warn(QStringLiteral("연결을 받을 수 없습니다: ") + reason);
-    });
 }
 
 // The clients go before the members their signals reach.
@@ -54,11 +49,27 @@ AgentServer::~AgentServer()
 
 bool AgentServer::listen(QString &error)
 {
-    const QString path = AgentEndpoint::socketPath(error);
-    if (path.isEmpty() || !m_listener.listen(path, error))
-        return false;
-    qInfo().noquote() << "[uploadagent] 소켓:" << path;
-    return true;
+    const QStringList paths = AgentEndpoint::socketPaths(error);
+    for (const QString &path : paths) {
+        auto listener = std::make_unique<AgentListener>();
+        QString failure;
+        if (!listener->listen(path, failure)) {
+            qWarning().noquote() << "[uploadagent] 소켓을 열 수 없습니다:" << path << failure;
+            if (m_listeners.empty()) {
+                error = failure;
+                return false;
+            }
+            continue;
+        }
+        connect(listener.get(), &AgentListener::connected, this, &AgentServer::onConnected);
+        connect(listener.get(), &AgentListener::acceptFailed, this, [this](const QString &reason) {
+            if (!dropSilentLongest())
+                warn(QStringLiteral("연결을 받을 수 없습니다: ") + reason);
+        });
+        m_listeners.push_back(std::move(listener));
+        qInfo().noquote() << "[uploadagent] 소켓:" << path;
+    }
+    return !m_listeners.empty();
 }
 
 void AgentServer::onConnected(QLocalSocket *socket)

@@ -8,6 +8,8 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QLocalSocket;
 struct AgentCommand;
@@ -40,8 +42,9 @@ public:
     explicit AgentServer(UploadScheduler *scheduler, QObject *parent = nullptr);
     ~AgentServer() override;
 
-    // Listens on the user's socket, replacing a stale one. The caller holds
-    // the instance lock, so no other agent of the user can be listening.
+    // Listens on the user's sockets (AgentEndpoint::socketPaths), replacing
+    // stale ones; the first must open. The caller holds the instance lock, so
+    // no other agent of the user can be listening.
     bool listen(QString &error);
     // What the "status" answer tells of the progress window, when one is shown.
     void setWindowReport(const std::function<QJsonObject()> &report) { m_windowReport = report; }
@@ -66,7 +69,7 @@ private:
 
     UploadScheduler *m_scheduler;
     const int m_maxClients;
-    AgentListener m_listener;
+    std::vector<std::unique_ptr<AgentListener>> m_listeners;
     QHash<QLocalSocket *, Client> m_clients;
     quint64 m_events = 0;
     qint64 m_heldLength = 0;

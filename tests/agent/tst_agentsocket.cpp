@@ -211,6 +211,7 @@ private slots:
     void allIsSaidExplicitly();
     void idleClientsLeaveRoomForASubmit();
     void clientThatNeverReadsIsDropped();
+    void otherRuntimeFolderReachesTheOneAgent();
     void runtimeFolderIsTheUsersOwn_data();
     void runtimeFolderIsTheUsersOwn();
     void foreignListenerNeverGetsTheJob();
@@ -445,6 +446,35 @@ void tst_AgentSocket::clientThatNeverReadsIsDropped()
     QCOMPARE(ask(R"({"cmd":"counts"})").value("ok"), QJsonValue(true));
 }
 
+// A session with a runtime folder of its own, but the same home: a second
+// agent started there does not work the queue (the lock lies beside it), and
+// the session's clients reach the running agent on the home folder's socket.
+void tst_AgentSocket::otherRuntimeFolderReachesTheOneAgent()
+{
+    const QString other = QDir::home().filePath(QStringLiteral("other-session"));
+    QVERIFY(QDir().mkpath(other));
+    QVERIFY(QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const int before = fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), other);
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"), QStringList());
+    QVERIFY(second.waitForFinished(timeoutMs));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(second.readAll().contains("이미 실행 중입니다"), "a second agent took the queue");
+
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(other));
+    QString reason;
+    const bool handed = AgentClient::submit(
+        { "demo", "key-other-session", { m_items.first() } }, timeoutMs, reason);
+    qputenv("XDG_RUNTIME_DIR", saved);
+    QVERIFY2(handed, qPrintable(reason));
+    QCOMPARE(fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject()), before + 1);
+}
+
 void tst_AgentSocket::runtimeFolderIsTheUsersOwn_data()
 {
     QTest::addColumn<QString>("runtime"); // the folder named by XDG_RUNTIME_DIR, below the home
@@ -601,7 +631,8 @@ void tst_AgentSocket::badSpoolEntriesDoNotBlockAValidJob()
 
     QVERIFY(startAgent());
     QTRY_COMPARE(m_agent->files().size(), 1);
-    QCOMPARE(m_agent->files().first().toObject().value("file_idx").toString(), m_items.at(1));
+    // Its one file, once the site has said which it is.
+    QTRY_COMPARE(m_agent->files().first().toObject().value("file_idx").toString(), m_items.at(1));
     QCOMPARE(spool.entryList({ QStringLiteral("*.job") }, QDir::AllEntries | QDir::System),
         QStringList());
     const QDir refused(spool.filePath(QStringLiteral("refused")));

@@ -78,6 +78,9 @@ private:
     // the agent, limited to kib KiB/s, has sent more than a quarter of it.
     QString sendingBigFile(const QString &folder, qint64 size, int kib);
     void checkStored(const QString &name, const QString &source);
+    // Starts the stopped agent again without a bandwidth limit: the big file,
+    // not complete before, ends stored whole from its one creation.
+    void finishAfterRestart(const QString &big);
     void checkKeyOnlyInQueue(const QString &key);
     // The creation requests the server received.
     int posts() const;
@@ -217,6 +220,17 @@ void tst_UploadAgent::checkStored(const QString &name, const QString &source)
     QCOMPARE(sha256Of(complete.value(QLatin1String("path")).toString()), sha256Of(source));
 }
 
+void tst_UploadAgent::finishAfterRestart(const QString &big)
+{
+    QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 0);
+    limitBandwidth(0);
+    QVERIFY(m_agent->start());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    checkStored(QStringLiteral("big.bin"), big);
+    QCOMPARE(posts(), 1);
+}
+
 int tst_UploadAgent::posts() const
 {
     int posts = 0;
@@ -290,14 +304,9 @@ void tst_UploadAgent::killedAgentResumesFromTheServersOffset()
     const QString big = sendingBigFile(QStringLiteral("big"), bigSize, 64 * 1024);
     QVERIFY(!big.isEmpty());
     m_agent->kill();
-    QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 0);
-
-    limitBandwidth(0);
-    QVERIFY(m_agent->start());
-    QTRY_COMPARE_WITH_TIMEOUT(
-        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
-    checkStored(QStringLiteral("big.bin"), big);
-    QCOMPARE(posts(), 1);
+    finishAfterRestart(big);
+    if (QTest::currentTestFailed())
+        return;
     // The second run went on from the offset the server reported.
     const QList<QJsonObject> requests = m_tus->events(QStringLiteral("request"));
     QStringList methods;
@@ -345,14 +354,7 @@ void tst_UploadAgent::terminatedAgentEndsCleanlyAndResumes()
             qPrintable(QStringLiteral("%1 < %2").arg(file.value(1).toLongLong()).arg(sent)));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("terminated"));
-    QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 0);
-
-    limitBandwidth(0);
-    QVERIFY(m_agent->start());
-    QTRY_COMPARE_WITH_TIMEOUT(
-        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
-    checkStored(QStringLiteral("big.bin"), big);
-    QCOMPARE(posts(), 1);
+    finishAfterRestart(big);
 }
 
 void tst_UploadAgent::serverRestartMidFileIsRetried()
