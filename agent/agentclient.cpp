@@ -2,12 +2,12 @@
 
 #include "agent/agentendpoint.h"
 #include "agent/agentjob.h"
+#include "base/childprocess.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QThread>
 
 namespace AgentClient {
@@ -70,12 +70,8 @@ bool submit(const AgentJob &job, int timeoutMs, QString &reason)
             reason = QStringLiteral("업로드 에이전트 프로그램이 없습니다: %1").arg(program);
             return false;
         }
-        QProcess agent;
-        agent.setProgram(program);
-        agent.setStandardInputFile(QProcess::nullDevice());
-        agent.setStandardOutputFile(AgentEndpoint::logPath(), QIODevice::Append);
-        agent.setStandardErrorFile(AgentEndpoint::logPath(), QIODevice::Append);
-        if (!agent.startDetached()) {
+        if (!ChildProcess::launchDetached(
+                { program, QStringList(), QString(), AgentEndpoint::logPath() })) {
             reason = QStringLiteral("업로드 에이전트를 시작할 수 없습니다: %1").arg(program);
             return false;
         }
