@@ -70,8 +70,8 @@ bool submit(const AgentJob &job, int timeoutMs, QString &reason)
             reason = QStringLiteral("업로드 에이전트 프로그램이 없습니다: %1").arg(program);
             return false;
         }
-        if (!ChildProcess::launchDetached(
-                { program, QStringList(), QString(), AgentEndpoint::logPath() })) {
+        // The agent writes its own log (AgentLog); its output would only repeat it.
+        if (!ChildProcess::launchDetached({ program, QStringList(), QString(), QString() })) {
             reason = QStringLiteral("업로드 에이전트를 시작할 수 없습니다: %1").arg(program);
             return false;
         }

@@ -10,9 +10,6 @@ namespace AgentEndpoint {
 QString socketPath();
 QString lockPath();
 QString spoolFolder();
-// The log of an agent the engine started: "uploadagent.log" in the user's local application-data
-// folder.
-QString logPath();
 // The agent program: PAXENDO_UPLOAD_AGENT, or "uploadagent" beside the running program.
 QString programPath();
 
