@@ -2,12 +2,12 @@
 
 #include "agent/agentendpoint.h"
 #include "agent/agentjob.h"
+#include "base/childprocess.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QThread>
 
 namespace AgentClient {
@@ -81,12 +81,8 @@ namespace {
             reason = QStringLiteral("업로드 에이전트 프로그램이 없습니다: %1").arg(program);
             return Connection::Absent;
         }
-        QProcess agent;
-        agent.setProgram(program);
-        agent.setStandardInputFile(QProcess::nullDevice());
-        agent.setStandardOutputFile(AgentEndpoint::logPath(), QIODevice::Append);
-        agent.setStandardErrorFile(AgentEndpoint::logPath(), QIODevice::Append);
-        if (!agent.startDetached()) {
+        // The agent writes its own log (AgentLog); its output would only repeat it.
+        if (!ChildProcess::launchDetached({ program, QStringList(), QString(), QString() })) {
             reason = QStringLiteral("업로드 에이전트를 시작할 수 없습니다: %1").arg(program);
             return Connection::Absent;
         }

@@ -38,13 +38,6 @@ QString spoolFolder()
         .filePath(QStringLiteral("upload-spool"));
 }
 
-QString logPath()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(QStringLiteral("uploadagent.log"));
-}
-
 QString programPath()
 {
     const QString named = qEnvironmentVariable("PAXENDO_UPLOAD_AGENT");

@@ -26,9 +26,6 @@ QString socketPath(QString &reason);
 // queue, whatever runtime folders their sessions have.
 QString lockPath();
 QString spoolFolder();
-// The log of an agent the engine started: "uploadagent.log" in the user's local application-data
-// folder.
-QString logPath();
 // The agent program: PAXENDO_UPLOAD_AGENT, or "uploadagent" beside the running program.
 QString programPath();
 // Whether the process at the other end of a connected local socket runs as

@@ -2,6 +2,7 @@
 // upload engine hands it the jobs; it keeps them in its queue and sends the
 // files to the site's tus endpoint, showing their progress when a display is
 // there and only logging when none is.
+#include "agent/agentlog.h"
 #include "agent/agentmain.h"
 #include "agent/agentprocess.h"
 #include "agent/agenttray.h"
@@ -51,5 +52,8 @@ int main(int argc, char *argv[])
     if (withWindow)
         QApplication::setQuitOnLastWindowClosed(false);
     initSettingsStore();
+    QString logError;
+    if (!AgentLog::install(logError))
+        qCWarning(lcAgent).noquote() << "[uploadagent] 로그 파일을 열 수 없습니다:" << logError;
     return runAgent(withWindow ? WindowFactory(showWindow) : WindowFactory());
 }

@@ -47,6 +47,7 @@ UploadScheduler::UploadScheduler(UploadQueue *queue, const Options &options, QOb
     , m_options(options)
 {
     m_options.parallelFiles = std::max(1, m_options.parallelFiles);
+    m_budget.setBytesPerSecond(m_options.bytesPerSecond);
 }
 
 UploadScheduler::~UploadScheduler()
@@ -342,7 +343,7 @@ void UploadScheduler::startFile(const QueuedFile &file)
         { "filesize", QByteArray::number(file.size) },
         { "fingerprint", file.fingerprint.toLatin1() } };
     target.creationWithUpload = m_creationWithUpload;
-    target.bytesPerSecond = m_options.bytesPerSecond / m_options.parallelFiles;
+    target.budget = &m_budget;
 
     auto *upload = new TusUpload(&m_pool, target, this);
     m_active.insert(file.id, upload);
@@ -374,6 +375,32 @@ void UploadScheduler::startFile(const QueuedFile &file)
                       << (file.uploadUrl.isEmpty() ? "(새 업로드)" : "(이어 보내기)");
     setState(id, QueuedFile::Sending);
     upload->start();
+}
+
+void UploadScheduler::setParallelFiles(int count)
+{
+    m_options.parallelFiles = std::max(1, count);
+    sendFewer();
+    pump();
+}
+
+void UploadScheduler::setBandwidthLimit(qint64 bytesPerSecond)
+{
+    m_options.bytesPerSecond = std::max<qint64>(0, bytesPerSecond);
+    m_budget.setBytesPerSecond(m_options.bytesPerSecond);
+}
+
+// The files queued last give way, as they would have waited for the others
+// had the number been lower from the start.
+void UploadScheduler::sendFewer()
+{
+    QList<qint64> active = m_active.keys();
+    std::sort(active.begin(), active.end());
+    while (active.size() > m_options.parallelFiles) {
+        const qint64 id = active.takeLast();
+        drop(id);
+        setState(id, QueuedFile::Waiting);
+    }
 }
 
 void UploadScheduler::drop(qint64 id)

@@ -2,6 +2,7 @@
 
 #include "agent/queuedfile.h"
 #include "agent/retryschedule.h"
+#include "site/bandwidthbudget.h"
 #include "site/httpconnectionpool.h"
 #include "site/httpresponseparser.h"
 
@@ -51,6 +52,13 @@ public:
     // flood of jobs shares a few connections instead of opening one each.
     static constexpr int maxLookups = 2;
 
+    const Options &options() const { return m_options; }
+    // Applies at once: more files start, or the newest of those sent beyond
+    // the number wait again (they go on from the server's offset).
+    void setParallelFiles(int count);
+    // The total of all files (0: no limit), applied to those under way at once.
+    void setBandwidthLimit(qint64 bytesPerSecond);
+
     void pause(qint64 id);
     void resume(qint64 id);
     void cancel(qint64 id);
@@ -97,12 +105,15 @@ private:
     void setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
     void checkJobEnd(qint64 job);
     void drop(qint64 id);
+    void sendFewer();
     void terminateStored(const QueuedFile &file);
 
     UploadQueue *m_queue;
     Options m_options;
     // Every request of the agent, the files' and the lookups', goes on these.
     HttpConnectionPool m_pool;
+    // Every file's body draws on it: one file alone gets the whole limit.
+    BandwidthBudget m_budget;
     enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
     bool m_creationWithUpload = false;
     QHash<qint64, TusUpload *> m_active;
