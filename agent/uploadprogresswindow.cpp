@@ -1,5 +1,6 @@
 #include "agent/uploadprogresswindow.h"
 
+#include "agent/agentsettingspanel.h"
 #include "agent/uploadfilemodel.h"
 #include "agent/uploadrowdelegate.h"
 #include "agent/uploadscheduler.h"
@@ -51,6 +52,7 @@ UploadProgressWindow::UploadProgressWindow(UploadScheduler *scheduler, QWidget *
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
+    layout->addWidget(new AgentSettingsPanel(scheduler));
     buildTable();
     layout->addWidget(m_table, 1);
     layout->addWidget(buildFailureBar());

@@ -22,7 +22,7 @@ void AgentEngine::sendSpooledJobs()
     const QJsonObject status { { QStringLiteral("cmd"), QStringLiteral("counts") } };
     if (!AgentClient::request(status, pingTimeoutMs, reason).isEmpty())
         return;
-    if (AgentClient::startAgent(reason))
+    if (AgentClient::launchAgent(reason))
         qInfo().noquote() << "[upload engine] 보관된 작업을 보내도록 업로드 에이전트를 시작합니다";
     else
         qWarning().noquote() << "[upload engine] 보관된 작업이 있지만" << reason;

@@ -2,9 +2,9 @@
 
 #include "base/utilities.h"
 #include "resources/paxendoresources.h"
+#include "update/updatecard.h"
 
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,18 +23,7 @@ UpdateCheckWindow::UpdateCheckWindow(const QString &windowTitle, QWidget *parent
     appendStyleSheet(sheet, QStringLiteral(":/qss/installdownloaddialog.qss"));
     setStyleSheet(sheet);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 22, 24, 28);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("card"));
-    card->setFixedWidth(320);
-    auto *shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(30);
-    shadow->setColor(QColor(30, 45, 90, 70));
-    shadow->setOffset(0, 8);
-    card->setGraphicsEffect(shadow);
-    outer->addWidget(card);
+    QFrame *card = addUpdateCard(this, 320);
 
     auto *busy = new QLabel;
     busy->setFixedSize(36, 36);

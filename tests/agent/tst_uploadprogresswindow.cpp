@@ -1,3 +1,4 @@
+#include "agent/agentlog.h"
 #include "agent/agenttray.h"
 #include "agent/uploadfilemodel.h"
 #include "agent/uploadprogresswindow.h"
@@ -12,13 +13,16 @@
 #include "tests/common/tusserverfixture.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,8 +62,18 @@ private slots:
     void clearingFinishedKeepsFailedAndUnfinished();
     void rowsBeforeTheSiteAnswerShowNameAndSize();
     void firstPlaceIsTheBottomRightAndIsRemembered();
+    void opensScrolledToTheRowsUnderWay();
+    void settingsApplyToFilesUnderWay();
+    void logFolderOpensOwnerOnly();
+
+public slots:
+    // Stands in for the file manager.
+    void openUrl(const QUrl &url) { m_opened.append(url); }
 
 private:
+    int countIn(QueuedFile::State state) const;
+    void setInPanel(const char *objectName, int value);
+
     // Queues a file as the site's lookup would have resolved it.
     qint64 queueFile(const QString &name, qint64 size, QueuedFile::State state,
         const QString &reason = QString());
@@ -83,6 +97,7 @@ private:
     UploadProgressWindow *m_window = nullptr;
     AgentTray *m_tray = nullptr;
     qint64 m_job = 0;
+    QList<QUrl> m_opened;
 };
 
 void tst_UploadProgressWindow::initTestCase()
@@ -401,6 +416,80 @@ void tst_UploadProgressWindow::firstPlaceIsTheBottomRightAndIsRemembered()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCOMPARE(window->pos(), area.topLeft() + QPoint(30, 40));
+}
+
+int tst_UploadProgressWindow::countIn(QueuedFile::State state) const
+{
+    const QList<QueuedFile> files = m_scheduler->files();
+    return int(std::count_if(
+        files.cbegin(), files.cend(), [state](const QueuedFile &f) { return f.state == state; }));
+}
+
+void tst_UploadProgressWindow::setInPanel(const char *objectName, int value)
+{
+    auto *box = m_window->findChild<QSpinBox *>(QLatin1String(objectName));
+    QVERIFY(box);
+    box->setValue(value);
+}
+
+// The panel's values reach the files being sent at once and are kept for
+// the next start.
+void tst_UploadProgressWindow::settingsApplyToFilesUnderWay()
+{
+    for (const char *name : { "p1.bin", "p2.bin", "p3.bin" })
+        QVERIFY(queueFile(QLatin1String(name), 16 * 1024 * 1024, QueuedFile::Paused));
+    emit m_scheduler->jobArrived(m_job);
+    setInPanel("bandwidthBox", 1024);
+    setInPanel("parallelFilesBox", 3);
+    m_window->findChild<QPushButton *>(QStringLiteral("resumeAllButton"))->click();
+    QTRY_COMPARE(countIn(QueuedFile::Sending), 3);
+    QTRY_VERIFY(m_scheduler->offsetOf(m_scheduler->files().last().id) > 0);
+
+    setInPanel("parallelFilesBox", 1);
+    QCOMPARE(countIn(QueuedFile::Sending), 1);
+    QCOMPARE(countIn(QueuedFile::Waiting), 2);
+    // The first file goes on; the later ones wait their turn.
+    QCOMPARE(m_scheduler->files().first().state, QueuedFile::Sending);
+    QCOMPARE(QSettings().value(QStringLiteral("upload_parallel_files")).toInt(), 1);
+    QCOMPARE(QSettings().value(QStringLiteral("upload_bandwidth_kib")).toInt(), 1024);
+
+    setInPanel("bandwidthBox", 0);
+    QCOMPARE(m_scheduler->options().bytesPerSecond, qint64(0));
+    QTRY_COMPARE_WITH_TIMEOUT(countIn(QueuedFile::Done), 3, 60000);
+    QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 3);
+    QSettings().remove(QStringLiteral("upload_parallel_files"));
+    QSettings().remove(QStringLiteral("upload_bandwidth_kib"));
+}
+
+void tst_UploadProgressWindow::logFolderOpensOwnerOnly()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    m_window->findChild<QPushButton *>(QStringLiteral("openLogFolderButton"))->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(m_opened, QList<QUrl> { QUrl::fromLocalFile(AgentLog::folder()) });
+    QCOMPARE(QFile::permissions(AgentLog::folder()) & 0x0FFF,
+        QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
+// Many finished rows above: the window opens on the first one still to go.
+void tst_UploadProgressWindow::opensScrolledToTheRowsUnderWay()
+{
+    QStringList items;
+    for (int i = 0; i < 40; ++i)
+        items << QString::number(100 + i);
+    QVERIFY(m_queue->addJob(QStringLiteral("demo"), key, items) > 0);
+    for (int i = 0; i < 42; ++i)
+        QVERIFY(queueFile(QStringLiteral("done%1.bin").arg(i), 100, QueuedFile::Done));
+    QVERIFY(queueFile(QStringLiteral("waiting.bin"), 100, QueuedFile::Paused));
+
+    emit m_scheduler->jobArrived(m_job);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+
+    const QModelIndex waiting = table()->model()->index(row(QStringLiteral("waiting.bin")), 0);
+    QVERIFY(waiting.isValid());
+    QVERIFY(table()->viewport()->rect().contains(table()->visualRect(waiting).center()));
+    const QModelIndex first = table()->model()->index(0, 0);
+    QVERIFY(!table()->viewport()->rect().intersects(table()->visualRect(first)));
 }
 
 QTEST_MAIN(tst_UploadProgressWindow)

@@ -1,90 +1,68 @@
+#include "app/instanceguard.h"
 #include "app/startup.h"
 #include "shell/mainwindow.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/windowmanager.h"
+#include "tests/common/xwindows.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QTest>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
+#include <csignal>
 #include <memory>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 IsolatedHome home;
 
 namespace {
 
-xcb_atom_t atomOf(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-xcb_window_t rootOf(xcb_connection_t *connection)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
-
-// The window the window manager has made active.
-WId activeWindow()
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection,
-        xcb_get_property(connection, 0, rootOf(connection),
-            atomOf(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
-    WId window = 0;
-    if (reply && xcb_get_property_value_length(reply) == sizeof(xcb_window_t))
-        window = *static_cast<xcb_window_t *>(xcb_get_property_value(reply));
-    std::free(reply);
-    xcb_disconnect(connection);
-    return window;
-}
-
-// Whether the window manager keeps the window minimised (ICCCM WM_STATE Iconic).
-bool isMinimized(WId window)
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    const xcb_atom_t wmState = atomOf(connection, "WM_STATE");
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection,
-        xcb_get_property(connection, 0, xcb_window_t(window), wmState, wmState, 0, 2), nullptr);
-    bool iconic = false;
-    if (reply && xcb_get_property_value_length(reply) >= int(sizeof(uint32_t)))
-        iconic = *static_cast<uint32_t *>(xcb_get_property_value(reply)) == 3;
-    std::free(reply);
-    xcb_disconnect(connection);
-    return iconic;
-}
-
 // Asks the window manager to minimise a window of another program.
 void minimize(WId window)
 {
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window);
-    event.type = atomOf(connection, "WM_CHANGE_STATE");
-    event.data.data32[0] = 3; // IconicState
-    xcb_generic_error_t *error = xcb_request_check(connection,
-        xcb_send_event_checked(connection, 0, rootOf(connection),
-            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-            reinterpret_cast<const char *>(&event)));
-    std::free(error);
-    xcb_disconnect(connection);
+    XWindows::sendToWindowManager(quint32(window), "WM_CHANGE_STATE", 3); // IconicState
 }
 
 WId mainWindowOnScreen()
 {
     return Startup::findTopLevelWindow(mainwindow::windowTitleText);
+}
+
+// The web engine's helper processes among this process's descendants; the
+// test is their subreaper, so those of an ended stowline are counted too.
+QStringList webEngineHelpers()
+{
+    QHash<qint64, qint64> parentOf;
+    QHash<qint64, QByteArray> commandOf;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!isPid || !stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        parentOf.insert(pid, line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong());
+        commandOf.insert(pid, command.readAll());
+    }
+    QStringList helpers;
+    for (auto it = commandOf.cbegin(); it != commandOf.cend(); ++it) {
+        if (!it.value().contains("QtWebEngineProcess"))
+            continue;
+        for (qint64 up = parentOf.value(it.key()); up > 1; up = parentOf.value(up)) {
+            if (up == QCoreApplication::applicationPid()) {
+                helpers.append(QString::number(it.key()));
+                break;
+            }
+        }
+    }
+    return helpers;
 }
 
 } // namespace
@@ -100,8 +78,10 @@ private slots:
 
     void secondStartActivatesTheFirstWindow_data();
     void secondStartActivatesTheFirstWindow();
-    void segmentOfAKilledCopyDoesNotBlock();
-    void liveSegmentWithoutWindowEndsTheSecondStart();
+    void endedCopyDoesNotBlock_data();
+    void endedCopyDoesNotBlock();
+    void heldGuardWithoutWindowEndsTheSecondStart();
+    void guardIsPerSession();
 
 private:
     std::unique_ptr<QProcess> start();
@@ -162,32 +142,45 @@ void tst_SingleInstance::secondStartActivatesTheFirstWindow()
     other.setWindowTitle(QStringLiteral("other"));
     other.show();
     other.activateWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), other.winId(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(XWindows::activeWindow(), quint32(other.winId()), 10000);
     if (minimized) {
         minimize(firstWindow);
-        QTRY_VERIFY_WITH_TIMEOUT(isMinimized(firstWindow), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(XWindows::isMinimized(quint32(firstWindow)), 10000);
     }
 
     const std::unique_ptr<QProcess> second = start();
     QVERIFY(second->waitForFinished(30000));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), firstWindow, 10000);
-    QVERIFY(!isMinimized(firstWindow));
+    QTRY_COMPARE_WITH_TIMEOUT(XWindows::activeWindow(), quint32(firstWindow), 10000);
+    QVERIFY(!XWindows::isMinimized(quint32(firstWindow)));
     QCOMPARE(first.state(), QProcess::Running);
 }
 
-// A killed copy leaves its System V segment behind.
-void tst_SingleInstance::segmentOfAKilledCopyDoesNotBlock()
+void tst_SingleInstance::endedCopyDoesNotBlock_data()
 {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// A copy that was killed leaves its lock file behind, but never its lock.
+// Asked to end, it ends as after a normal quit, web engine helpers and all.
+void tst_SingleInstance::endedCopyDoesNotBlock()
+{
+    QFETCH(int, signal);
     m_running.push_back(start());
+    QProcess &first = *m_running.back();
     QTRY_VERIFY_WITH_TIMEOUT(mainWindowOnScreen() != 0, 30000);
-    stop(*m_running.back());
+    QVERIFY(!webEngineHelpers().isEmpty());
+    ::kill(pid_t(first.processId()), signal);
+    QVERIFY(first.waitForFinished(30000));
+    if (signal == SIGTERM) {
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(webEngineHelpers(), QStringList(), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(mainWindowOnScreen(), WId(0), 20000);
-    // The segment is still there (looking by attaching would remove it).
-    QSharedMemory probe(Startup::instanceKey);
-    QVERIFY(!probe.create(1));
-    QCOMPARE(probe.error(), QSharedMemory::AlreadyExists);
 
     m_running.push_back(start());
     QTRY_VERIFY_WITH_TIMEOUT(mainWindowOnScreen() != 0, 30000);
@@ -195,22 +188,40 @@ void tst_SingleInstance::segmentOfAKilledCopyDoesNotBlock()
 }
 
 // A first copy that shows no main window yet (its installer dialog is
-// open, say) still holds the segment; the second start ends at once.
-void tst_SingleInstance::liveSegmentWithoutWindowEndsTheSecondStart()
+// open, say) still holds the guard; the second start ends at once.
+void tst_SingleInstance::heldGuardWithoutWindowEndsTheSecondStart()
 {
-    QSharedMemory held(Startup::instanceKey);
-    QVERIFY(Startup::claimSingleInstance(held));
+    InstanceGuard held;
+    QVERIFY(held.claim());
     const std::unique_ptr<QProcess> second = start();
     QVERIFY(second->waitForFinished(30000));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QCOMPARE(mainWindowOnScreen(), WId(0));
-    QVERIFY(held.isAttached());
+}
+
+// One guard per display of the user; the holder is known by its process id.
+void tst_SingleInstance::guardIsPerSession()
+{
+    InstanceGuard first(QStringLiteral(":7"));
+    QVERIFY(first.claim());
+    InstanceGuard again(QStringLiteral(":7"));
+    QVERIFY(!again.claim());
+    QCOMPARE(again.holderPid(), QCoreApplication::applicationPid());
+    InstanceGuard otherDisplay(QStringLiteral(":8"));
+    QVERIFY(otherDisplay.claim());
+    // The lock lives in the user's own runtime folder, owner-only.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QFileInfo lock(QDir(runtime).filePath(QStringLiteral("paxendo-stowline-_7.lock")));
+    QVERIFY(lock.exists());
+    QCOMPARE(lock.permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
 }
 
 // openbox must run before the application connects to the display.
 int main(int argc, char **argv)
 {
+    // Helpers that outlive a stowline become this process's children.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     WindowManager windowManager;
     if (!windowManager.isReady())
         return 1;

@@ -4,6 +4,7 @@
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/windowmanager.h"
+#include "tests/common/xwindows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,9 +12,6 @@
 #include <QSettings>
 #include <QTest>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <memory>
 
 IsolatedHome home;
@@ -23,67 +21,6 @@ namespace {
 const QByteArray versionPath = "/app/paxendo/nupload/version.json";
 const QByteArray installerPath = "/app/paxendo/nupload/paxendo_sm_setup.exe";
 const QString alertTitle = QStringLiteral("CustomAlertDialog");
-
-xcb_atom_t atomOf(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-xcb_window_t rootOf(xcb_connection_t *connection)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
-
-// The width of a window of the display, 0 when it is gone.
-int widthOf(WId window)
-{
-    if (!window)
-        return 0;
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    xcb_get_geometry_reply_t *reply = xcb_get_geometry_reply(
-        connection, xcb_get_geometry(connection, xcb_drawable_t(window)), nullptr);
-    const int width = reply ? reply->width : 0;
-    std::free(reply);
-    xcb_disconnect(connection);
-    return width;
-}
-
-WId activeWindow()
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection,
-        xcb_get_property(connection, 0, rootOf(connection),
-            atomOf(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
-    WId window = 0;
-    if (reply && xcb_get_property_value_length(reply) == sizeof(xcb_window_t))
-        window = *static_cast<xcb_window_t *>(xcb_get_property_value(reply));
-    std::free(reply);
-    xcb_disconnect(connection);
-    return window;
-}
-
-// Asks the window manager to close a window of another program, as its
-// close button does.
-void closeWindow(WId window)
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window);
-    event.type = atomOf(connection, "_NET_CLOSE_WINDOW");
-    event.data.data32[1] = 2; // from the user
-    xcb_send_event(connection, 0, rootOf(connection),
-        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-        reinterpret_cast<const char *>(&event));
-    xcb_flush(connection);
-    xcb_disconnect(connection);
-}
 
 // The main window and the version check's waiting window carry one title;
 // the waiting window is the small one.
@@ -96,7 +33,7 @@ WId windowTitled(const QString &title)
 
 bool mainWindowShown()
 {
-    return widthOf(windowTitled(mainwindow::windowTitleText)) > smallWindowWidth;
+    return XWindows::width(windowTitled(mainwindow::windowTitleText)) > smallWindowWidth;
 }
 
 } // namespace
@@ -166,7 +103,8 @@ QString tst_StartupWait::closeAlert(QProcess &process)
     if (!QTest::qWaitFor([] { return windowTitled(alertTitle) != 0; }, 30000))
         return QString();
     const WId alert = windowTitled(alertTitle);
-    closeWindow(alert);
+    // _NET_CLOSE_WINDOW from the user (2), as the window's close button does.
+    XWindows::sendToWindowManager(quint32(alert), "_NET_CLOSE_WINDOW", 0, 2);
     if (!QTest::qWaitFor([] { return windowTitled(alertTitle) == 0; }, 10000))
         return QStringLiteral("(the alert did not close)");
     return QString::fromLocal8Bit(process.readAll());
@@ -184,13 +122,13 @@ void tst_StartupWait::silentSiteIsWaitedForTenSecondsAtMost()
     sinceStart.start();
     QProcess *first = start();
 
-    QTRY_VERIFY_WITH_TIMEOUT(widthOf(windowTitled(mainwindow::windowTitleText)) > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::width(windowTitled(mainwindow::windowTitleText)) > 0, 20000);
     const WId waiting = windowTitled(mainwindow::windowTitleText);
-    QVERIFY(widthOf(waiting) <= smallWindowWidth);
+    QVERIFY(XWindows::width(waiting) <= smallWindowWidth);
     QProcess *second = start();
     QVERIFY(second->waitForFinished(30000));
     QCOMPARE(second->exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), waiting, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(XWindows::activeWindow(), quint32(waiting), 10000);
 
     QTRY_VERIFY_WITH_TIMEOUT(mainWindowShown(), 30000);
     const qint64 elapsed = sinceStart.elapsed();
