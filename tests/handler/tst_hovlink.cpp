@@ -69,6 +69,7 @@ private slots:
     void pendingUpdateGetsTheArguments_data();
     void pendingUpdateGetsTheArguments();
     void newerInstallerTakesOverBeforeUpdateAndUrl();
+    void missingUpdaterIsToldAndTheUrlHandled();
     void runsWithoutDisplay_data();
     void runsWithoutDisplay();
     void installerWithoutDisplaySaysSo();
@@ -425,6 +426,35 @@ void tst_Hovlink::newerInstallerTakesOverBeforeUpdateAndUrl()
     QVERIFY2(!outcome.output.contains(QStringLiteral("URL 수신")), qPrintable(outcome.output));
     QVERIFY(site.server().requests("/module/tab8_1.php").isEmpty());
     QCOMPARE(site.server().requests("/app/paxendo/nupload/paxendo_sm_setup.exe.sig").size(), 1);
+}
+
+// No updater beside the copy: hovlink says so, goes on with its version and
+// handles its URL; the stored update number stays.
+void tst_Hovlink::missingUpdaterIsToldAndTheUrlHandled()
+{
+    SiteFixture site;
+    QVERIFY(site.isReady());
+    site.server().answer(
+        "/app/paxendo/nupload/version.json", sitesim::Answer::json(R"({"update_version":"4"})"));
+    m_siteConf = site.confPath();
+    QSettings stored(
+        path(QStringLiteral("config/Paxendo/zezar_ivoduv.conf")), QSettings::IniFormat);
+    stored.setValue(QStringLiteral("update_version"), 3);
+    stored.sync();
+    const QString program = copyOfHovlink(path(QStringLiteral("program")));
+    QVERIFY(!program.isEmpty());
+
+    const Outcome outcome
+        = run({ QStringLiteral("paxendoupload://resume?user=a&userpw=b&item=7") }, program);
+
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.output.contains(QStringLiteral(
+                 "[hovlink] 알림 : 업데이트 프로그램을 시작할 수 없어 지금 버전으로 계속합니다.")),
+        qPrintable(outcome.output));
+    QVERIFY2(outcome.output.contains(QStringLiteral("[resume] user : a , item : 7")),
+        qPrintable(outcome.output));
+    stored.sync();
+    QCOMPARE(stored.value(QStringLiteral("update_version")).toInt(), 3);
 }
 
 namespace {
