@@ -82,6 +82,9 @@ private:
         return m_dataHome + QLatin1String("/applications/paxendoupload.desktop");
     }
     QString mimeAppsPath() const { return path(QStringLiteral("config/mimeapps.list")); }
+    // The site offers update 4 over the installed 3; hovlink runs from a copy
+    // (it looks for the updater beside itself), whose path is returned.
+    QString offerUpdateToACopy(SiteFixture &site);
 
     QTemporaryDir *m_home = nullptr;
     QString m_siteConf;
@@ -361,14 +364,8 @@ void tst_Hovlink::pendingUpdateGetsTheArguments_data()
                QStringLiteral("paxendoupload://resume?note=a \"b\" c\\") };
 }
 
-// hovlink runs from a copy, as it looks for the updater beside itself; the
-// stand-in updater writes its arguments one a line, under another name first.
-void tst_Hovlink::pendingUpdateGetsTheArguments()
+QString tst_Hovlink::offerUpdateToACopy(SiteFixture &site)
 {
-    QFETCH(QStringList, arguments);
-
-    SiteFixture site;
-    QVERIFY(site.isReady());
     site.server().answer(
         "/app/paxendo/nupload/version.json", sitesim::Answer::json(R"({"update_version":"4"})"));
     m_siteConf = site.confPath();
@@ -376,7 +373,17 @@ void tst_Hovlink::pendingUpdateGetsTheArguments()
         path(QStringLiteral("config/Paxendo/zezar_ivoduv.conf")), QSettings::IniFormat);
     stored.setValue(QStringLiteral("update_version"), 3);
     stored.sync();
-    const QString program = copyOfHovlink(path(QStringLiteral("program")));
+    return copyOfHovlink(path(QStringLiteral("program")));
+}
+
+// The stand-in updater writes its arguments one a line, under another name first.
+void tst_Hovlink::pendingUpdateGetsTheArguments()
+{
+    QFETCH(QStringList, arguments);
+
+    SiteFixture site;
+    QVERIFY(site.isReady());
+    const QString program = offerUpdateToACopy(site);
     QVERIFY(!program.isEmpty());
     const QString updater = path(QStringLiteral("program/Updater"));
     QVERIFY(writeFile(
@@ -434,14 +441,7 @@ void tst_Hovlink::missingUpdaterIsToldAndTheUrlHandled()
 {
     SiteFixture site;
     QVERIFY(site.isReady());
-    site.server().answer(
-        "/app/paxendo/nupload/version.json", sitesim::Answer::json(R"({"update_version":"4"})"));
-    m_siteConf = site.confPath();
-    QSettings stored(
-        path(QStringLiteral("config/Paxendo/zezar_ivoduv.conf")), QSettings::IniFormat);
-    stored.setValue(QStringLiteral("update_version"), 3);
-    stored.sync();
-    const QString program = copyOfHovlink(path(QStringLiteral("program")));
+    const QString program = offerUpdateToACopy(site);
     QVERIFY(!program.isEmpty());
 
     const Outcome outcome
@@ -453,7 +453,8 @@ void tst_Hovlink::missingUpdaterIsToldAndTheUrlHandled()
         qPrintable(outcome.output));
     QVERIFY2(outcome.output.contains(QStringLiteral("[resume] user : a , item : 7")),
         qPrintable(outcome.output));
-    stored.sync();
+    const QSettings stored(
+        path(QStringLiteral("config/Paxendo/zezar_ivoduv.conf")), QSettings::IniFormat);
     QCOMPARE(stored.value(QStringLiteral("update_version")).toInt(), 3);
 }
 
