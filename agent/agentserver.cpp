@@ -5,6 +5,7 @@
 #include "agent/uploadscheduler.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
 
@@ -79,7 +80,8 @@ QJsonObject AgentServer::answer(const QJsonObject &command)
         return { { "ok", true }, { "counts", m_scheduler->counts() } };
     if (name == QLatin1String("status")) {
         QJsonObject status { { "ok", true }, { "pid", QCoreApplication::applicationPid() },
-            { "files", m_scheduler->status() } };
+            { "files", m_scheduler->status() },
+            { "notices", QJsonArray::fromStringList(m_scheduler->notices()) } };
         if (m_windowReport)
             status.insert(QStringLiteral("window"), m_windowReport());
         return status;

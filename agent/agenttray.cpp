@@ -50,7 +50,18 @@ AgentTray::AgentTray(UploadScheduler *scheduler, UploadProgressWindow *window, Q
         window->activateWindow();
     });
     connect(scheduler, &UploadScheduler::jobFinished, this, &AgentTray::onJobFinished);
+    connect(scheduler, &UploadScheduler::queueNotice, this, &AgentTray::onQueueNotice);
     m_icon.show();
+    // A queue rebuilt at start was rebuilt before the icon was there.
+    for (const QString &text : scheduler->notices())
+        onQueueNotice(text);
+}
+
+void AgentTray::onQueueNotice(const QString &text)
+{
+    const QString title = QStringLiteral("업로드 큐를 복구했습니다");
+    m_lastMessage = title + QLatin1Char('\n') + text;
+    m_icon.showMessage(title, text, QSystemTrayIcon::Warning);
 }
 
 void AgentTray::onJobFinished(qint64, int done, int failed)
