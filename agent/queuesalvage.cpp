@@ -11,16 +11,21 @@ namespace {
 
     // Probing as far as any id goes: a damaged page may hold any number of rows.
     constexpr int maxProbes = 62;
+    // Damaged stretches stepped over before the rest is given up: every step
+    // costs some hundred look-ups.
+    constexpr int maxSkips = 10000;
 
-    // Whether a look-up of the first row at or after id gets through the
-    // table's pages; the row's id in found (0: no such row).
-    bool readsFrom(QSqlDatabase &db, const QString &table, qint64 id, qint64 &found)
+    // Whether the first row at or after id can be read whole (its id may lie
+    // in a sound page and the rest of it in a damaged one); the row's id in
+    // found (0: no such row).
+    bool readsFrom(
+        QSqlDatabase &db, const QString &table, const QString &columns, qint64 id, qint64 &found)
     {
         QSqlQuery probe(db);
         probe.setForwardOnly(true);
         if (!probe.prepare(QStringLiteral(
-                "SELECT id FROM main.%1 NOT INDEXED WHERE id >= ? ORDER BY id LIMIT 1")
-                               .arg(table)))
+                "SELECT %1 FROM main.%2 NOT INDEXED WHERE id >= ? ORDER BY id LIMIT 1")
+                               .arg(columns, table)))
             return false;
         probe.addBindValue(id);
         if (!probe.exec())
@@ -30,14 +35,15 @@ namespace {
     }
 
     // The first id after `after` from which the table reads again, 0 when none does.
-    qint64 nextReadable(QSqlDatabase &db, const QString &table, qint64 after)
+    qint64 nextReadable(
+        QSqlDatabase &db, const QString &table, const QString &columns, qint64 after)
     {
         qint64 failed = after;
         qint64 reached = 0;
         qint64 found = 0;
         for (int i = 0; i < maxProbes && !reached; ++i) {
             const qint64 start = after + (qint64(1) << i);
-            if (readsFrom(db, table, start, found))
+            if (readsFrom(db, table, columns, start, found))
                 reached = start;
             else
                 failed = start;
@@ -46,7 +52,7 @@ namespace {
         while (reached - failed > 1) {
             const qint64 middle = failed + (reached - failed) / 2;
             qint64 at = 0;
-            if (readsFrom(db, table, middle, at)) {
+            if (readsFrom(db, table, columns, middle, at)) {
                 reached = middle;
                 found = at;
             } else {
@@ -74,7 +80,7 @@ int copyTable(QSqlDatabase &db, const QString &table, const QString &columns, co
         return -1;
     int copied = 0;
     qint64 last = 0;
-    for (;;) {
+    for (int skips = 0; skips <= maxSkips; ++skips) {
         read.addBindValue(last);
         if (read.exec()) {
             while (read.next()) {
@@ -90,11 +96,14 @@ int copyTable(QSqlDatabase &db, const QString &table, const QString &columns, co
         read.finish();
         if (complete)
             return copied;
-        const qint64 next = nextReadable(db, table, last);
+        const qint64 next = nextReadable(db, table, columns, last);
         if (next == 0)
             return copied;
-        last = next - 1;
+        // The row read whole by itself starts the next run; a run that fails
+        // at its first row again goes on after it.
+        last = next - 1 > last ? next - 1 : next;
     }
+    return copied;
 }
 
 } // namespace QueueSalvage

@@ -164,7 +164,10 @@ bool UploadQueue::connectTo(QString &error)
     if (!ready) {
         const QSqlError why = check.lastError().isValid() ? check.lastError() : m_db.lastError();
         noteDamage(why);
-        error = m_path + QStringLiteral(": ") + describe(why);
+        error = m_path + QStringLiteral(": ")
+            + (QFileInfo(m_path).isWritable() ? QString()
+                                               : QStringLiteral("이 파일에 쓸 수 없습니다 - "))
+            + describe(why);
     }
     return ready;
 }

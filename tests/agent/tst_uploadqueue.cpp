@@ -236,6 +236,10 @@ void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead_data()
     QTest::newRow("a page of an index") << QStringLiteral("files_item") << 300 << 300;
     QTest::newRow("a page of the files") << QStringLiteral("files") << 200 << 299;
     QTest::newRow("the whole file") << QString() << 0 << 0;
+    // A killed agent leaves its WAL: the pages in it are sound, and each row
+    // is read whole or stepped over, so rows whose ids are readable but whose
+    // contents are not end the salvage too.
+    QTest::newRow("the whole file beside its WAL") << QStringLiteral("-wal") << 1 << 299;
 }
 
 void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead()
@@ -249,8 +253,17 @@ void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead()
         QString error;
         QVERIFY2(queue.open(path(), error), qPrintable(error));
         fill(queue);
+        // The files as a kill would leave them, WAL and all.
+        for (const QString &suffix : { QString(), QStringLiteral("-wal") })
+            QVERIFY(QFile::copy(path() + suffix, path() + QStringLiteral(".killed") + suffix));
     }
-    if (damaged.isEmpty()) {
+    if (damaged == QLatin1String("-wal")) {
+        for (const QString &suffix : { QString(), QStringLiteral("-wal") }) {
+            QFile::remove(path() + suffix);
+            QVERIFY(QFile::rename(path() + QStringLiteral(".killed") + suffix, path() + suffix));
+        }
+        QVERIFY(overwrite(0, QFileInfo(path()).size()));
+    } else if (damaged.isEmpty()) {
         QVERIFY(overwrite(0, QFileInfo(path()).size()));
     } else {
         const QList<qint64> pages = pagesOf(damaged);
@@ -269,7 +282,8 @@ void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead()
         QVERIFY2(
             kept.size() >= fewest && kept.size() <= most, qPrintable(QString::number(kept.size())));
         // The rows after the damaged page are there too.
-        QCOMPARE(kept.isEmpty() ? 0 : kept.last().id, most ? qint64(300) : qint64(0));
+        if (damaged != QLatin1String("-wal"))
+            QCOMPARE(kept.isEmpty() ? 0 : kept.last().id, most ? qint64(300) : qint64(0));
         QVERIFY(
             queue.addJob(QStringLiteral("u"), QStringLiteral("new"), { QStringLiteral("1") }) > 0);
     }
