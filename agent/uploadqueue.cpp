@@ -166,7 +166,7 @@ bool UploadQueue::connectTo(QString &error)
         noteDamage(why);
         error = m_path + QStringLiteral(": ")
             + (QFileInfo(m_path).isWritable() ? QString()
-                                               : QStringLiteral("이 파일에 쓸 수 없습니다 - "))
+                                              : QStringLiteral("이 파일에 쓸 수 없습니다 - "))
             + describe(why);
     }
     return ready;
