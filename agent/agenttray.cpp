@@ -50,18 +50,14 @@ AgentTray::AgentTray(UploadScheduler *scheduler, UploadProgressWindow *window, Q
         window->activateWindow();
     });
     connect(scheduler, &UploadScheduler::jobFinished, this, &AgentTray::onJobFinished);
-    connect(scheduler, &UploadScheduler::queueNotice, this, &AgentTray::onQueueNotice);
+    const auto queueRebuilt = [this](const QString &text) {
+        announce(QStringLiteral("업로드 큐를 복구했습니다"), text);
+    };
+    connect(scheduler, &UploadScheduler::queueNotice, this, queueRebuilt);
     m_icon.show();
     // A queue rebuilt at start was rebuilt before the icon was there.
     for (const QString &text : scheduler->notices())
-        onQueueNotice(text);
-}
-
-void AgentTray::onQueueNotice(const QString &text)
-{
-    const QString title = QStringLiteral("업로드 큐를 복구했습니다");
-    m_lastMessage = title + QLatin1Char('\n') + text;
-    m_icon.showMessage(title, text, QSystemTrayIcon::Warning);
+        queueRebuilt(text);
 }
 
 void AgentTray::onJobFinished(qint64, int done, int failed)
@@ -73,4 +69,10 @@ void AgentTray::onJobFinished(qint64, int done, int failed)
     m_lastMessage = title + QLatin1Char('\n') + text;
     m_icon.showMessage(
         title, text, failed ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+}
+
+void AgentTray::announce(const QString &title, const QString &text)
+{
+    m_lastMessage = title + QLatin1Char('\n') + text;
+    m_icon.showMessage(title, text, QSystemTrayIcon::Warning);
 }

@@ -51,6 +51,7 @@ UploadScheduler::UploadScheduler(UploadQueue *queue, const Options &options, QOb
     , m_options(options)
 {
     m_options.parallelFiles = std::max(1, m_options.parallelFiles);
+    m_budget.setBytesPerSecond(m_options.bytesPerSecond);
     m_queue->setNoticeHandler([this](const QString &text) {
         m_notices.append(text);
         emit queueNotice(text);
@@ -99,6 +100,18 @@ qint64 UploadScheduler::submit(const QString &user, const QString &key, const QS
 void UploadScheduler::start()
 {
     pump();
+}
+
+void UploadScheduler::stop()
+{
+    m_stopped = true;
+    const QList<qint64> sending = m_active.keys();
+    for (const qint64 id : sending) {
+        drop(id);
+        if (m_offsets.contains(id))
+            m_queue->setOffset(id, m_offsets.value(id));
+        m_queue->setState(id, QueuedFile::Waiting);
+    }
 }
 
 QList<QueuedFile> UploadScheduler::files() const
@@ -161,7 +174,7 @@ void UploadScheduler::setState(qint64 id, QueuedFile::State state, const QString
 
 void UploadScheduler::pump()
 {
-    if (!m_queue->mend())
+    if (m_stopped || !m_queue->mend())
         return;
     if (m_capabilities != Capabilities::Known) {
         learnCapabilities();
@@ -219,12 +232,22 @@ void UploadScheduler::learnCapabilities()
 void UploadScheduler::resolveJob(qint64 job)
 {
     m_resolving.insert(job);
+    if (m_lookups >= maxLookups) {
+        m_lookupTurns.append(job);
+        return;
+    }
+    ++m_lookups;
     const QByteArray body = "key=" + QUrl::toPercentEncoding(m_queue->keyOfJob(job));
     ask("POST",
         SiteConfig::current().url(
             SiteConfig::Host::Web, QStringLiteral("/module/upload_files.php")),
         { { "Content-Type", "application/x-www-form-urlencoded" } }, body, maxLookupAnswer,
-        [this, job](const HttpExchange &exchange) { onResolved(job, exchange); });
+        [this, job](const HttpExchange &exchange) {
+            --m_lookups;
+            if (!m_lookupTurns.isEmpty())
+                resolveJob(m_lookupTurns.takeFirst());
+            onResolved(job, exchange);
+        });
 }
 
 void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
@@ -371,7 +394,7 @@ void UploadScheduler::startFile(const QueuedFile &file)
         { "filesize", QByteArray::number(file.size) },
         { "fingerprint", file.fingerprint.toLatin1() } };
     target.creationWithUpload = m_creationWithUpload;
-    target.bytesPerSecond = m_options.bytesPerSecond / m_options.parallelFiles;
+    target.budget = &m_budget;
 
     auto *upload = new TusUpload(&m_pool, target, this);
     m_active.insert(file.id, upload);
@@ -403,6 +426,32 @@ void UploadScheduler::startFile(const QueuedFile &file)
                       << (file.uploadUrl.isEmpty() ? "(새 업로드)" : "(이어 보내기)");
     setState(id, QueuedFile::Sending);
     upload->start();
+}
+
+void UploadScheduler::setParallelFiles(int count)
+{
+    m_options.parallelFiles = std::max(1, count);
+    sendFewer();
+    pump();
+}
+
+void UploadScheduler::setBandwidthLimit(qint64 bytesPerSecond)
+{
+    m_options.bytesPerSecond = std::max<qint64>(0, bytesPerSecond);
+    m_budget.setBytesPerSecond(m_options.bytesPerSecond);
+}
+
+// The files queued last give way, as they would have waited for the others
+// had the number been lower from the start.
+void UploadScheduler::sendFewer()
+{
+    QList<qint64> active = m_active.keys();
+    std::sort(active.begin(), active.end());
+    while (active.size() > m_options.parallelFiles) {
+        const qint64 id = active.takeLast();
+        drop(id);
+        setState(id, QueuedFile::Waiting);
+    }
 }
 
 void UploadScheduler::drop(qint64 id)

@@ -287,7 +287,7 @@ void tst_AgentQueueFaults::bigJobIsCheckedWhileTheAgentAnswers()
     QVERIFY(m_agent->start());
     QString reason;
     // Held: the checked files wait instead of going out.
-    QVERIFY(AgentClient::request({ { "cmd", "pause" }, { "file", 0 } }, answerTimeoutMs, reason)
+    QVERIFY(AgentClient::request({ { "cmd", "pause" }, { "file", "all" } }, answerTimeoutMs, reason)
                 .value(QLatin1String("ok"))
                 .toBool());
     wwPaxendoControl control;
