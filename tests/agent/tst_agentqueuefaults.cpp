@@ -5,11 +5,11 @@
 #include "tests/agent/agentfixture.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/testfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QProcess>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -17,8 +17,6 @@
 #include <QTest>
 
 #include <algorithm>
-
-#include <unistd.h>
 
 namespace {
 
@@ -79,14 +77,6 @@ bool spool(const AgentJob &job)
         && file.open(QIODevice::WriteOnly)
         && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
         && file.write(json) == json.size();
-}
-
-bool setImmutable(const QString &path, bool on)
-{
-    return ::geteuid() == 0
-        && QProcess::execute(
-               QStringLiteral("chattr"), { on ? QStringLiteral("+i") : QStringLiteral("-i"), path })
-        == 0;
 }
 
 // Overwrites one page of the stopped agent's queue that belongs to name (a
@@ -171,7 +161,7 @@ void tst_AgentQueueFaults::cleanup()
     delete m_agent;
     for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
         if (QFile::exists(queuePath() + suffix))
-            setImmutable(queuePath() + suffix, false);
+            setTestFileImmutable(queuePath() + suffix, false);
     }
     AgentFixture::clearData();
 }
@@ -246,7 +236,7 @@ void tst_AgentQueueFaults::unwritableSharedMemoryFileIsNeverUsed()
         QFile file(shm);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    if (!setImmutable(shm, true))
+    if (!setTestFileImmutable(shm, true))
         QVERIFY(QFile::setPermissions(shm, QFile::ReadOwner));
     QVERIFY(m_agent->start());
     QVERIFY(submit(job(QStringLiteral("key"), 1, 3)));
@@ -261,7 +251,7 @@ void tst_AgentQueueFaults::immutableQueueEndsTheAgentWithItsReason()
     QVERIFY(m_agent->start());
     QVERIFY(submit(job(QStringLiteral("key"), 1, 3)));
     m_agent->kill();
-    if (!setImmutable(queuePath(), true))
+    if (!setTestFileImmutable(queuePath(), true))
         QSKIP("making a file immutable needs root and chattr");
     QVERIFY2(!m_agent->start(), qPrintable(m_agent->output()));
     const QString expected

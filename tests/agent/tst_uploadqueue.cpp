@@ -1,28 +1,13 @@
 #include "agent/uploadqueue.h"
+#include "tests/common/testfile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
-
-#include <unistd.h>
-
-namespace {
-
-// Whether `chattr` can make a file immutable here (root on a file system that has the flag).
-bool setImmutable(const QString &path, bool on)
-{
-    return ::geteuid() == 0
-        && QProcess::execute(
-               QStringLiteral("chattr"), { on ? QStringLiteral("+i") : QStringLiteral("-i"), path })
-        == 0;
-}
-
-} // namespace
 
 // The agent's persisted queue: what survives a restart, what is queued once,
 // and who may read it.
@@ -339,7 +324,7 @@ void tst_UploadQueue::unusableSharedMemoryFileIsNeverTouched()
         QFile file(shm);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    const bool immutable = setImmutable(shm, true);
+    const bool immutable = setTestFileImmutable(shm, true);
     if (!immutable)
         QVERIFY(QFile::setPermissions(shm, QFile::ReadOwner));
     {
@@ -355,7 +340,7 @@ void tst_UploadQueue::unusableSharedMemoryFileIsNeverTouched()
     QCOMPARE(reopened.files().size(), 1);
     QCOMPARE(QFileInfo(shm).size(), qint64(0));
     if (immutable)
-        QVERIFY(setImmutable(shm, false));
+        QVERIFY(setTestFileImmutable(shm, false));
 }
 
 // A queue that may not be written nor moved cannot be rebuilt: the agent is
@@ -369,12 +354,12 @@ void tst_UploadQueue::immutableQueueIsRefusedWithItsReason()
         QVERIFY(
             queue.addJob(QStringLiteral("u"), QStringLiteral("k"), { QStringLiteral("1") }) > 0);
     }
-    if (!setImmutable(path(), true))
+    if (!setTestFileImmutable(path(), true))
         QSKIP("making a file immutable needs root and chattr");
     UploadQueue queue;
     QString error;
     const bool opened = queue.open(path(), error);
-    QVERIFY(setImmutable(path(), false));
+    QVERIFY(setTestFileImmutable(path(), false));
     QVERIFY(!opened);
     QVERIFY2(error.startsWith(path() + QStringLiteral(": ")), qPrintable(error));
     QVERIFY2(error.size() > path().size() + 2, qPrintable(error));
