@@ -1,6 +1,7 @@
 #include "agent/agentclient.h"
 #include "agent/agentjob.h"
 #include "data/contentdata.h"
+#include "site/uploadenginehost.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/agent/agentfixture.h"
 #include "tests/common/isolatedhome.h"
@@ -15,6 +16,7 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -111,9 +113,10 @@ bool damage(const QString &name)
 
 } // namespace
 
-// The agent's queue under the faults of a real disk and a real user: its
-// database deleted, damaged or made unwritable, the agent a real process
-// asked over its socket. No job it has acknowledged is lost, and the user is told.
+// The agent's queue under the faults of a real disk and a real user (its
+// database deleted, damaged or made unwritable) and under a big job, the
+// agent a real process asked over its socket. No job it has acknowledged is
+// lost, the user is told, and the agent and its callers go on answering.
 class tst_AgentQueueFaults : public QObject {
     Q_OBJECT
 
@@ -129,6 +132,7 @@ private slots:
     void unwritableSharedMemoryFileIsNeverUsed();
     void immutableQueueEndsTheAgentWithItsReason();
     void bigJobIsCheckedWhileTheAgentAnswers();
+    void handOverRunsTheCallersEvents();
 
 private:
     SiteFixture *m_site = nullptr;
@@ -316,6 +320,26 @@ void tst_AgentQueueFaults::bigJobIsCheckedWhileTheAgentAnswers()
         return true;
     };
     QTRY_VERIFY_WITH_TIMEOUT(allWaiting(), checkTimeoutMs);
+}
+
+// The engine's hand-over waits for the agent (here: for it to start), and
+// the window of the program that loaded it goes on painting meanwhile: the
+// caller's queued events run before UpLoadEnd returns.
+void tst_AgentQueueFaults::handOverRunsTheCallersEvents()
+{
+    UploadEngineHost host;
+    QVERIFY(host.setControl(paxendoUploadEngineClassId()));
+    host.dynamicCall("UpLoadInit()");
+    host.dynamicCall("UpLoadInfo(const QString&)", { QStringLiteral("50001") });
+    bool returned = false;
+    bool ranWhileWaiting = false;
+    QTimer::singleShot(0, this, [&] { ranWhileWaiting = !returned; });
+    host.dynamicCall("UpLoadEnd(const QString&, const QString&)",
+        { QStringLiteral("demo"), QStringLiteral("hand-over-key") });
+    returned = true;
+    QVERIFY(ranWhileWaiting);
+    // The engine started the agent, which took the job.
+    QCOMPARE(m_agent->files().size(), 1);
 }
 
 QTEST_MAIN(tst_AgentQueueFaults)
