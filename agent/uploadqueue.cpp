@@ -86,6 +86,11 @@ QString describe(const QSqlError &error)
     return why.isEmpty() ? QStringLiteral("SQLite 오류 %1").arg(error.nativeErrorCode()) : why;
 }
 
+QString damagedText()
+{
+    return QStringLiteral("업로드 큐 파일이 손상되어 읽을 수 있는 내용으로 새로 만들었습니다.");
+}
+
 } // namespace
 
 UploadQueue::UploadQueue()
@@ -116,9 +121,8 @@ bool UploadQueue::open(const QString &path, QString &error)
         return true;
     if (!m_damaged)
         return false;
-    const QString why = error;
-    return rebuild(
-        QStringLiteral("업로드 큐를 읽을 수 없어 (%1) 새로 만들었습니다.").arg(why), error);
+    qWarning().noquote() << "[uploadagent] 큐가 손상되었습니다:" << error;
+    return rebuild(damagedText(), error);
 }
 
 bool UploadQueue::connectTo(QString &error)
@@ -183,11 +187,16 @@ bool UploadQueue::mend()
         return true;
     QString error;
     const QString why = m_damaged
-        ? QStringLiteral("업로드 큐가 손상되어 읽을 수 있는 내용으로 새로 만들었습니다.")
+        ? damagedText()
         : QStringLiteral("업로드 큐 파일이 지워져 에이전트가 가진 내용으로 새로 만들었습니다.");
-    if (rebuild(why, error))
+    if (rebuild(why, error)) {
+        m_mendError.clear();
         return true;
-    qWarning().noquote() << "[uploadagent] 큐를 다시 만들지 못했습니다:" << error;
+    }
+    // Tried again at every turn of the queue; said once.
+    if (error != m_mendError)
+        qWarning().noquote() << "[uploadagent] 큐를 다시 만들지 못했습니다:" << error;
+    m_mendError = error;
     return false;
 }
 
@@ -213,7 +222,9 @@ bool UploadQueue::rebuild(const QString &why, QString &error)
 {
     m_statements.clear();
     const QString fresh = m_path + QStringLiteral(".new");
-    QFile::remove(fresh);
+    // A journal left by an earlier try would be played into the new file.
+    for (const QString &suffix : { QString(), QStringLiteral("-journal") })
+        QFile::remove(fresh + suffix);
     int jobs = 0;
     int files = 0;
     if (!createOwnerOnly(fresh, error))
@@ -253,14 +264,13 @@ bool UploadQueue::copyInto(const QString &freshPath, int &jobs, int &files)
     // of it can be read, and the new queue starts empty.
     if (!attach.exec())
         return isDamage(attach.lastError());
-    bool copied = true;
-    for (const char *statement : schema)
-        copied = copied && exec(QString::fromLatin1(statement).arg(QStringLiteral("fresh.")));
     // No transaction: a read that meets a damaged page would end it. The new
     // file is not in use until it is complete, so it needs no journal, and it
     // is forced to disk once, by the last write.
-    copied = copied && exec(QStringLiteral("PRAGMA fresh.journal_mode=OFF"))
+    bool copied = exec(QStringLiteral("PRAGMA fresh.journal_mode=OFF"))
         && exec(QStringLiteral("PRAGMA fresh.synchronous=OFF"));
+    for (const char *statement : schema)
+        copied = copied && exec(QString::fromLatin1(statement).arg(QStringLiteral("fresh.")));
     jobs = copied
         ? QueueSalvage::copyTable(m_db, QStringLiteral("jobs"), jobColumns, QStringLiteral("fresh"))
         : -1;

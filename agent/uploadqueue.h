@@ -92,6 +92,7 @@ private:
     QString m_path;
     QSqlDatabase m_db;
     mutable bool m_damaged = false;
+    QString m_mendError; // the last failure to rebuild, said once
     std::function<void(const QString &)> m_onNotice;
     QStringList m_untold;
     mutable QHash<QString, QSqlQuery> m_statements;
