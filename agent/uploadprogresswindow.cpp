@@ -135,10 +135,11 @@ void UploadProgressWindow::buildTable()
     columns->setSectionResizeMode(UploadFileModel::NameColumn, QHeaderView::Stretch);
     columns->setSectionResizeMode(UploadFileModel::StateColumn, QHeaderView::Stretch);
     // Fixed widths: sizing a column to its contents would measure every row.
-    m_table->setColumnWidth(UploadFileModel::SizeColumn, 100);
-    m_table->setColumnWidth(UploadFileModel::ProgressColumn, 140);
-    m_table->setColumnWidth(UploadFileModel::SpeedColumn, 96);
-    m_table->setColumnWidth(UploadFileModel::RemainingColumn, 84);
+    // Narrow enough that a window in the screen's corner leaves the name room.
+    m_table->setColumnWidth(UploadFileModel::SizeColumn, 96);
+    m_table->setColumnWidth(UploadFileModel::ProgressColumn, 100);
+    m_table->setColumnWidth(UploadFileModel::SpeedColumn, 80);
+    m_table->setColumnWidth(UploadFileModel::RemainingColumn, 72);
     // Room for the two buttons a row shows at most.
     m_table->setColumnWidth(UploadFileModel::ActionColumn, 170);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
