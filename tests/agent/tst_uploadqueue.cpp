@@ -218,13 +218,15 @@ void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead_data()
     QTest::addColumn<QString>("damaged");
     QTest::addColumn<int>("fewest");
     QTest::addColumn<int>("most");
-    QTest::newRow("a page of an index") << QStringLiteral("files_item") << 300 << 300;
-    QTest::newRow("a page of the files") << QStringLiteral("files") << 200 << 299;
-    QTest::newRow("the whole file") << QString() << 0 << 0;
+    QTest::addColumn<int>("keyless"); // files kept whose job (and key) was lost
+    QTest::newRow("a page of an index") << QStringLiteral("files_item") << 300 << 300 << 0;
+    QTest::newRow("a page of the files") << QStringLiteral("files") << 200 << 299 << 0;
+    QTest::newRow("the page of the jobs") << QStringLiteral("jobs") << 300 << 300 << 300;
+    QTest::newRow("the whole file") << QString() << 0 << 0 << 0;
     // A killed agent leaves its WAL: the pages in it are sound, and each row
     // is read whole or stepped over, so rows whose ids are readable but whose
     // contents are not end the salvage too.
-    QTest::newRow("the whole file beside its WAL") << QStringLiteral("-wal") << 1 << 299;
+    QTest::newRow("the whole file beside its WAL") << QStringLiteral("-wal") << 1 << 299 << 0;
 }
 
 void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead()
@@ -232,6 +234,7 @@ void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead()
     QFETCH(QString, damaged);
     QFETCH(int, fewest);
     QFETCH(int, most);
+    QFETCH(int, keyless);
     const int pageSize = 4096;
     {
         UploadQueue queue;
@@ -284,7 +287,14 @@ void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead()
     const QList<QueuedFile> files = reopened.files();
     QVERIFY(!files.isEmpty());
     QCOMPARE(reopened.keyOfJob(files.last().job), QStringLiteral("new"));
-    QCOMPARE(reopened.files(QueuedFile::Resolving).size(), files.size());
+    // A file without its job's key cannot be sent: it fails, saying why.
+    const QList<QueuedFile> failed = reopened.files(QueuedFile::Failed);
+    QCOMPARE(failed.size(), keyless);
+    for (const QueuedFile &file : failed) {
+        QCOMPARE(file.reason, QStringLiteral("큐가 손상되어 이 파일의 작업을 잃었습니다"));
+        QCOMPARE(reopened.keyOfJob(file.job), QString());
+    }
+    QCOMPARE(reopened.files(QueuedFile::Resolving).size(), files.size() - keyless);
 }
 
 // The running agent still holds the deleted database open: what it holds
