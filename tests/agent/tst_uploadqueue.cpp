@@ -27,6 +27,7 @@ private slots:
     void damagedDatabaseIsRebuiltFromWhatCanBeRead_data();
     void damagedDatabaseIsRebuiltFromWhatCanBeRead();
     void databaseDeletedWhileOpenIsWrittenAgain();
+    void pageDamagedWhileOpenIsFoundAndMended();
     void unusableSharedMemoryFileIsNeverTouched();
     void immutableQueueIsRefusedWithItsReason();
 
@@ -323,6 +324,42 @@ void tst_UploadQueue::databaseDeletedWhileOpenIsWrittenAgain()
     QCOMPARE(files.size(), 2);
     QCOMPARE(reopened.keyOfJob(files.at(0).job), QStringLiteral("a"));
     QCOMPARE(reopened.keyOfJob(files.at(1).job), QStringLiteral("b"));
+}
+
+// A page damaged on disk while the queue is open shows once SQLite reads it
+// again (here: a queue larger than its page cache): the listing that met it
+// marks the queue for mending, as a failed statement does, and the mended
+// queue lists and takes jobs again.
+void tst_UploadQueue::pageDamagedWhileOpenIsFoundAndMended()
+{
+    const int count = 40000;
+    QStringList items;
+    for (int i = 0; i < count; ++i)
+        items.append(QStringLiteral("%1").arg(i, 60, 10, QLatin1Char('0')));
+    {
+        UploadQueue queue;
+        QString error;
+        QVERIFY(queue.open(path(), error));
+        QVERIFY(queue.addJob(QStringLiteral("u"), QStringLiteral("k"), items) > 0);
+    }
+    const QList<qint64> pages = pagesOf(QStringLiteral("files"));
+    QVERIFY(pages.size() > 100);
+    UploadQueue queue;
+    QString error;
+    QVERIFY(queue.open(path(), error));
+    QStringList notices;
+    queue.setNoticeHandler([&](const QString &text) { notices.append(text); });
+    QVERIFY(overwrite((pages.first() - 1) * 4096 + 8, 4096 - 8));
+
+    QVERIFY(queue.files().size() < count);
+    QVERIFY(queue.needsMending());
+    QVERIFY(queue.mend());
+    QCOMPARE(notices.size(), 1);
+    const int kept = queue.files().size();
+    QVERIFY2(kept > count - 100 && kept < count, qPrintable(QString::number(kept)));
+    QVERIFY(!queue.needsMending());
+    QVERIFY(queue.addJob(QStringLiteral("u"), QStringLiteral("k2"), { QStringLiteral("1") }) > 0);
+    QCOMPARE(queue.files().size(), kept + 1);
 }
 
 // A "-shm" file that cannot be written (SQLite would map it and take a
