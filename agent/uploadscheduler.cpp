@@ -283,33 +283,36 @@ void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
         indexOfEntry.insert(entry, idx);
     }
     // The job stays "resolving" until its last file is checked.
-    checkFiles(job, m_queue->files(QueuedFile::Resolving, job), entryOfIndex, indexOfEntry);
+    checkFiles(job,
+        QSharedPointer<const QList<QueuedFile>>::create(m_queue->files(QueuedFile::Resolving, job)),
+        0, entryOfIndex, indexOfEntry);
 }
 
 // A few hundred files at a time on a worker thread: reading the files takes
 // long for a big job, and the agent keeps answering its socket meanwhile.
 // Each part's outcome is stored as it comes, so the files are sent early.
-void UploadScheduler::checkFiles(qint64 job, QList<QueuedFile> files,
-    const QHash<QString, QString> &entryOfIndex, const QHash<QString, QString> &indexOfEntry)
+void UploadScheduler::checkFiles(qint64 job, const QSharedPointer<const QList<QueuedFile>> &files,
+    int from, const QHash<QString, QString> &entryOfIndex,
+    const QHash<QString, QString> &indexOfEntry)
 {
-    if (files.isEmpty()) {
+    if (from >= files->size()) {
         m_resolving.remove(job);
         checkJobEnd(job);
         pump();
         return;
     }
-    const QList<QueuedFile> part = files.mid(0, filesCheckedAtOnce);
-    files = files.mid(part.size());
+    const QList<QueuedFile> part = files->mid(from, filesCheckedAtOnce);
+    const int next = from + part.size();
     auto *watcher = new QFutureWatcher<QList<QueuedFile>>(this);
     connect(watcher, &QFutureWatcher<QList<QueuedFile>>::finished, this,
-        [this, watcher, job, files, entryOfIndex, indexOfEntry] {
+        [this, watcher, job, files, next, entryOfIndex, indexOfEntry] {
             watcher->deleteLater();
             m_queue->beginChanges();
             for (const QueuedFile &file : watcher->result())
                 settle(file);
             m_queue->commitChanges();
             pump();
-            checkFiles(job, files, entryOfIndex, indexOfEntry);
+            checkFiles(job, files, next, entryOfIndex, indexOfEntry);
         });
     watcher->setFuture(QtConcurrent::run([part, entryOfIndex, indexOfEntry] {
         QList<QueuedFile> checked;

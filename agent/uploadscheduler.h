@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QSet>
+#include <QSharedPointer>
 #include <QStringList>
 
 #include <functional>
@@ -101,7 +102,8 @@ private:
     void learnCapabilities();
     void resolveJob(qint64 job);
     void onResolved(qint64 job, const HttpExchange &exchange);
-    void checkFiles(qint64 job, QList<QueuedFile> files,
+    // Checks the files of the job from the index from on, a part at a time.
+    void checkFiles(qint64 job, const QSharedPointer<const QList<QueuedFile>> &files, int from,
         const QHash<QString, QString> &entryOfIndex, const QHash<QString, QString> &indexOfEntry);
     static QueuedFile inspect(QueuedFile file, const QHash<QString, QString> &entryOfIndex,
         const QHash<QString, QString> &indexOfEntry);
