@@ -2,14 +2,18 @@
 // @tus/server with @tus/file-store on a loopback port. On completion it checks
 // the stored file against the size and fingerprint of its metadata and appends
 // the result, one JSON object a line, to the events file, together with every
-// request and the bytes read on every connection.
+// request and the bytes read on every connection; a failed check is answered
+// with 422 and its reason, and the upload is dropped.
 //
 //   node server.mjs --store DIR --events FILE [--port N] [--port-file FILE]
-//                   [--refuse-name TEXT]
+//                   [--refuse-name TEXT] [--hold-creations-while FILE]
+//
+// --hold-creations-while keeps each creation waiting while the file exists,
+// so a test can act between a client's request and the answer.
 import { Server } from '@tus/server';
 import { FileStore } from '@tus/file-store';
 import { createHash } from 'node:crypto';
-import { appendFileSync, openSync, readSync, closeSync, fstatSync, writeFileSync, mkdirSync } from 'node:fs';
+import { appendFileSync, existsSync, openSync, readSync, closeSync, fstatSync, writeFileSync, mkdirSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
@@ -25,6 +29,7 @@ if (!store || !events) {
   process.exit(2);
 }
 const refuseName = option('refuse-name', '');
+const holdFile = option('hold-creations-while', '');
 mkdirSync(store, { recursive: true });
 
 function record(event) {
@@ -57,6 +62,7 @@ const tus = new Server({
   path: '/files',
   datastore: new FileStore({ directory: store }),
   async onUploadCreate(req, upload) {
+    while (holdFile && existsSync(holdFile)) await new Promise((resolve) => setTimeout(resolve, 20));
     const name = upload.metadata?.filename ?? '';
     if (refuseName && name.includes(refuseName)) {
       record({ event: 'refused', filename: name, file_idx: upload.metadata?.file_idx ?? '' });
@@ -76,7 +82,11 @@ const tus = new Server({
       event: 'complete', id: upload.id, path: stored, file_idx: meta.file_idx ?? '',
       filename: meta.filename ?? '', size: found.size, ok: reasons.length === 0, reason: reasons.join('; '),
     });
-    return {};
+    if (reasons.length === 0) return {};
+    // The upload is dropped: a client that lost this answer finds nothing
+    // with HEAD and sends the file again, rather than taking it for done.
+    await tus.datastore.remove(upload.id);
+    throw { status_code: 422, body: `completion check failed: ${reasons.join('; ')}\n` };
   },
 });
 
