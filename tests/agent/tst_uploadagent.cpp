@@ -520,7 +520,7 @@ void tst_UploadAgent::linkSwappedInSendsNoOtherBytes_data()
 void tst_UploadAgent::linkSwappedInSendsNoOtherBytes()
 {
     QFETCH(bool, duringCreation);
-    constexpr qint64 size = 300 * 1024;
+    constexpr qint64 size = 2 * block;
     const QString registered = writeFile(QStringLiteral("swap/a.bin"), size);
     const QString secret = writeFile(QStringLiteral("private/key.bin"), size);
     QVERIFY(!registered.isEmpty() && !secret.isEmpty());
