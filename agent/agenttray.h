@@ -18,6 +18,8 @@ public:
     QString toolTip() const { return m_icon.toolTip(); }
     // The last notification, title and text; empty before the first job ends.
     QString lastMessage() const { return m_lastMessage; }
+    // A notification of something the seller must know, as a warning.
+    void announce(const QString &title, const QString &text);
 
 private:
     void onJobFinished(qint64 job, int done, int failed);

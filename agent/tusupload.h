@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 
+class BandwidthBudget;
 class HttpConnectionPool;
 class HttpExchange;
 
@@ -35,7 +36,7 @@ public:
         qint64 size = 0;
         QString fingerprint; // the registered one, checked on the open file
         QList<QPair<QByteArray, QByteArray>> metadata; // sent base64-encoded
-        qint64 bytesPerSecond = 0; // 0: no limit
+        BandwidthBudget *budget = nullptr; // shared with the other files; none: no limit
     };
 
     // The requests go on the pool's kept connections.

@@ -47,6 +47,7 @@ UploadScheduler::UploadScheduler(UploadQueue *queue, const Options &options, QOb
     , m_options(options)
 {
     m_options.parallelFiles = std::max(1, m_options.parallelFiles);
+    m_budget.setBytesPerSecond(m_options.bytesPerSecond);
 }
 
 UploadScheduler::~UploadScheduler()
@@ -91,6 +92,18 @@ qint64 UploadScheduler::submit(const QString &user, const QString &key, const QS
 void UploadScheduler::start()
 {
     pump();
+}
+
+void UploadScheduler::stop()
+{
+    m_stopped = true;
+    const QList<qint64> sending = m_active.keys();
+    for (const qint64 id : sending) {
+        drop(id);
+        if (m_offsets.contains(id))
+            m_queue->setOffset(id, m_offsets.value(id));
+        m_queue->setState(id, QueuedFile::Waiting);
+    }
 }
 
 QList<QueuedFile> UploadScheduler::files() const
@@ -149,6 +162,8 @@ void UploadScheduler::setState(qint64 id, QueuedFile::State state, const QString
 
 void UploadScheduler::pump()
 {
+    if (m_stopped)
+        return;
     if (m_capabilities != Capabilities::Known) {
         learnCapabilities();
         return;
@@ -206,12 +221,22 @@ void UploadScheduler::learnCapabilities()
 void UploadScheduler::resolveJob(qint64 job)
 {
     m_resolving.insert(job);
+    if (m_lookups >= maxLookups) {
+        m_lookupTurns.append(job);
+        return;
+    }
+    ++m_lookups;
     const QByteArray body = "key=" + QUrl::toPercentEncoding(m_queue->keyOfJob(job));
     ask("POST",
         SiteConfig::current().url(
             SiteConfig::Host::Web, QStringLiteral("/module/upload_files.php")),
         { { "Content-Type", "application/x-www-form-urlencoded" } }, body, maxLookupAnswer,
-        [this, job](const HttpExchange &exchange) { onResolved(job, exchange); });
+        [this, job](const HttpExchange &exchange) {
+            --m_lookups;
+            if (!m_lookupTurns.isEmpty())
+                resolveJob(m_lookupTurns.takeFirst());
+            onResolved(job, exchange);
+        });
 }
 
 void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
@@ -319,7 +344,7 @@ void UploadScheduler::startFile(const QueuedFile &file)
         { "upload_key", m_queue->keyOfJob(file.job).toUtf8() }, { "filename", file.name.toUtf8() },
         { "filesize", QByteArray::number(file.size) },
         { "fingerprint", file.fingerprint.toLatin1() } };
-    target.bytesPerSecond = m_options.bytesPerSecond / m_options.parallelFiles;
+    target.budget = &m_budget;
 
     auto *upload = new TusUpload(&m_pool, target, this);
     m_active.insert(file.id, upload);
@@ -370,6 +395,32 @@ void UploadScheduler::keepAddress(qint64 id, const QString &url)
     }
     if (!before.isEmpty() && before != url)
         terminateUpload(before);
+}
+
+void UploadScheduler::setParallelFiles(int count)
+{
+    m_options.parallelFiles = std::max(1, count);
+    sendFewer();
+    pump();
+}
+
+void UploadScheduler::setBandwidthLimit(qint64 bytesPerSecond)
+{
+    m_options.bytesPerSecond = std::max<qint64>(0, bytesPerSecond);
+    m_budget.setBytesPerSecond(m_options.bytesPerSecond);
+}
+
+// The files queued last give way, as they would have waited for the others
+// had the number been lower from the start.
+void UploadScheduler::sendFewer()
+{
+    QList<qint64> active = m_active.keys();
+    std::sort(active.begin(), active.end());
+    while (active.size() > m_options.parallelFiles) {
+        const qint64 id = active.takeLast();
+        drop(id);
+        setState(id, QueuedFile::Waiting);
+    }
 }
 
 void UploadScheduler::drop(qint64 id)

@@ -2,6 +2,7 @@
 
 #include "agent/queuedfile.h"
 #include "agent/retryschedule.h"
+#include "site/bandwidthbudget.h"
 #include "site/httpconnectionpool.h"
 #include "site/httpresponseparser.h"
 
@@ -42,6 +43,21 @@ public:
     qint64 submit(const QString &user, const QString &key, const QStringList &items);
     // Carries on with what the queue holds (after a start).
     void start();
+    // For the end of the program: stops every file being sent, writes down
+    // how far each got and leaves it waiting for the next start; nothing more
+    // is started.
+    void stop();
+
+    // Lookups of the site in flight at once; more jobs wait their turn, so a
+    // flood of jobs shares a few connections instead of opening one each.
+    static constexpr int maxLookups = 2;
+
+    const Options &options() const { return m_options; }
+    // Applies at once: more files start, or the newest of those sent beyond
+    // the number wait again (they go on from the server's offset).
+    void setParallelFiles(int count);
+    // The total of all files (0: no limit), applied to those under way at once.
+    void setBandwidthLimit(qint64 bytesPerSecond);
 
     void pause(qint64 id);
     void resume(qint64 id);
@@ -91,11 +107,14 @@ private:
     void keepAddress(qint64 id, const QString &url);
     void drop(qint64 id);
     void terminateUpload(const QString &url);
+    void sendFewer();
 
     UploadQueue *m_queue;
     Options m_options;
     // Every request of the agent, the files' and the lookups', goes on these.
     HttpConnectionPool m_pool;
+    // Every file's body draws on it: one file alone gets the whole limit.
+    BandwidthBudget m_budget;
     enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
     qint64 m_maxUploadSize = 0; // the server's Tus-Max-Size; 0: not said
     QHash<qint64, TusUpload *> m_active;
@@ -103,6 +122,9 @@ private:
     QHash<qint64, int> m_attempts;
     QHash<qint64, qint64> m_retryAt; // ms since the epoch
     QSet<qint64> m_resolving; // jobs whose lookup is in flight or waits for its retry
+    int m_lookups = 0; // in flight
+    QList<qint64> m_lookupTurns; // jobs waiting for a lookup of their own
+    bool m_stopped = false;
     QHash<qint64, int> m_jobAttempts;
     QSet<qint64> m_endedJobs;
     bool m_held = false;

@@ -15,7 +15,6 @@
 #include <QFontDatabase>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
-#include <QSharedMemory>
 #include <QStandardPaths>
 #include <QTranslator>
 #include <QUrl>
@@ -24,11 +23,7 @@
 
 namespace Startup {
 
-const QString instanceKey = QStringLiteral("paxendo_upload_studio");
-
 namespace {
-
-    constexpr int instanceSegmentSize = 512;
 
     const char *const applicationFonts[] = {
         ":/fonts/fonts/NotoSansCJKkr-Medium-web.ttf",
@@ -110,15 +105,11 @@ void installTranslator(QTranslator &translator)
     QApplication::installTranslator(&translator);
 }
 
-bool claimSingleInstance(QSharedMemory &segment)
+void activateRunningInstance(qint64 holder)
 {
-    releaseStaleSegment(segment);
-    return segment.create(instanceSegmentSize, QSharedMemory::ReadWrite);
-}
-
-void activateRunningInstance()
-{
-    if (const WId window = findTopLevelWindow(mainwindow::windowTitleText))
+    if (holder <= 0)
+        return;
+    if (const WId window = findTopLevelWindow(mainwindow::windowTitleText, holder))
         activateTopLevelWindow(window);
 }
 

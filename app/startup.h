@@ -5,14 +5,10 @@
 
 class IWWControl;
 class QSettings;
-class QSharedMemory;
 class QTranslator;
 
 // Pieces of stowline's start-up that are more than a line of main().
 namespace Startup {
-
-// The name of the shared-memory segment that only one running copy holds.
-extern const QString instanceKey;
 
 // Process-wide settings that must be in place before the application object
 // exists: rendering environment and high-DPI attributes.
@@ -22,14 +18,10 @@ void prepareProcess();
 // directory and installs the translator whether or not it loaded.
 void installTranslator(QTranslator &translator);
 
-// Takes the single-instance segment. A segment left behind by a copy that
-// ended abnormally, with no process attached any more, is cleared first.
-// False when another running copy holds it.
-bool claimSingleInstance(QSharedMemory &segment);
-
-// Brings the main window of the copy already running to the front; nothing
-// happens when it has none yet.
-void activateRunningInstance();
+// Brings the main window of the copy already running, process holder, to
+// the front; nothing happens when it has none yet. Another user's window of
+// the same title on the same display is left alone.
+void activateRunningInstance(qint64 holder);
 
 // The look of every window: compiled-in resources, category database, fonts
 // and the joined style sheet.
@@ -48,10 +40,9 @@ bool ensureUploadEngine(IWWControl &control);
 // The platform layer, defined in startup_unix.cpp and startup_win.cpp.
 // Lets the embedded browser start where its sandbox cannot.
 void prepareWebEngineSandbox();
-// Clears a single-instance segment that no live process is attached to.
-void releaseStaleSegment(QSharedMemory &segment);
-// A top-level window whose title is exactly the text, or 0.
-WId findTopLevelWindow(const QString &title);
+// A top-level window whose title is exactly the text, or 0; with a process
+// id, only a window of that process.
+WId findTopLevelWindow(const QString &title, qint64 pid = 0);
 // Asks the window system to raise, restore and focus the window.
 void activateTopLevelWindow(WId window);
 

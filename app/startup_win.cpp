@@ -1,7 +1,5 @@
 #include "app/startup.h"
 
-#include <QSharedMemory>
-
 #include <windows.h>
 
 namespace Startup {
@@ -9,15 +7,13 @@ namespace Startup {
 // The embedded browser keeps its sandbox on Windows.
 void prepareWebEngineSandbox() { }
 
-// A named section vanishes with the last process that has it open.
-void releaseStaleSegment(QSharedMemory &segment)
+WId findTopLevelWindow(const QString &title, qint64 pid)
 {
-    Q_UNUSED(segment)
-}
-
-WId findTopLevelWindow(const QString &title)
-{
-    return WId(FindWindowW(nullptr, reinterpret_cast<LPCWSTR>(title.utf16())));
+    const HWND window = FindWindowW(nullptr, reinterpret_cast<LPCWSTR>(title.utf16()));
+    DWORD owner = 0;
+    if (window && pid > 0 && (!GetWindowThreadProcessId(window, &owner) || qint64(owner) != pid))
+        return 0;
+    return WId(window);
 }
 
 void activateTopLevelWindow(WId window)
