@@ -617,16 +617,18 @@ void tst_UploadAgent::linkSwappedInSendsNoOtherBytes()
 void tst_UploadAgent::killedAtRandomPointsStoresEachFileOnce()
 {
     constexpr int smallFiles = 200;
-    constexpr int kills = 12;
+    constexpr int kills = 20;
     const quint32 seed = QRandomGenerator::global()->generate();
     qInfo("seed %u", seed);
     QRandomGenerator random(seed);
     QStringList names { QStringLiteral("big.bin") };
-    QVERIFY(!writeFile(QStringLiteral("kills/big.bin"), 100 * block).isEmpty());
+    qint64 total = 100 * block;
+    QVERIFY(!writeFile(QStringLiteral("kills/big.bin"), total).isEmpty());
     for (int i = 0; i < smallFiles; ++i) {
         names.append(QStringLiteral("s%1.bin").arg(i, 3, 10, QLatin1Char('0')));
         const qint64 size = i % 50 == 0 ? 0 : random.bounded(64 * 1024);
         QVERIFY(!writeFile(QStringLiteral("kills/") + names.last(), size).isEmpty());
+        total += size;
     }
     limitBandwidth(16 * 1024);
     QVERIFY(m_agent->start());
@@ -652,9 +654,16 @@ void tst_UploadAgent::killedAtRandomPointsStoresEachFileOnce()
     QTRY_VERIFY_WITH_TIMEOUT(allDone(), 4 * uploadTimeoutMs);
     for (const QString &name : qAsConst(names))
         checkStored(name, m_files.filePath(QStringLiteral("kills/") + name));
-    qInfo("%d files, %d kills, %d creations", int(names.size()), kills, posts());
     // Each kill may cut the answers of the parallel creations in flight.
     QVERIFY2(posts() <= names.size() + 2 * (kills + 1), qPrintable(QString::number(posts())));
+    // Nothing was sent again from its start.
+    m_agent->kill();
+    bool allClosed = false;
+    QTRY_VERIFY_WITH_TIMEOUT(m_tus->bytesRead(allClosed) > 0 && allClosed, uploadTimeoutMs);
+    qInfo("%d files of %lld bytes, %d kills: %d creations, %lld bytes read", int(names.size()),
+        total, kills, posts(), m_tus->bytesRead(allClosed));
+    QVERIFY2(m_tus->bytesRead(allClosed) <= total + (kills + 1) * slack,
+        qPrintable(QStringLiteral("%1 read for %2").arg(m_tus->bytesRead(allClosed)).arg(total)));
 }
 
 // Against a tus server that is strict where @tus/server is lenient: every

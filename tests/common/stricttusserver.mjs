@@ -1,12 +1,14 @@
 // A strict tus 1.0 server for the tests, written from the protocol (core,
-// creation, creation-with-upload, termination) with Node's own modules only.
+// creation, creation-with-upload, termination) with Node's own modules and
+// the completion check of tools/tusserver only.
 // Where a lenient server lets a mistake pass, it refuses: Tus-Resumable on
 // every request but OPTIONS (412), the offset content type on every request
 // that carries bytes (415), the exact offset on PATCH (409), a body that
 // passes the upload's length (400), a PATCH of a complete upload (403). On
-// completion it checks the stored file against the metadata's size and
-// fingerprint and answers a failed check with 422 and its reason, dropping
-// the upload. Events go to the file in the same form as tools/tusserver's.
+// completion it checks the stored file against the metadata's size,
+// fingerprint and upload key, and answers a failed check with 422 and its
+// reason, dropping the upload. Events go to the file in the same form as
+// tools/tusserver's.
 // The uploads are known in memory only: after a restart every earlier
 // address is gone.
 //
@@ -19,11 +21,12 @@
 // answering the first creation of a file of that name, after the upload and
 // any bytes that came with it are stored, as a lost answer does; --hold-creations-while
 // keeps the answers to creations back while the file exists.
-import { createHash, randomBytes } from 'node:crypto';
-import { appendFileSync, closeSync, existsSync, mkdirSync, openSync, readFileSync, readSync, rmSync, writeSync, fstatSync } from 'node:fs';
+import { randomBytes } from 'node:crypto';
+import { appendFileSync, closeSync, existsSync, mkdirSync, openSync, readFileSync, rmSync, writeSync } from 'node:fs';
 import http from 'node:http';
 import https from 'node:https';
 import path from 'node:path';
+import { checkCompleted } from '../../tools/tusserver/fingerprint.mjs';
 
 function option(name, fallback) {
   const at = process.argv.indexOf(`--${name}`);
@@ -45,28 +48,6 @@ const offsetType = 'application/offset+octet-stream';
 
 function record(event) {
   appendFileSync(events, JSON.stringify({ time: new Date().toISOString(), ...event }) + '\n');
-}
-
-// The site's fingerprint: MD5 over the first 103 blocks of 10240 bytes and,
-// for files of 1058817 bytes or more, the last block again.
-function fingerprint(file) {
-  const block = 10240;
-  const head = 103 * block;
-  const fd = openSync(file, 'r');
-  try {
-    const size = fstatSync(fd).size;
-    const md5 = createHash('md5');
-    const buffer = Buffer.alloc(head);
-    const got = readSync(fd, buffer, 0, Math.min(head, size), 0);
-    md5.update(buffer.subarray(0, got));
-    if (got === head && size >= 1058817) {
-      const tail = Buffer.alloc(block);
-      md5.update(tail.subarray(0, readSync(fd, tail, 0, block, size - block)));
-    }
-    return { size, fingerprint: md5.digest('hex') };
-  } finally {
-    closeSync(fd);
-  }
 }
 
 // "key base64,key base64" with keys of printable ASCII without spaces or commas.
@@ -124,13 +105,10 @@ function receive(req, upload, limit, done) {
 // A failed check drops the upload: a later HEAD finds nothing, so a client
 // that lost this answer sends the file again rather than taking it for done.
 function complete(id, upload) {
-  const found = fingerprint(upload.file);
-  const reasons = [];
-  if (String(found.size) !== (upload.metadata.filesize ?? '')) reasons.push(`size ${found.size} != ${upload.metadata.filesize}`);
-  if (found.fingerprint !== (upload.metadata.fingerprint ?? '')) reasons.push(`fingerprint ${found.fingerprint} != ${upload.metadata.fingerprint}`);
+  const { size, reasons } = checkCompleted(upload.file, upload.metadata);
   record({
     event: 'complete', id, path: upload.file, file_idx: upload.metadata.file_idx ?? '',
-    filename: upload.metadata.filename ?? '', size: found.size, ok: reasons.length === 0, reason: reasons.join('; '),
+    filename: upload.metadata.filename ?? '', size, ok: reasons.length === 0, reason: reasons.join('; '),
   });
   if (reasons.length === 0) return '';
   uploads.delete(id);
