@@ -52,6 +52,17 @@ bool isDamage(const QSqlError &error)
 
 const QStringList journalSuffixes { QStringLiteral("-wal"), QStringLiteral("-shm") };
 
+// The states QueuedFile::isFinished() does not count, as numbers for SQL.
+QString unfinishedStates()
+{
+    QStringList unfinished;
+    for (int state = 0; state <= QueuedFile::lastState; ++state) {
+        if (!QueuedFile::isFinished(QueuedFile::State(state)))
+            unfinished.append(QString::number(state));
+    }
+    return unfinished.join(QLatin1Char(','));
+}
+
 // The database and its journal files hold the upload key: owner-only.
 void restrict(const QString &path)
 {
@@ -286,7 +297,8 @@ bool UploadQueue::rebuild(const QString &why, QString &error)
 }
 
 // Copies every row that can be read into the database at freshPath. A file
-// whose job was lost has no upload key any more: it fails, with why.
+// whose job was lost has no upload key any more: it fails, with why, and
+// belongs to no job.
 bool UploadQueue::copyInto(const QString &freshPath, int &jobs, int &files)
 {
     QSqlQuery attach(m_db);
@@ -310,10 +322,16 @@ bool UploadQueue::copyInto(const QString &freshPath, int &jobs, int &files)
                 m_db, QStringLiteral("files"), fileColumns, QStringLiteral("fresh"))
                       : -1;
     copied = files >= 0
-        && exec(QStringLiteral("UPDATE fresh.files SET state = %1, reason = '%2' WHERE job NOT IN"
-                               " (SELECT id FROM fresh.jobs)")
-                    .arg(QueuedFile::Failed)
-                    .arg(QStringLiteral("큐가 손상되어 이 파일의 작업을 잃었습니다")))
+        && exec(
+            QStringLiteral("UPDATE fresh.files SET state = %1, reason = '%2' WHERE state IN (%3)"
+                           " AND job NOT IN (SELECT id FROM fresh.jobs)")
+                .arg(QueuedFile::Failed)
+                .arg(QStringLiteral("큐가 손상되어 이 파일의 작업을 잃었습니다"),
+                    unfinishedStates()))
+        // Job 0 is no job: a new job must not take the lost one's number (and
+        // lend these files its key).
+        && exec(QStringLiteral(
+            "UPDATE fresh.files SET job = 0 WHERE job NOT IN (SELECT id FROM fresh.jobs)"))
         && exec(QStringLiteral("PRAGMA fresh.synchronous=FULL"))
         && exec(QStringLiteral("PRAGMA fresh.user_version=1"));
     exec(QStringLiteral("DETACH DATABASE fresh"));
@@ -321,11 +339,12 @@ bool UploadQueue::copyInto(const QString &freshPath, int &jobs, int &files)
 }
 
 // Moves what is left of the old database out of the way under a dated name.
+// A "-shm" file stays: the queue never opens one, and it may be immutable.
 bool UploadQueue::setAside(QString &asidePath, QString &error)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString aside = m_path + QStringLiteral(".damaged-") + stamp;
-    for (const QString &suffix : QStringList { QString() } + journalSuffixes) {
+    for (const QString &suffix : { QString(), QStringLiteral("-wal") }) {
         if (!QFileInfo::exists(m_path + suffix))
             continue;
         QFile file(m_path + suffix);
@@ -520,16 +539,8 @@ QHash<QueuedFile::State, int> UploadQueue::stateCounts(qint64 job) const
 // One look into the index, where counting would read every file of the job.
 bool UploadQueue::hasUnfinished(qint64 job) const
 {
-    // The states are those QueuedFile::isFinished() does not count, as numbers of our own.
-    static const QString sql = []() -> QString {
-        QStringList unfinished;
-        for (int state = 0; state <= QueuedFile::lastState; ++state) {
-            if (!QueuedFile::isFinished(QueuedFile::State(state)))
-                unfinished.append(QString::number(state));
-        }
-        return QStringLiteral("SELECT 1 FROM files WHERE job = ? AND state IN (")
-            + unfinished.join(QLatin1Char(',')) + QStringLiteral(") LIMIT 1");
-    }();
+    static const QString sql = QStringLiteral("SELECT 1 FROM files WHERE job = ? AND state IN (")
+        + unfinishedStates() + QStringLiteral(") LIMIT 1");
     QSqlQuery &query = statement(sql);
     query.addBindValue(job);
     const bool found = run(query) && query.next();

@@ -1,7 +1,9 @@
 // Times the upload queue accepting one job of 10,000 items into queues that
 // already hold 0, 10,000 and 100,000 finished files, side by side: each round
-// takes a fresh copy of each prepared queue, and the median of the rounds is
-// printed for each history with its ratio to the empty queue.
+// takes a fresh copy of each prepared queue. Printed for each history: the
+// median time, the median of each round's ratio to the empty queue, and the
+// time the queue took to open (its check of every page included); then the
+// median over the rounds of the slowest over the fastest.
 //
 //   queuebench [--items N] [--rounds N]
 
@@ -75,21 +77,31 @@ bool prepare(const QString &path, int finished, int &next)
     return queue.commitChanges();
 }
 
-// Milliseconds the queue at a fresh copy of the template takes to accept the job.
-double timeAccept(const QString &templatePath, const QString &workPath, const QStringList &items)
+struct Round {
+    double openMs = -1; // opening, with the check of every page
+    double acceptMs = -1;
+};
+
+// The queue at a fresh copy of the template opened and taking the job.
+Round timeAccept(const QString &templatePath, const QString &workPath, const QStringList &items)
 {
+    Round round;
     QFile::remove(workPath);
     if (!QFile::copy(templatePath, workPath))
-        return -1;
+        return round;
     UploadQueue queue;
     QString error;
-    if (!queue.open(workPath, error))
-        return -1;
     QElapsedTimer timer;
     timer.start();
+    if (!queue.open(workPath, error))
+        return round;
+    round.openMs = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
     const qint64 job = queue.addJob(QStringLiteral("seller"), QStringLiteral("new-key"), items);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    return job > 0 && queue.files(QueuedFile::Resolving).size() == items.size() ? ms : -1;
+    if (job > 0 && queue.files(QueuedFile::Resolving).size() == items.size())
+        round.acceptMs = ms;
+    return round;
 }
 
 double median(QList<double> values)
@@ -119,9 +131,12 @@ int main(int argc, char *argv[])
     const QString work = folder.filePath(QStringLiteral("work.db"));
 
     QList<double> times[std::size(histories)];
+    QList<double> opens[std::size(histories)];
     for (int round = 0; round < options.rounds; ++round) {
         for (int i = 0; i < templates.size(); ++i) {
-            const double ms = timeAccept(templates.at(i), work, items);
+            const Round timed = timeAccept(templates.at(i), work, items);
+            const double ms = timed.acceptMs;
+            opens[i].append(timed.openMs);
             if (ms < 0) {
                 std::fprintf(stderr, "the job was not accepted whole\n");
                 return 1;
@@ -131,16 +146,25 @@ int main(int argc, char *argv[])
     }
     std::printf(
         "accepting a job of %d items, median of %d rounds\n", options.items, options.rounds);
-    std::printf("%18s %12s %14s\n", "finished files", "ms", "ratio to 0");
-    const double base = median(times[0]);
-    double slowest = 0;
-    double fastest = base;
-    for (int i = 0; i < templates.size(); ++i) {
-        const double ms = median(times[i]);
-        slowest = std::max(slowest, ms);
-        fastest = std::min(fastest, ms);
-        std::printf("%18d %12.1f %14.2f\n", histories[i], ms, ms / base);
+    std::printf("%18s %12s %18s %12s\n", "finished files", "ms", "ratio to 0 (paired)", "open ms");
+    // Each round's own ratios: a load that changes between rounds cancels out.
+    QList<double> spreads;
+    for (int round = 0; round < options.rounds; ++round) {
+        double slowest = 0;
+        double fastest = times[0].at(round);
+        for (const QList<double> &history : times) {
+            slowest = std::max(slowest, history.at(round));
+            fastest = std::min(fastest, history.at(round));
+        }
+        spreads.append(slowest / fastest);
     }
-    std::printf("slowest / fastest: %.2f\n", slowest / fastest);
+    for (int i = 0; i < templates.size(); ++i) {
+        QList<double> ratios;
+        for (int round = 0; round < options.rounds; ++round)
+            ratios.append(times[i].at(round) / times[0].at(round));
+        std::printf("%18d %12.1f %18.2f %12.1f\n", histories[i], median(times[i]), median(ratios),
+            median(opens[i]));
+    }
+    std::printf("slowest / fastest, median of the rounds: %.2f\n", median(spreads));
     return 0;
 }

@@ -213,10 +213,16 @@ void tst_AgentQueueFaults::damagedQueueAtStartIsRebuilt()
     QVERIFY(damage(damaged));
     QVERIFY(spool(job(QStringLiteral("spooled"), 5000, 4)));
 
-    QVERIFY2(m_agent->start(), qPrintable(m_agent->output()));
+    // With its window: the seller is told in a notification too.
+    QVERIFY2(m_agent->start(AgentFixture::Display::Inherited), qPrintable(m_agent->output()));
     QVERIFY2(m_agent->output().contains(QStringLiteral("새로 만들었습니다")),
         qPrintable(m_agent->output()));
     QVERIFY2(notices(*m_agent).size() == 1, qPrintable(m_agent->output()));
+    const QString message
+        = m_agent->status().value(QLatin1String("window")).toObject().value("message").toString();
+    QVERIFY2(message.startsWith(
+                 QStringLiteral("업로드 큐를 복구했습니다\n") + notices(*m_agent).first()),
+        qPrintable(message));
     QCOMPARE(m_agent->files().size(), kept + 4);
     QVERIFY(submit(job(QStringLiteral("after"), 7000, 5)));
     QCOMPARE(QDir(AgentFixture::dataFolder())

@@ -27,6 +27,7 @@ private slots:
     void damagedDatabaseIsRebuiltFromWhatCanBeRead_data();
     void damagedDatabaseIsRebuiltFromWhatCanBeRead();
     void databaseDeletedWhileOpenIsWrittenAgain();
+    void pageDamagedWhileOpenIsFoundAndMended();
     void unusableSharedMemoryFileIsNeverTouched();
     void immutableQueueIsRefusedWithItsReason();
 
@@ -218,13 +219,15 @@ void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead_data()
     QTest::addColumn<QString>("damaged");
     QTest::addColumn<int>("fewest");
     QTest::addColumn<int>("most");
-    QTest::newRow("a page of an index") << QStringLiteral("files_item") << 300 << 300;
-    QTest::newRow("a page of the files") << QStringLiteral("files") << 200 << 299;
-    QTest::newRow("the whole file") << QString() << 0 << 0;
+    QTest::addColumn<int>("keyless"); // files kept whose job (and key) was lost
+    QTest::newRow("a page of an index") << QStringLiteral("files_item") << 300 << 300 << 0;
+    QTest::newRow("a page of the files") << QStringLiteral("files") << 200 << 299 << 0;
+    QTest::newRow("the page of the jobs") << QStringLiteral("jobs") << 300 << 300 << 300;
+    QTest::newRow("the whole file") << QString() << 0 << 0 << 0;
     // A killed agent leaves its WAL: the pages in it are sound, and each row
     // is read whole or stepped over, so rows whose ids are readable but whose
     // contents are not end the salvage too.
-    QTest::newRow("the whole file beside its WAL") << QStringLiteral("-wal") << 1 << 299;
+    QTest::newRow("the whole file beside its WAL") << QStringLiteral("-wal") << 1 << 299 << 0;
 }
 
 void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead()
@@ -232,6 +235,7 @@ void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead()
     QFETCH(QString, damaged);
     QFETCH(int, fewest);
     QFETCH(int, most);
+    QFETCH(int, keyless);
     const int pageSize = 4096;
     {
         UploadQueue queue;
@@ -284,7 +288,14 @@ void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead()
     const QList<QueuedFile> files = reopened.files();
     QVERIFY(!files.isEmpty());
     QCOMPARE(reopened.keyOfJob(files.last().job), QStringLiteral("new"));
-    QCOMPARE(reopened.files(QueuedFile::Resolving).size(), files.size());
+    // A file without its job's key cannot be sent: it fails, saying why.
+    const QList<QueuedFile> failed = reopened.files(QueuedFile::Failed);
+    QCOMPARE(failed.size(), keyless);
+    for (const QueuedFile &file : failed) {
+        QCOMPARE(file.reason, QStringLiteral("큐가 손상되어 이 파일의 작업을 잃었습니다"));
+        QCOMPARE(reopened.keyOfJob(file.job), QString());
+    }
+    QCOMPARE(reopened.files(QueuedFile::Resolving).size(), files.size() - keyless);
 }
 
 // The running agent still holds the deleted database open: what it holds
@@ -313,6 +324,42 @@ void tst_UploadQueue::databaseDeletedWhileOpenIsWrittenAgain()
     QCOMPARE(files.size(), 2);
     QCOMPARE(reopened.keyOfJob(files.at(0).job), QStringLiteral("a"));
     QCOMPARE(reopened.keyOfJob(files.at(1).job), QStringLiteral("b"));
+}
+
+// A page damaged on disk while the queue is open shows once SQLite reads it
+// again (here: a queue larger than its page cache): the listing that met it
+// marks the queue for mending, as a failed statement does, and the mended
+// queue lists and takes jobs again.
+void tst_UploadQueue::pageDamagedWhileOpenIsFoundAndMended()
+{
+    const int count = 40000;
+    QStringList items;
+    for (int i = 0; i < count; ++i)
+        items.append(QStringLiteral("%1").arg(i, 60, 10, QLatin1Char('0')));
+    {
+        UploadQueue queue;
+        QString error;
+        QVERIFY(queue.open(path(), error));
+        QVERIFY(queue.addJob(QStringLiteral("u"), QStringLiteral("k"), items) > 0);
+    }
+    const QList<qint64> pages = pagesOf(QStringLiteral("files"));
+    QVERIFY(pages.size() > 100);
+    UploadQueue queue;
+    QString error;
+    QVERIFY(queue.open(path(), error));
+    QStringList notices;
+    queue.setNoticeHandler([&](const QString &text) { notices.append(text); });
+    QVERIFY(overwrite((pages.first() - 1) * 4096 + 8, 4096 - 8));
+
+    QVERIFY(queue.files().size() < count);
+    QVERIFY(queue.needsMending());
+    QVERIFY(queue.mend());
+    QCOMPARE(notices.size(), 1);
+    const int kept = queue.files().size();
+    QVERIFY2(kept > count - 100 && kept < count, qPrintable(QString::number(kept)));
+    QVERIFY(!queue.needsMending());
+    QVERIFY(queue.addJob(QStringLiteral("u"), QStringLiteral("k2"), { QStringLiteral("1") }) > 0);
+    QCOMPARE(queue.files().size(), kept + 1);
 }
 
 // A "-shm" file that cannot be written (SQLite would map it and take a
