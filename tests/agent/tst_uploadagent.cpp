@@ -668,12 +668,14 @@ void tst_UploadAgent::killedAtRandomPointsStoresEachFileOnce()
 
 // Against a tus server that is strict where @tus/server is lenient: every
 // request carries Tus-Resumable (OPTIONS too), an empty file is done without
-// a PATCH, and the answer to one creation is lost; that file is still stored
-// once, since its creation carried no bytes.
+// a PATCH, a file above the server's largest fails unsent, and the answer to
+// one creation is lost; that file is still stored once, since its creation
+// carried no bytes.
 void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost()
 {
     TusServerFixture strict(TusServerFixture::Kind::Strict,
-        { QStringLiteral("--drop-creation-answer"), QStringLiteral("small.bin") });
+        { QStringLiteral("--drop-creation-answer"), QStringLiteral("small.bin"),
+            QStringLiteral("--max-size"), QString::number(3 * block) });
     QVERIFY(strict.isReady());
     QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
     const QStringList names { QStringLiteral("empty.bin"), QStringLiteral("small.bin"),
@@ -681,10 +683,15 @@ void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost(
     const QList<qint64> sizes { 0, 10 * 1024, 2 * block };
     for (int i = 0; i < names.size(); ++i)
         QVERIFY(!writeFile(QStringLiteral("strict/") + names.at(i), sizes.at(i)).isEmpty());
+    // Above the server's Tus-Max-Size (OPTIONS): refused before any creation.
+    QVERIFY(!writeFile(QStringLiteral("strict/huge.bin"), 3 * block + 1).isEmpty());
     QVERIFY(m_agent->start());
     QVERIFY(registerFolder(QStringLiteral("strict"), QStringLiteral("엄격한 서버")));
     for (const QString &name : names)
         QTRY_COMPARE_WITH_TIMEOUT(m_agent->state(name), QStringLiteral("done"), uploadTimeoutMs);
+    QTRY_COMPARE(m_agent->state(QStringLiteral("huge.bin")), QStringLiteral("failed"));
+    QCOMPARE(m_agent->file(QStringLiteral("huge.bin")).value(QLatin1String("reason")).toString(),
+        QStringLiteral("업로드 서버가 받는 크기(3145728바이트)보다 큰 파일입니다"));
 
     QCOMPARE(strict.events(QStringLiteral("dropped")).size(), 1);
     for (int i = 0; i < names.size(); ++i) {
