@@ -71,6 +71,7 @@ private slots:
     void linkSwappedInSendsNoOtherBytes();
     void killedAtRandomPointsStoresEachFileOnce();
     void strictServerStoresEachFileOnceThoughACreationAnswerIsLost();
+    void uploadGoneAfterServerRestartIsCreatedAgain();
 
 private:
     // A file whose every MiB differs from the others, so bytes sent to the
@@ -715,6 +716,38 @@ void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost(
     QCOMPARE(methods.count(QStringLiteral("POST")), 4);
     // The empty file's creation completed it; only the two others were patched.
     QCOMPARE(methods.count(QStringLiteral("PATCH")), 2);
+}
+
+// The strict server forgets its uploads when it restarts and answers a HEAD
+// of one with 403: the agent creates the upload again, deletes the old
+// address, and the file is stored once, whole.
+void tst_UploadAgent::uploadGoneAfterServerRestartIsCreatedAgain()
+{
+    TusServerFixture strict(
+        TusServerFixture::Kind::Strict, { QStringLiteral("--gone-status"), QStringLiteral("403") });
+    QVERIFY(strict.isReady());
+    QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
+    const QString big = sendingBigFile(QStringLiteral("gone"), 16 * block, 2 * 1024);
+    QVERIFY(!big.isEmpty());
+    const QString first
+        = strict.events(QStringLiteral("created")).first().value(QLatin1String("id")).toString();
+    QVERIFY(strict.restart());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    const QList<QJsonObject> complete = strict.events(QStringLiteral("complete"));
+    QCOMPARE(complete.size(), 1);
+    QVERIFY(complete.first().value(QLatin1String("ok")).toBool());
+    QCOMPARE(sha256Of(complete.first().value(QLatin1String("path")).toString()), sha256Of(big));
+    QStringList calls;
+    for (const QJsonObject &request : strict.events(QStringLiteral("request"))) {
+        const QString url = request.value(QLatin1String("url")).toString();
+        calls.append(request.value(QLatin1String("method")).toString()
+            + (url.endsWith(first) ? QStringLiteral(" old") : QString()));
+    }
+    QVERIFY2(calls.contains(QStringLiteral("HEAD old")), qPrintable(calls.join(QLatin1Char(','))));
+    QVERIFY2(
+        calls.contains(QStringLiteral("DELETE old")), qPrintable(calls.join(QLatin1Char(','))));
+    QCOMPARE(calls.count(QStringLiteral("POST")), 2);
 }
 
 QTEST_MAIN(tst_UploadAgent)
