@@ -4,7 +4,7 @@
 import * as tus from 'tus-js-client';
 import { createReadStream, statSync } from 'node:fs';
 import { basename } from 'node:path';
-import { fingerprint } from './fingerprint.mjs';
+import { fingerprint } from './shared.mjs';
 
 const [endpoint, ...files] = process.argv.slice(2);
 
