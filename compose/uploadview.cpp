@@ -757,18 +757,18 @@ void UploadView::onContentListSelectDelete()
     {
         // The list moves its current row at every removal; the first remaining
         // entry is shown once, afterwards.
+        // Each removal walks every row widget of the list, so the checked rows
+        // go in runs, from the bottom up, not one by one.
         const QSignalBlocker quiet(contentListView->selectionModel());
-        int removed = 0;
-        for (int row = 0; row < contentModel->rowCount();) {
-            ContentTitleView *title = titleViewAt(row);
-            if (!title || !title->isChecked()) {
-                ++row;
-                continue;
-            }
-            if (row + removed == currentRow)
-                clearCurrentEntry();
-            contentModel->removeRow(row);
-            ++removed;
+        const QList<int> rows = checkedRows();
+        if (rows.contains(currentRow))
+            clearCurrentEntry();
+        for (int end = rows.size(); end > 0;) {
+            int start = end - 1;
+            while (start > 0 && rows.at(start - 1) == rows.at(start) - 1)
+                --start;
+            contentModel->removeRows(rows.at(start), end - start);
+            end = start;
         }
     }
     if (contentModel->rowCount() > 0) {
