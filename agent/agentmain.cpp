@@ -1,7 +1,9 @@
 #include "agent/agentmain.h"
 
+#include "agent/agentclient.h"
 #include "agent/agentendpoint.h"
 #include "agent/agentjob.h"
+#include "agent/agentlog.h"
 #include "agent/agentserver.h"
 #include "agent/agentspool.h"
 #include "agent/uploadqueue.h"
@@ -29,18 +31,31 @@ void takeSpool(UploadScheduler &scheduler)
     }
 }
 
+// A second start is how a seller without a tray reaches the window.
+int showRunningAgent(bool autostarted)
+{
+    if (autostarted)
+        return 0;
+    QString reason;
+    const QJsonObject answer
+        = AgentClient::request({ { QStringLiteral("cmd"), QStringLiteral("show") } }, 5000, reason);
+    if (answer.value(QLatin1String("ok")).toBool())
+        qCInfo(lcAgent).noquote() << "[uploadagent] 이미 실행 중인 에이전트의 창을 보였습니다";
+    else
+        qCInfo(lcAgent).noquote() << "[uploadagent] 이미 실행 중입니다:" << reason;
+    return 0;
+}
+
 } // namespace
 
-int runAgent(const WindowFactory &showWindow)
+int runAgent(const WindowFactory &makeWindow, bool autostarted)
 {
     QDir().mkpath(QFileInfo(AgentEndpoint::lockPath()).absolutePath());
     QLockFile lock(AgentEndpoint::lockPath());
     // Only a dead owner makes the lock stale, never its age.
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        qInfo().noquote() << "[uploadagent] 이미 실행 중입니다";
-        return 0;
-    }
+    if (!lock.tryLock(0))
+        return showRunningAgent(autostarted);
     UploadQueue queue;
     QString error;
     if (!queue.open(UploadQueue::defaultPath(), error)) {
@@ -49,13 +64,18 @@ int runAgent(const WindowFactory &showWindow)
     }
     UploadScheduler scheduler(&queue, UploadScheduler::optionsFromSettings());
     takeSpool(scheduler);
+    // No resident process for a user with nothing to send.
+    if (autostarted && !scheduler.hasUnfinished()) {
+        qCInfo(lcAgent).noquote() << "[uploadagent] 로그인 시 시작: 보낼 파일이 없어 끝냅니다";
+        return 0;
+    }
     AgentServer server(&scheduler);
     if (!server.listen(error)) {
         qWarning().noquote() << "[uploadagent] 소켓을 열 수 없습니다:" << error;
         return 1;
     }
-    if (showWindow)
-        server.setWindowReport(showWindow(&scheduler));
+    if (makeWindow)
+        server.setWindow(makeWindow(&scheduler, autostarted));
     qInfo().noquote() << "[uploadagent] 시작: pid" << QCoreApplication::applicationPid();
     scheduler.start();
     return QCoreApplication::exec();

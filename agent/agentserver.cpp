@@ -80,9 +80,15 @@ QJsonObject AgentServer::answer(const QJsonObject &command)
     if (name == QLatin1String("status")) {
         QJsonObject status { { "ok", true }, { "pid", QCoreApplication::applicationPid() },
             { "files", m_scheduler->status() } };
-        if (m_windowReport)
-            status.insert(QStringLiteral("window"), m_windowReport());
+        if (m_window.report)
+            status.insert(QStringLiteral("window"), m_window.report());
         return status;
+    }
+    if (name == QLatin1String("show")) {
+        if (!m_window.show)
+            return { { "ok", false }, { "error", QStringLiteral("창을 보일 화면이 없습니다") } };
+        m_window.show();
+        return { { "ok", true } };
     }
 
     const qint64 file = command.value(QLatin1String("file")).toVariant().toLongLong();

@@ -1,8 +1,10 @@
 #include "agent/agenttray.h"
 
+#include "agent/desktopnotification.h"
 #include "agent/uploadprogresswindow.h"
 #include "agent/uploadscheduler.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -44,13 +46,27 @@ AgentTray::AgentTray(UploadScheduler *scheduler, UploadProgressWindow *window, Q
     };
     showTotal(window->totalText());
     connect(window, &UploadProgressWindow::totalChanged, this, showTotal);
-    connect(&m_icon, &QSystemTrayIcon::activated, window, [window] {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    });
+    connect(&m_icon, &QSystemTrayIcon::activated, window,
+        [window](QSystemTrayIcon::ActivationReason reason) {
+            // The context menu opens by itself.
+            if (reason != QSystemTrayIcon::Context)
+                window->bringToFront();
+        });
     connect(scheduler, &UploadScheduler::jobFinished, this, &AgentTray::onJobFinished);
+    buildMenu(scheduler, window);
     m_icon.show();
+}
+
+void AgentTray::buildMenu(UploadScheduler *scheduler, UploadProgressWindow *window)
+{
+    m_menu.addAction(QStringLiteral("진행 창 열기"), window, &UploadProgressWindow::bringToFront);
+    m_menu.addSeparator();
+    m_menu.addAction(QStringLiteral("모두 일시정지"), scheduler, &UploadScheduler::pauseAll);
+    m_menu.addAction(QStringLiteral("모두 재개"), scheduler, &UploadScheduler::resumeAll);
+    m_menu.addSeparator();
+    // The files under way stop; the next start goes on from the server's offsets.
+    m_menu.addAction(QStringLiteral("종료"), qApp, &QCoreApplication::quit);
+    m_icon.setContextMenu(&m_menu);
 }
 
 void AgentTray::onJobFinished(qint64, int done, int failed)
@@ -60,6 +76,11 @@ void AgentTray::onJobFinished(qint64, int done, int failed)
     const QString text = failed ? QStringLiteral("파일 %1개 완료, %2개 실패").arg(done).arg(failed)
                                 : QStringLiteral("파일 %1개를 모두 보냈습니다").arg(done);
     m_lastMessage = title + QLatin1Char('\n') + text;
-    m_icon.showMessage(
-        title, text, failed ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+    DesktopNotification::send(
+        title, text, failed > 0, this, [this, title, text, failed](bool sent) {
+            m_lastChannel = sent ? QStringLiteral("desktop") : QStringLiteral("tray");
+            if (!sent)
+                m_icon.showMessage(
+                    title, text, failed ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+        });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
 
@@ -7,8 +8,11 @@ class UploadProgressWindow;
 class UploadScheduler;
 
 // The agent's tray icon: its tool tip shows the total of the window, a click
-// shows the window, and the end of a job is announced as a notification.
-// Where no tray exists the window alone remains.
+// shows the window, and its menu shows the window, pauses or resumes all
+// files, or ends the agent. The end of a job is announced through the
+// desktop's notification service, or as the tray's balloon where there is
+// none. Where no tray exists the window is reached by starting the agent
+// again.
 class AgentTray : public QObject {
     Q_OBJECT
 
@@ -18,10 +22,15 @@ public:
     QString toolTip() const { return m_icon.toolTip(); }
     // The last notification, title and text; empty before the first job ends.
     QString lastMessage() const { return m_lastMessage; }
+    // Where it went: "desktop" (the notification service) or "tray"; "" before.
+    QString lastChannel() const { return m_lastChannel; }
 
 private:
+    void buildMenu(UploadScheduler *scheduler, UploadProgressWindow *window);
     void onJobFinished(qint64 job, int done, int failed);
 
     QSystemTrayIcon m_icon;
+    QMenu m_menu;
     QString m_lastMessage;
+    QString m_lastChannel;
 };

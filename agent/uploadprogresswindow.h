@@ -22,6 +22,8 @@ public:
     QString totalText() const;
     // Every row's texts, name first, as shown.
     QStringList rowTexts() const;
+    // Shows the window, raised above the others, restored and focused.
+    void bringToFront();
 
 signals:
     void totalChanged(const QString &text);

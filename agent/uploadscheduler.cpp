@@ -48,6 +48,7 @@ UploadScheduler::UploadScheduler(UploadQueue *queue, const Options &options, QOb
 {
     m_options.parallelFiles = std::max(1, m_options.parallelFiles);
     m_budget.setBytesPerSecond(m_options.bytesPerSecond);
+    connect(&m_probe, &ReachabilityProbe::reachable, this, &UploadScheduler::retryNow);
 }
 
 UploadScheduler::~UploadScheduler()
@@ -97,6 +98,13 @@ void UploadScheduler::start()
 QList<QueuedFile> UploadScheduler::files() const
 {
     return m_queue->files();
+}
+
+bool UploadScheduler::hasUnfinished() const
+{
+    const QList<QueuedFile> all = m_queue->files();
+    return std::any_of(
+        all.cbegin(), all.cend(), [](const QueuedFile &file) { return !file.isFinished(); });
 }
 
 QueuedFile UploadScheduler::file(qint64 id) const
@@ -379,6 +387,19 @@ void UploadScheduler::sendFewer()
     }
 }
 
+// The upload host answers again: the files waiting for their retry go now
+// instead of at the end of their step.
+void UploadScheduler::retryNow()
+{
+    const QList<QueuedFile> waiting = m_queue->files(QueuedFile::Retrying);
+    if (!waiting.isEmpty())
+        qInfo().noquote() << "[uploadagent] 업로드 서버에 다시 연결됩니다:" << waiting.size()
+                          << "개 파일을 바로 다시 보냅니다";
+    for (const QueuedFile &file : waiting)
+        setState(file.id, QueuedFile::Waiting);
+    pump();
+}
+
 void UploadScheduler::drop(qint64 id)
 {
     if (TusUpload *upload = m_active.take(id)) {
@@ -406,6 +427,8 @@ void UploadScheduler::onFailed(qint64 id, const QString &reason, bool retry)
     m_retryAt.insert(id, nowMs() + delay);
     m_queue->setState(id, QueuedFile::Retrying, reason);
     emit fileChanged(id);
+    if (delay > ReachabilityProbe::defaultIntervalMs)
+        m_probe.watch(QUrl(SiteConfig::current().base(SiteConfig::Host::Upload)));
     QTimer::singleShot(delay, this, [this, id] {
         if (m_queue->file(id).state != QueuedFile::Retrying)
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/queuedfile.h"
+#include "agent/reachabilityprobe.h"
 #include "agent/retryschedule.h"
 #include "site/bandwidthbudget.h"
 #include "site/httpconnectionpool.h"
@@ -63,6 +64,8 @@ public:
     void cancelAll();
 
     QList<QueuedFile> files() const;
+    // Whether any file is still to be sent (or being sent).
+    bool hasUnfinished() const;
     QueuedFile file(qint64 id) const;
     // The server's offset as last reported, live while a file is sent.
     qint64 offsetOf(qint64 id) const;
@@ -98,6 +101,7 @@ private:
     void checkJobEnd(qint64 job);
     void drop(qint64 id);
     void sendFewer();
+    void retryNow();
     void terminateStored(const QueuedFile &file);
 
     UploadQueue *m_queue;
@@ -106,6 +110,8 @@ private:
     HttpConnectionPool m_pool;
     // Every file's body draws on it: one file alone gets the whole limit.
     BandwidthBudget m_budget;
+    // Armed while files wait for a retry: they go at once when the network is back.
+    ReachabilityProbe m_probe;
     enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
     bool m_creationWithUpload = false;
     QHash<qint64, TusUpload *> m_active;
