@@ -4,6 +4,7 @@
 #include "agent/agentendpoint.h"
 #include "agent/agentjob.h"
 #include "agent/agentlog.h"
+#include "agent/agentprocess.h"
 #include "agent/agentserver.h"
 #include "agent/agentspool.h"
 #include "agent/uploadqueue.h"
@@ -18,17 +19,30 @@
 
 namespace {
 
-void takeSpool(UploadScheduler &scheduler)
+// Takes every spooled job it can; what it refuses is kept with its reason
+// and returned for the seller.
+QStringList takeSpool(UploadScheduler &scheduler)
 {
+    QStringList refused;
     for (const QString &path : AgentSpool::pending()) {
         AgentJob job;
-        if (!AgentSpool::read(path, job)) {
-            qWarning().noquote() << "[uploadagent] 읽을 수 없는 보관 작업을 건너뜁니다:" << path;
+        QString reason;
+        if (AgentSpool::read(path, job, reason)) {
+            if (scheduler.submit(job.user, job.key, job.items) > 0)
+                QFile::remove(path);
             continue;
         }
-        if (scheduler.submit(job.user, job.key, job.items) > 0)
-            QFile::remove(path);
+        const bool kept = AgentSpool::refuse(path, reason);
+        qWarning().noquote() << "[uploadagent] 보관된 작업을 받지 않았습니다:" << path << "-"
+                             << reason << (kept ? "(refused 폴더에 옮겨 둡니다)" : "");
+        refused.append(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), reason));
     }
+    if (refused.isEmpty())
+        return refused;
+    return { QStringLiteral("보관된 작업 %1개를 받지 못했습니다 (업로드 보관 폴더의 refused 폴더에 "
+                            "이유와 함께 남겨 두었습니다)")
+                 .arg(refused.size()),
+        refused.first() };
 }
 
 // A second start is how a seller without a tray reaches the window.
@@ -63,7 +77,7 @@ int runAgent(const WindowFactory &makeWindow, bool autostarted)
         return 1;
     }
     UploadScheduler scheduler(&queue, UploadScheduler::optionsFromSettings());
-    takeSpool(scheduler);
+    const QStringList notices = takeSpool(scheduler);
     // No resident process for a user with nothing to send.
     if (autostarted && !scheduler.hasUnfinished()) {
         qCInfo(lcAgent).noquote() << "[uploadagent] 로그인 시 시작: 보낼 파일이 없어 끝냅니다";
@@ -75,8 +89,12 @@ int runAgent(const WindowFactory &makeWindow, bool autostarted)
         return 1;
     }
     if (makeWindow)
-        server.setWindow(makeWindow(&scheduler, autostarted));
+        server.setWindow(makeWindow(&scheduler, notices, autostarted));
+    AgentProcess::quitOnTerminate();
     qInfo().noquote() << "[uploadagent] 시작: pid" << QCoreApplication::applicationPid();
     scheduler.start();
-    return QCoreApplication::exec();
+    const int code = QCoreApplication::exec();
+    scheduler.stop();
+    qInfo().noquote() << "[uploadagent] 끝: 보내던 파일은 다음 시작 때 이어서 보냅니다";
+    return code;
 }

@@ -1,15 +1,34 @@
 #include "agent/agentprocess.h"
 
+#include "base/terminationsignals.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace AgentProcess {
 
 void restrictNewFiles()
 {
     ::umask(077);
+}
+
+// The same end as stowline's.
+void quitOnTerminate()
+{
+    quitOnTerminationSignals();
+}
+
+int openFileLimit()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1 << 20;
+    return int(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
 }
 
 bool hasDisplay()

@@ -84,3 +84,9 @@ void AgentTray::onJobFinished(qint64, int done, int failed)
                     title, text, failed ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
         });
 }
+
+void AgentTray::announce(const QString &title, const QString &text)
+{
+    m_lastMessage = title + QLatin1Char('\n') + text;
+    m_icon.showMessage(title, text, QSystemTrayIcon::Warning);
+}

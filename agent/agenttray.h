@@ -24,6 +24,8 @@ public:
     QString lastMessage() const { return m_lastMessage; }
     // Where it went: "desktop" (the notification service) or "tray"; "" before.
     QString lastChannel() const { return m_lastChannel; }
+    // A notification of something the seller must know, as a warning.
+    void announce(const QString &title, const QString &text);
 
 private:
     void buildMenu(UploadScheduler *scheduler, UploadProgressWindow *window);

@@ -20,7 +20,7 @@
 
 namespace {
 
-AgentWindow makeWindow(UploadScheduler *scheduler, bool hidden)
+AgentWindow makeWindow(UploadScheduler *scheduler, const QStringList &notices, bool hidden)
 {
     // Both live until the program ends.
     auto *window = new UploadProgressWindow(scheduler);
@@ -29,6 +29,8 @@ AgentWindow makeWindow(UploadScheduler *scheduler, bool hidden)
     // the session is only starting (the tray icon tells of them then).
     if (!hidden && scheduler->hasUnfinished())
         window->show();
+    if (!notices.isEmpty())
+        tray->announce(notices.first(), notices.mid(1).join(QLatin1Char('\n')));
     const auto report = [window, tray] {
         return QJsonObject { { QStringLiteral("visible"), window->isVisible() },
             { QStringLiteral("total"), window->totalText() },

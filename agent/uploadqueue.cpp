@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -134,6 +135,7 @@ qint64 UploadQueue::addJob(const QString &user, const QString &key, const QStrin
         QStringLiteral("SELECT files.job FROM files JOIN jobs ON jobs.id = files.job"
                        " WHERE jobs.upload_key = ? AND files.item = ? AND files.state <> ?"));
     QStringList fresh;
+    QSet<QString> seen;
     qint64 existing = 0;
     for (const QString &item : items) {
         known.addBindValue(text(key));
@@ -141,8 +143,10 @@ qint64 UploadQueue::addJob(const QString &user, const QString &key, const QStrin
         known.addBindValue(int(QueuedFile::Cancelled));
         if (known.exec() && known.next())
             existing = known.value(0).toLongLong();
-        else if (!fresh.contains(item))
+        else if (!seen.contains(item)) {
+            seen.insert(item);
             fresh.append(item);
+        }
     }
     if (fresh.isEmpty() && existing) {
         m_db.rollback();

@@ -95,6 +95,18 @@ void UploadScheduler::start()
     pump();
 }
 
+void UploadScheduler::stop()
+{
+    m_stopped = true;
+    const QList<qint64> sending = m_active.keys();
+    for (const qint64 id : sending) {
+        drop(id);
+        if (m_offsets.contains(id))
+            m_queue->setOffset(id, m_offsets.value(id));
+        m_queue->setState(id, QueuedFile::Waiting);
+    }
+}
+
 QList<QueuedFile> UploadScheduler::files() const
 {
     return m_queue->files();
@@ -158,6 +170,8 @@ void UploadScheduler::setState(qint64 id, QueuedFile::State state, const QString
 
 void UploadScheduler::pump()
 {
+    if (m_stopped)
+        return;
     if (m_capabilities != Capabilities::Known) {
         learnCapabilities();
         return;
@@ -214,12 +228,22 @@ void UploadScheduler::learnCapabilities()
 void UploadScheduler::resolveJob(qint64 job)
 {
     m_resolving.insert(job);
+    if (m_lookups >= maxLookups) {
+        m_lookupTurns.append(job);
+        return;
+    }
+    ++m_lookups;
     const QByteArray body = "key=" + QUrl::toPercentEncoding(m_queue->keyOfJob(job));
     ask("POST",
         SiteConfig::current().url(
             SiteConfig::Host::Web, QStringLiteral("/module/upload_files.php")),
         { { "Content-Type", "application/x-www-form-urlencoded" } }, body, maxLookupAnswer,
-        [this, job](const HttpExchange &exchange) { onResolved(job, exchange); });
+        [this, job](const HttpExchange &exchange) {
+            --m_lookups;
+            if (!m_lookupTurns.isEmpty())
+                resolveJob(m_lookupTurns.takeFirst());
+            onResolved(job, exchange);
+        });
 }
 
 void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)

@@ -44,6 +44,14 @@ public:
     qint64 submit(const QString &user, const QString &key, const QStringList &items);
     // Carries on with what the queue holds (after a start).
     void start();
+    // For the end of the program: stops every file being sent, writes down
+    // how far each got and leaves it waiting for the next start; nothing more
+    // is started.
+    void stop();
+
+    // Lookups of the site in flight at once; more jobs wait their turn, so a
+    // flood of jobs shares a few connections instead of opening one each.
+    static constexpr int maxLookups = 2;
 
     const Options &options() const { return m_options; }
     // Applies at once: more files start, or the newest of those sent beyond
@@ -119,6 +127,9 @@ private:
     QHash<qint64, int> m_attempts;
     QHash<qint64, qint64> m_retryAt; // ms since the epoch
     QSet<qint64> m_resolving; // jobs whose lookup is in flight or waits for its retry
+    int m_lookups = 0; // in flight
+    QList<qint64> m_lookupTurns; // jobs waiting for a lookup of their own
+    bool m_stopped = false;
     QHash<qint64, int> m_jobAttempts;
     QSet<qint64> m_endedJobs;
     bool m_held = false;

@@ -71,6 +71,16 @@ void AgentFixture::kill()
     output();
 }
 
+int AgentFixture::terminate()
+{
+    if (m_process.state() != QProcess::Running)
+        return -1;
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    const bool ended = m_process.waitForFinished(agentTimeoutMs);
+    output();
+    return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
 QJsonObject AgentFixture::status() const
 {
     QString reason;

@@ -1,4 +1,6 @@
 #include "agent/agentclient.h"
+#include "agent/agentendpoint.h"
+#include "agent/queuedfile.h"
 #include "data/contentdata.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/agent/agentfixture.h"
@@ -12,9 +14,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +63,7 @@ private slots:
     void killedAgentResumesFromTheServersOffset();
     void autostartedAgentWithNothingToSendEnds();
     void networkBackEndsTheRetryWaitAtOnce();
+    void terminatedAgentEndsCleanlyAndResumes();
     void serverRestartMidFileIsRetried();
     void hovlinkResumeEndsAtOnceAndTheAgentFinishes();
     void badFilesFailWithTheirReasonsAndTheRestGoesOn();
@@ -78,6 +84,10 @@ private:
     void checkStored(const QString &name, const QString &source);
     // The command of the user's autostart entry that "--autostart on" wrote.
     QStringList autostartCommand();
+    // Starts the stopped agent again without a bandwidth limit, with the
+    // arguments given: the big file, not complete before, ends stored whole
+    // from its one creation.
+    void finishAfterRestart(const QString &big, const QStringList &arguments = QStringList());
     void checkKeyOnlyInQueue(const QString &key);
     // The creation requests the server received.
     int posts() const;
@@ -217,6 +227,17 @@ void tst_UploadAgent::checkStored(const QString &name, const QString &source)
     QCOMPARE(sha256Of(complete.value(QLatin1String("path")).toString()), sha256Of(source));
 }
 
+void tst_UploadAgent::finishAfterRestart(const QString &big, const QStringList &arguments)
+{
+    QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 0);
+    limitBandwidth(0);
+    QVERIFY(m_agent->start(AgentFixture::Display::None, arguments));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    checkStored(QStringLiteral("big.bin"), big);
+    QCOMPARE(posts(), 1);
+}
+
 int tst_UploadAgent::posts() const
 {
     int posts = 0;
@@ -319,20 +340,12 @@ void tst_UploadAgent::killedAgentResumesFromTheServersOffset()
     const QString big = sendingBigFile(QStringLiteral("big"), bigSize, 64 * 1024);
     QVERIFY(!big.isEmpty());
     m_agent->kill();
-    QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 0);
-
-    limitBandwidth(0);
-    if (atLogin) {
-        const QStringList command = autostartCommand();
+    const QStringList command = atLogin ? autostartCommand() : QStringList();
+    if (atLogin)
         QCOMPARE(command.value(0), QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"));
-        QVERIFY(m_agent->start(AgentFixture::Display::None, command.mid(1)));
-    } else {
-        QVERIFY(m_agent->start());
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(
-        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
-    checkStored(QStringLiteral("big.bin"), big);
-    QCOMPARE(posts(), 1);
+    finishAfterRestart(big, command.mid(1));
+    if (QTest::currentTestFailed())
+        return;
     // The second run went on from the offset the server reported.
     const QList<QJsonObject> requests = m_tus->events(QStringLiteral("request"));
     QStringList methods;
@@ -405,6 +418,37 @@ void tst_UploadAgent::networkBackEndsTheRetryWaitAtOnce()
     QVERIFY(m_agent->output().contains(QStringLiteral("업로드 서버에 다시 연결됩니다")));
 }
 
+// A logout: the agent stops the PATCH under way, writes down how far it got
+// and ends normally, also with a client still connected to its socket.
+void tst_UploadAgent::terminatedAgentEndsCleanlyAndResumes()
+{
+    const QString big = sendingBigFile(QStringLiteral("logout"), bigSize, 64 * 1024);
+    QVERIFY(!big.isEmpty());
+    QString reason;
+    const QString socketPath = AgentEndpoint::socketPath(reason);
+    QLocalSocket client;
+    client.connectToServer(socketPath);
+    QVERIFY(client.waitForConnected(5000));
+    const qint64 sent = qint64(
+        m_agent->file(QStringLiteral("big.bin")).value(QLatin1String("offset")).toDouble());
+    QCOMPARE(m_agent->terminate(), 0);
+    QVERIFY2(m_agent->output().contains(QStringLiteral("[uploadagent] 끝")),
+        qPrintable(m_agent->output()));
+    QVERIFY(!QFileInfo::exists(socketPath));
+    {
+        QSqlDatabase queue = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "terminated");
+        queue.setDatabaseName(QDir(AgentFixture::dataFolder()).filePath("upload-queue.db"));
+        QVERIFY(queue.open());
+        QSqlQuery file(QStringLiteral("SELECT state, offset FROM files"), queue);
+        QVERIFY(file.next());
+        QCOMPARE(file.value(0).toInt(), int(QueuedFile::Waiting));
+        QVERIFY2(file.value(1).toLongLong() >= sent,
+            qPrintable(QStringLiteral("%1 < %2").arg(file.value(1).toLongLong()).arg(sent)));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("terminated"));
+    finishAfterRestart(big);
+}
+
 void tst_UploadAgent::serverRestartMidFileIsRetried()
 {
     const QString big = sendingBigFile(QStringLiteral("restart"), bigSize, 64 * 1024);
@@ -464,7 +508,7 @@ void tst_UploadAgent::badFilesFailWithTheirReasonsAndTheRestGoesOn()
     // Pausing all holds the new job's files after their first check, until
     // the files have changed under them.
     QString reason;
-    QVERIFY(AgentClient::request({ { "cmd", "pause" }, { "file", 0 } }, 5000, reason)
+    QVERIFY(AgentClient::request({ { "cmd", "pause" }, { "file", "all" } }, 5000, reason)
                 .value("ok")
                 .toBool());
     QVERIFY(registerFolder(QStringLiteral("bad"), QStringLiteral("문제 파일")));
@@ -474,7 +518,7 @@ void tst_UploadAgent::badFilesFailWithTheirReasonsAndTheRestGoesOn()
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.write("changed") == 7);
     file.close();
-    QVERIFY(AgentClient::request({ { "cmd", "resume" }, { "file", 0 } }, 5000, reason)
+    QVERIFY(AgentClient::request({ { "cmd", "resume" }, { "file", "all" } }, 5000, reason)
                 .value("ok")
                 .toBool());
 
