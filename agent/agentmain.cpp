@@ -4,11 +4,11 @@
 #include "agent/agentendpoint.h"
 #include "agent/agentjob.h"
 #include "agent/agentlog.h"
-#include "agent/agentprocess.h"
 #include "agent/agentserver.h"
 #include "agent/agentspool.h"
 #include "agent/uploadqueue.h"
 #include "agent/uploadscheduler.h"
+#include "base/terminationsignals.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -90,7 +90,8 @@ int runAgent(const WindowFactory &makeWindow, bool autostarted)
     }
     if (makeWindow)
         server.setWindow(makeWindow(&scheduler, notices, autostarted));
-    AgentProcess::quitOnTerminate();
+    // A logout's SIGTERM: the transfers stop and their offsets are written below.
+    quitOnTerminationSignals();
     qInfo().noquote() << "[uploadagent] 시작: pid" << QCoreApplication::applicationPid();
     scheduler.start();
     const int code = QCoreApplication::exec();

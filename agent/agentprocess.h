@@ -5,11 +5,6 @@ namespace AgentProcess {
 
 // Files the agent creates are owner-only: the queue, its journals, the spool.
 void restrictNewFiles();
-// The end of the session (SIGTERM, SIGHUP, SIGINT; on Windows the console's
-// close and log-off events) ends the event loop, so the agent stops its
-// transfers and writes down how far they got instead of dying mid-write.
-// Called once the application object exists.
-void quitOnTerminate();
 // How many files the process may have open at once.
 int openFileLimit();
 // Whether a display is there to show the progress window on.

@@ -1,26 +1,17 @@
 #include "agent/agentprocess.h"
 
-#include "base/terminationsignals.h"
-
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace AgentProcess {
 
 void restrictNewFiles()
 {
     ::umask(077);
-}
-
-// The same end as stowline's.
-void quitOnTerminate()
-{
-    quitOnTerminationSignals();
 }
 
 int openFileLimit()

@@ -60,8 +60,16 @@ bool refuse(const QString &path, const QString &reason)
     const QFileInfo spooled(path);
     const QString folder = spooled.dir().filePath(QStringLiteral("refused"));
     const QString target = QDir(folder).filePath(spooled.fileName());
-    return makeOwnerOnlyFolder(folder) && QDir().rename(path, target)
-        && writeOwnerOnly(target + QStringLiteral(".reason"), reason.toUtf8() + '\n');
+    if (!makeOwnerOnlyFolder(folder) || !QDir().rename(path, target))
+        return false;
+    // Not synced to the disk like a job: a thousand bad entries must not
+    // take a thousand disk flushes; a crash loses at most the note, the
+    // entry stays aside and the log has the reason too.
+    QFile note(target + QStringLiteral(".reason"));
+    const QByteArray text = reason.toUtf8() + '\n';
+    return note.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && note.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        && note.write(text) == text.size();
 }
 
 } // namespace AgentSpool

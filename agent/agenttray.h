@@ -9,10 +9,10 @@ class UploadScheduler;
 
 // The agent's tray icon: its tool tip shows the total of the window, a click
 // shows the window, and its menu shows the window, pauses or resumes all
-// files, or ends the agent. The end of a job is announced through the
-// desktop's notification service, or as the tray's balloon where there is
-// none. Where no tray exists the window is reached by starting the agent
-// again.
+// files, or ends the agent. The end of a job or a rebuilt queue is announced
+// through the desktop's notification service, or as the tray's balloon
+// where there is none. Where no tray exists the window is reached by
+// starting the agent again.
 class AgentTray : public QObject {
     Q_OBJECT
 

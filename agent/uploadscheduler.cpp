@@ -11,10 +11,12 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -24,6 +26,8 @@ namespace {
 constexpr qint64 maxLookupAnswer = 4 * 1024 * 1024;
 // The queue's record of the offset, written now and then while a file is sent.
 constexpr qint64 offsetRecordStep = 8 * 1024 * 1024;
+// The files of a job checked in one go on a worker thread.
+constexpr int filesCheckedAtOnce = 256;
 
 const char *const stateNames[] = { "resolving", "waiting", "sending", "paused", "retrying", "done",
     "failed", "cancelled", "merged" };
@@ -49,6 +53,10 @@ UploadScheduler::UploadScheduler(UploadQueue *queue, const Options &options, QOb
     m_options.parallelFiles = std::max(1, m_options.parallelFiles);
     m_budget.setBytesPerSecond(m_options.bytesPerSecond);
     connect(&m_probe, &ReachabilityProbe::reachable, this, &UploadScheduler::retryNow);
+    m_queue->setNoticeHandler([this](const QString &text) {
+        m_notices.append(text);
+        emit queueNotice(text);
+    });
 }
 
 UploadScheduler::~UploadScheduler()
@@ -109,7 +117,11 @@ void UploadScheduler::stop()
 
 QList<QueuedFile> UploadScheduler::files() const
 {
-    return m_queue->files();
+    QList<QueuedFile> all = m_queue->files();
+    // Rows a damaged page hid are listed again once the queue is rebuilt.
+    if (m_queue->needsMending() && m_queue->mend())
+        all = m_queue->files();
+    return all;
 }
 
 bool UploadScheduler::hasUnfinished() const
@@ -140,7 +152,7 @@ qint64 UploadScheduler::retryInMs(qint64 id) const
 QJsonArray UploadScheduler::status() const
 {
     QJsonArray all;
-    for (const QueuedFile &file : m_queue->files()) {
+    for (const QueuedFile &file : files()) {
         all.append(QJsonObject { { QStringLiteral("id"), file.id },
             { QStringLiteral("job"), file.job }, { QStringLiteral("file_idx"), file.fileIdx },
             { QStringLiteral("name"), file.name }, { QStringLiteral("size"), file.size },
@@ -170,7 +182,7 @@ void UploadScheduler::setState(qint64 id, QueuedFile::State state, const QString
 
 void UploadScheduler::pump()
 {
-    if (m_stopped)
+    if (m_stopped || !m_queue->mend())
         return;
     if (m_capabilities != Capabilities::Known) {
         learnCapabilities();
@@ -269,7 +281,6 @@ void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
         QTimer::singleShot(delay, this, [this, job] { resolveJob(job); });
         return;
     }
-    m_resolving.remove(job);
     m_jobAttempts.remove(job);
     QHash<QString, QString> entryOfIndex;
     QHash<QString, QString> indexOfEntry;
@@ -279,12 +290,44 @@ void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
         entryOfIndex.insert(idx, entry);
         indexOfEntry.insert(entry, idx);
     }
-    m_queue->beginChanges();
-    for (const QueuedFile &file : m_queue->files(QueuedFile::Resolving, job))
-        resolveFile(file, entryOfIndex, indexOfEntry);
-    m_queue->commitChanges();
-    checkJobEnd(job);
-    pump();
+    // The job stays "resolving" until its last file is checked.
+    checkFiles(job,
+        QSharedPointer<const QList<QueuedFile>>::create(m_queue->files(QueuedFile::Resolving, job)),
+        0, entryOfIndex, indexOfEntry);
+}
+
+// A few hundred files at a time on a worker thread: reading the files takes
+// long for a big job, and the agent keeps answering its socket meanwhile.
+// Each part's outcome is stored as it comes, so the files are sent early.
+void UploadScheduler::checkFiles(qint64 job, const QSharedPointer<const QList<QueuedFile>> &files,
+    int from, const QHash<QString, QString> &entryOfIndex,
+    const QHash<QString, QString> &indexOfEntry)
+{
+    if (from >= files->size()) {
+        m_resolving.remove(job);
+        checkJobEnd(job);
+        pump();
+        return;
+    }
+    const QList<QueuedFile> part = files->mid(from, filesCheckedAtOnce);
+    const int next = from + part.size();
+    auto *watcher = new QFutureWatcher<QList<QueuedFile>>(this);
+    connect(watcher, &QFutureWatcher<QList<QueuedFile>>::finished, this,
+        [this, watcher, job, files, next, entryOfIndex, indexOfEntry] {
+            watcher->deleteLater();
+            m_queue->beginChanges();
+            for (const QueuedFile &file : watcher->result())
+                settle(file);
+            m_queue->commitChanges();
+            pump();
+            checkFiles(job, files, next, entryOfIndex, indexOfEntry);
+        });
+    watcher->setFuture(QtConcurrent::run([part, entryOfIndex, indexOfEntry] {
+        QList<QueuedFile> checked;
+        for (const QueuedFile &file : part)
+            checked.append(inspect(file, entryOfIndex, indexOfEntry));
+        return checked;
+    }));
 }
 
 void UploadScheduler::failResolving(qint64 job, const QString &reason)
@@ -296,7 +339,8 @@ void UploadScheduler::failResolving(qint64 job, const QString &reason)
 
 // Ties the item to the site's entry and the entry to a local file that is
 // still the one registered; anything else fails with its reason, unsent.
-void UploadScheduler::resolveFile(QueuedFile file, const QHash<QString, QString> &entryOfIndex,
+// Touches nothing but the file: it runs on a worker thread.
+QueuedFile UploadScheduler::inspect(QueuedFile file, const QHash<QString, QString> &entryOfIndex,
     const QHash<QString, QString> &indexOfEntry)
 {
     file.fileIdx = isIndex(file.item) ? file.item : indexOfEntry.value(file.item);
@@ -318,10 +362,20 @@ void UploadScheduler::resolveFile(QueuedFile file, const QHash<QString, QString>
             file.state = QueuedFile::Failed;
             file.reason = reason;
         } else {
-            file.state = m_queue->hasTwin(file) ? QueuedFile::Merged : QueuedFile::Waiting;
+            file.state = QueuedFile::Waiting;
             file.reason.clear();
         }
     }
+    return file;
+}
+
+// Stores what inspect found, unless the file was cancelled or paused meanwhile.
+void UploadScheduler::settle(QueuedFile file)
+{
+    if (m_queue->file(file.id).state != QueuedFile::Resolving)
+        return;
+    if (file.state == QueuedFile::Waiting && m_queue->hasTwin(file))
+        file.state = QueuedFile::Merged;
     m_queue->setResolved(file);
     if (file.state == QueuedFile::Failed)
         qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
@@ -540,7 +594,7 @@ void UploadScheduler::retry(qint64 id)
         // The file is checked again against the site's entry before it is sent.
         QueuedFile again = file;
         again.state = QueuedFile::Resolving;
-        resolveFile(again, { { file.fileIdx, file.entry } }, { { file.entry, file.fileIdx } });
+        settle(inspect(again, { { file.fileIdx, file.entry } }, { { file.entry, file.fileIdx } }));
     }
     pump();
 }

@@ -43,10 +43,12 @@ bool AgentFixture::start(Display display, const QStringList &arguments)
     m_process.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"), arguments);
     if (!m_process.waitForStarted(agentTimeoutMs))
         return false;
-    // It answers once its queue is open and its socket listens.
+    // It answers once its queue is open and its socket listens; what an
+    // earlier run wrote does not count.
+    const int from = m_output.size();
     while (m_process.waitForReadyRead(agentTimeoutMs)) {
         m_output += QString::fromUtf8(m_process.readAll());
-        if (m_output.contains(QStringLiteral("[uploadagent] 시작")))
+        if (m_output.indexOf(QStringLiteral("[uploadagent] 시작"), from) >= 0)
             return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "agent/agentclient.h"
 #include "agent/agentendpoint.h"
 #include "agent/agentjob.h"
+#include "agent/uploadscheduler.h"
 #include "site/filefingerprint.h"
 #include "site/paxendosite.h"
 #include "site/uploadengineplugin.h"
@@ -72,6 +73,20 @@ QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// The sockets a process holds open: its listeners, clients and connections.
+int openSockets(qint64 pid)
+{
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    int sockets = 0;
+    for (const QString &name : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray path = QFile::encodeName(descriptors.filePath(name));
+        sockets += ::readlink(path.constData(), target, sizeof target - 1) > 0
+            && QByteArray(target).startsWith("socket:");
+    }
+    return sockets;
 }
 
 int fileCount(const QJsonObject &counts)
@@ -217,12 +232,16 @@ private slots:
     void foreignListenerNeverGetsTheJob();
     void foreignClientIsRefused();
     void badSpoolEntriesDoNotBlockAValidJob();
+    void lookupsShareConnections();
     void bigJobIsQueuedWhole();
 
 private:
     // Starts the agent with at most this many open files (0: as the test has).
-    bool startAgent(int maxOpenFiles = 0);
+    bool startAgent(
+        int maxOpenFiles = 0, AgentFixture::Display display = AgentFixture::Display::None);
     QString writeFile(const QString &name);
+    // From now on the site never answers a lookup: jobs stay as they came.
+    void holdLookups();
 
     QTemporaryDir m_files;
     SiteFixture *m_site = nullptr;
@@ -270,7 +289,7 @@ void tst_AgentSocket::cleanupTestCase()
     delete m_site;
 }
 
-bool tst_AgentSocket::startAgent(int maxOpenFiles)
+bool tst_AgentSocket::startAgent(int maxOpenFiles, AgentFixture::Display display)
 {
     m_agent->kill();
     rlimit own {};
@@ -280,9 +299,16 @@ bool tst_AgentSocket::startAgent(int maxOpenFiles)
         limited.rlim_cur = rlim_t(maxOpenFiles);
     // The child inherits the limit it starts with.
     ::setrlimit(RLIMIT_NOFILE, &limited);
-    const bool started = m_agent->start();
+    const bool started = m_agent->start(display);
     ::setrlimit(RLIMIT_NOFILE, &own);
     return started;
+}
+
+void tst_AgentSocket::holdLookups()
+{
+    sitesim::Answer never;
+    never.never = true;
+    m_site->server().answer(lookupPath, never);
 }
 
 QString tst_AgentSocket::writeFile(const QString &name)
@@ -607,6 +633,7 @@ void tst_AgentSocket::foreignClientIsRefused()
 // and keeps each bad entry aside with its reason.
 void tst_AgentSocket::badSpoolEntriesDoNotBlockAValidJob()
 {
+    holdLookups();
     m_agent->kill();
     AgentFixture::clearData();
     const QDir spool(QDir(AgentFixture::dataFolder()).filePath(QStringLiteral("upload-spool")));
@@ -630,10 +657,9 @@ void tst_AgentSocket::badSpoolEntriesDoNotBlockAValidJob()
     job.write(valid.toJson());
     job.close();
 
-    QVERIFY(startAgent());
-    QTRY_COMPARE(m_agent->files().size(), 1);
-    // Its one file, once the site has said which it is.
-    QTRY_COMPARE(m_agent->files().first().toObject().value("file_idx").toString(), m_items.at(1));
+    // With the test's offscreen display, so the tray can tell the seller.
+    QVERIFY(startAgent(0, AgentFixture::Display::Inherited));
+    QTRY_COMPARE(states(*m_agent), QStringList({ "1 resolving" }));
     QCOMPARE(spool.entryList({ QStringLiteral("*.job") }, QDir::AllEntries | QDir::System),
         QStringList());
     const QDir refused(spool.filePath(QStringLiteral("refused")));
@@ -643,16 +669,48 @@ void tst_AgentSocket::badSpoolEntriesDoNotBlockAValidJob()
         QCOMPARE(contentOf(refused.filePath(name + QStringLiteral(".reason"))),
             QStringLiteral("링크입니다\n").toUtf8());
     QVERIFY(m_agent->output().contains(QStringLiteral("보관된 작업을 받지 않았습니다")));
+    const QString told = m_agent->status().value("window").toObject().value("message").toString();
+    QVERIFY2(
+        told.startsWith(QStringLiteral("보관된 작업 1002개를 받지 못했습니다")), qPrintable(told));
+}
+
+// Many jobs at once whose lookups the site never answers: a few lookups go
+// out and the others wait their turn, instead of a connection for each.
+void tst_AgentSocket::lookupsShareConnections()
+{
+    holdLookups();
+    m_site->server().clearRequests();
+    QVERIFY(startAgent());
+    const int jobs = 50;
+    QByteArray submits;
+    for (int i = 0; i < jobs; ++i)
+        submits += AgentJob { QStringLiteral("demo"), QStringLiteral("key-flood-%1").arg(i),
+            { m_items.first() } }
+                       .toParts()
+                       .first()
+            + '\n';
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    QVERIFY(socket.waitForConnected(timeoutMs));
+    socket.write(submits);
+    int answered = 0;
+    while (answered < jobs && socket.waitForReadyRead(timeoutMs)) {
+        while (socket.canReadLine())
+            answered += socket.readLine().contains(R"("ok":true)");
+    }
+    QCOMPARE(answered, jobs);
+    // Answered after the lookups of every job were started or put in line.
+    QCOMPARE(ask(R"({"cmd":"counts"})").value("ok"), QJsonValue(true));
+    QTRY_COMPARE(m_site->server().requests(lookupPath).size(), int(UploadScheduler::maxLookups));
+    const int sockets = openSockets(m_agent->processId());
+    QVERIFY2(sockets > 0 && sockets < jobs / 2, qPrintable(QString::number(sockets)));
 }
 
 // As many files as the scan allows in one entry, with Korean names: the
 // engine's client hands the job over in parts and the agent commits it whole.
 void tst_AgentSocket::bigJobIsQueuedWhole()
 {
-    // The lookup never answers: the files stay as the job brought them.
-    sitesim::Answer never;
-    never.never = true;
-    m_site->server().answer(lookupPath, never);
+    holdLookups();
     QVERIFY(startAgent());
     const int before = fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject());
     AgentJob big { QStringLiteral("demo"), QStringLiteral("key-big"), {} };
