@@ -33,8 +33,9 @@ QStringList takeSpool(UploadScheduler &scheduler)
             continue;
         }
         const bool kept = AgentSpool::refuse(path, reason);
-        qWarning().noquote() << "[uploadagent] 보관된 작업을 받지 않았습니다:" << path << "-"
-                             << reason << (kept ? "(refused 폴더에 옮겨 둡니다)" : "");
+        qCWarning(lcAgent).noquote()
+            << "[uploadagent] 보관된 작업을 받지 않았습니다:" << path << "-" << reason
+            << (kept ? "(refused 폴더에 옮겨 둡니다)" : "");
         refused.append(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), reason));
     }
     if (refused.isEmpty())
@@ -73,7 +74,7 @@ int runAgent(const WindowFactory &makeWindow, bool autostarted)
     UploadQueue queue;
     QString error;
     if (!queue.open(UploadQueue::defaultPath(), error)) {
-        qWarning().noquote() << "[uploadagent] 큐를 열 수 없습니다:" << error;
+        qCWarning(lcAgent).noquote() << "[uploadagent] 큐를 열 수 없습니다:" << error;
         return 1;
     }
     UploadScheduler scheduler(&queue, UploadScheduler::optionsFromSettings());
@@ -85,17 +86,17 @@ int runAgent(const WindowFactory &makeWindow, bool autostarted)
     }
     AgentServer server(&scheduler);
     if (!server.listen(error)) {
-        qWarning().noquote() << "[uploadagent] 소켓을 열 수 없습니다:" << error;
+        qCWarning(lcAgent).noquote() << "[uploadagent] 소켓을 열 수 없습니다:" << error;
         return 1;
     }
     if (makeWindow)
         server.setWindow(makeWindow(&scheduler, notices, autostarted));
     // A logout's SIGTERM: the transfers stop and their offsets are written below.
     quitOnTerminationSignals();
-    qInfo().noquote() << "[uploadagent] 시작: pid" << QCoreApplication::applicationPid();
+    qCInfo(lcAgent).noquote() << "[uploadagent] 시작: pid" << QCoreApplication::applicationPid();
     scheduler.start();
     const int code = QCoreApplication::exec();
     scheduler.stop();
-    qInfo().noquote() << "[uploadagent] 끝: 보내던 파일은 다음 시작 때 이어서 보냅니다";
+    qCInfo(lcAgent).noquote() << "[uploadagent] 끝: 보내던 파일은 다음 시작 때 이어서 보냅니다";
     return code;
 }

@@ -1,5 +1,6 @@
 #include "agent/uploadscheduler.h"
 
+#include "agent/agentlog.h"
 #include "agent/localfilemap.h"
 #include "agent/tusupload.h"
 #include "agent/uploadentry.h"
@@ -81,11 +82,11 @@ qint64 UploadScheduler::submit(const QString &user, const QString &key, const QS
     m_capabilities = m_active.isEmpty() ? Capabilities::Unknown : m_capabilities;
     const qint64 job = m_queue->addJob(user, key, items);
     if (job == 0) {
-        qWarning().noquote() << "[uploadagent] 작업을 큐에 저장하지 못했습니다";
+        qCWarning(lcAgentUpload).noquote() << "[uploadagent] 작업을 큐에 저장하지 못했습니다";
         return 0;
     }
-    qInfo().noquote() << "[uploadagent] 작업" << job << "접수: 사용자" << user << "항목"
-                      << items.size() << "개";
+    qCInfo(lcAgentUpload).noquote()
+        << "[uploadagent] 작업" << job << "접수: 사용자" << user << "항목" << items.size() << "개";
     m_endedJobs.remove(job);
     // The caller waits for the answer: the window and the sending come after it.
     QMetaObject::invokeMethod(
@@ -270,9 +271,9 @@ void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
     const QJsonObject answer = QJsonDocument::fromJson(exchange.body()).object();
     if (status != 200 || !answer.value(QLatin1String("files")).isArray()) {
         const int delay = m_options.retries.delayMs(m_jobAttempts[job]++);
-        qWarning().noquote() << "[uploadagent] 작업" << job << "파일 목록 조회 실패"
-                             << (answered ? QStringLiteral("(HTTP %1)").arg(status)
-                                          : exchange.errorString());
+        qCWarning(lcAgentUpload).noquote()
+            << "[uploadagent] 작업" << job << "파일 목록 조회 실패"
+            << (answered ? QStringLiteral("(HTTP %1)").arg(status) : exchange.errorString());
         if (delay < 0) {
             m_resolving.remove(job);
             failResolving(job, QStringLiteral("사이트에서 파일 목록을 받지 못했습니다"));
@@ -378,8 +379,8 @@ void UploadScheduler::settle(QueuedFile file)
         file.state = QueuedFile::Merged;
     m_queue->setResolved(file);
     if (file.state == QueuedFile::Failed)
-        qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
-                             << "보내지 않음:" << file.reason;
+        qCWarning(lcAgentUpload).noquote()
+            << "[uploadagent] 파일" << file.fileIdx << file.name << "보내지 않음:" << file.reason;
     emit fileChanged(file.id);
 }
 
@@ -389,8 +390,8 @@ void UploadScheduler::startFile(const QueuedFile &file)
     QString reason;
     if (!UploadEntry::parse(file.entry, entry)
         || LocalFileMap::check(entry, file.path, reason) != LocalFileMap::Outcome::Found) {
-        qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
-                             << "보내지 않음:" << reason;
+        qCWarning(lcAgentUpload).noquote()
+            << "[uploadagent] 파일" << file.fileIdx << file.name << "보내지 않음:" << reason;
         setState(file.id, QueuedFile::Failed, reason);
         checkJobEnd(file.job);
         return;
@@ -427,14 +428,16 @@ void UploadScheduler::startFile(const QueuedFile &file)
         pump();
         m_queue->setOffset(id, m_offsets.value(id));
         const QueuedFile done = m_queue->file(id);
-        qInfo().noquote() << "[uploadagent] 파일" << done.fileIdx << done.name << "전송 완료";
+        qCInfo(lcAgentUpload).noquote()
+            << "[uploadagent] 파일" << done.fileIdx << done.name << "전송 완료";
         setState(id, QueuedFile::Done);
         checkJobEnd(job);
     });
     connect(upload, &TusUpload::failed, this,
         [this, id](const QString &why, bool again) { onFailed(id, why, again); });
-    qInfo().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name << "전송 시작"
-                      << (file.uploadUrl.isEmpty() ? "(새 업로드)" : "(이어 보내기)");
+    qCInfo(lcAgentUpload).noquote()
+        << "[uploadagent] 파일" << file.fileIdx << file.name << "전송 시작"
+        << (file.uploadUrl.isEmpty() ? "(새 업로드)" : "(이어 보내기)");
     setState(id, QueuedFile::Sending);
     upload->start();
 }
@@ -471,8 +474,9 @@ void UploadScheduler::retryNow()
 {
     const QList<QueuedFile> waiting = m_queue->files(QueuedFile::Retrying);
     if (!waiting.isEmpty())
-        qInfo().noquote() << "[uploadagent] 업로드 서버에 다시 연결됩니다:" << waiting.size()
-                          << "개 파일을 바로 다시 보냅니다";
+        qCInfo(lcAgentUpload).noquote()
+            << "[uploadagent] 업로드 서버에 다시 연결됩니다:" << waiting.size()
+            << "개 파일을 바로 다시 보냅니다";
     for (const QueuedFile &file : waiting)
         setState(file.id, QueuedFile::Waiting);
     pump();
@@ -492,16 +496,16 @@ void UploadScheduler::onFailed(qint64 id, const QString &reason, bool retry)
     const QueuedFile file = m_queue->file(id);
     const int delay = retry ? m_options.retries.delayMs(m_attempts[id]++) : -1;
     if (delay < 0) {
-        qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
-                             << "실패:" << reason;
+        qCWarning(lcAgentUpload).noquote()
+            << "[uploadagent] 파일" << file.fileIdx << file.name << "실패:" << reason;
         m_attempts.remove(id);
         setState(id, QueuedFile::Failed, reason);
         checkJobEnd(file.job);
         pump();
         return;
     }
-    qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name << reason << "-"
-                         << delay << "ms 뒤 다시 시도";
+    qCWarning(lcAgentUpload).noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
+                                       << reason << "-" << delay << "ms 뒤 다시 시도";
     m_retryAt.insert(id, nowMs() + delay);
     m_queue->setState(id, QueuedFile::Retrying, reason);
     emit fileChanged(id);
@@ -529,7 +533,8 @@ void UploadScheduler::checkJobEnd(qint64 job)
     if (counts.isEmpty() || m_endedJobs.contains(job))
         return;
     m_endedJobs.insert(job);
-    qInfo().noquote() << "[uploadagent] 작업" << job << "끝: 완료" << done << "실패" << failed;
+    qCInfo(lcAgentUpload).noquote()
+        << "[uploadagent] 작업" << job << "끝: 완료" << done << "실패" << failed;
     emit jobFinished(job, done, failed);
 }
 
@@ -562,7 +567,7 @@ void UploadScheduler::cancel(qint64 id)
         return;
     drop(id);
     terminateStored(file);
-    qInfo().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name << "취소";
+    qCInfo(lcAgentUpload).noquote() << "[uploadagent] 파일" << file.fileIdx << file.name << "취소";
     m_queue->setUploadUrl(id, QString());
     m_offsets.remove(id);
     setState(id, QueuedFile::Cancelled, QStringLiteral("취소했습니다"));
