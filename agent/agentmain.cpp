@@ -11,6 +11,7 @@
 #include "base/terminationsignals.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,9 @@ QStringList takeSpool(UploadScheduler &scheduler)
         refused.first() };
 }
 
+// Finished files of jobs older than this leave the list at start.
+constexpr int keptFinishedDays = 7;
+
 // A second start is how a seller without a tray reaches the window.
 int showRunningAgent(bool autostarted)
 {
@@ -79,6 +83,9 @@ int runAgent(const WindowFactory &makeWindow, bool autostarted)
     }
     UploadScheduler scheduler(&queue, UploadScheduler::optionsFromSettings());
     const QStringList notices = takeSpool(scheduler);
+    scheduler.removeFinished(
+        { QueuedFile::Done, QueuedFile::Failed, QueuedFile::Cancelled, QueuedFile::Merged },
+        QDateTime::currentDateTimeUtc().addDays(-keptFinishedDays));
     // No resident process for a user with nothing to send.
     if (autostarted && !scheduler.hasUnfinished()) {
         qCInfo(lcAgent).noquote() << "[uploadagent] 로그인 시 시작: 보낼 파일이 없어 끝냅니다";
