@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include <QObject>
+#include <QStringList>
 #include <QSystemTrayIcon>
 
 class UploadProgressWindow;
@@ -20,9 +21,12 @@ public:
     AgentTray(UploadScheduler *scheduler, UploadProgressWindow *window, QObject *parent = nullptr);
 
     QString toolTip() const { return m_icon.toolTip(); }
-    // The last notification, title and text; empty before the first job ends.
-    QString lastMessage() const { return m_lastMessage; }
-    // Where it went: "desktop" (the notification service) or "tray"; "" before.
+    // The last notification, title and text; empty before the first one.
+    QString lastMessage() const { return m_messages.isEmpty() ? QString() : m_messages.last(); }
+    // The recent notifications, oldest first (a few, not all of a long run).
+    QStringList messages() const { return m_messages; }
+    // Where the last one went: "desktop" (the notification service) or
+    // "tray"; "" before the first.
     QString lastChannel() const { return m_lastChannel; }
     // A notification of something the seller must know, as a warning.
     void announce(const QString &title, const QString &text);
@@ -30,9 +34,11 @@ public:
 private:
     void buildMenu(UploadScheduler *scheduler, UploadProgressWindow *window);
     void onJobFinished(qint64 job, int done, int failed);
+    void notify(const QString &title, const QString &text, bool urgent);
+    void remember(const QString &title, const QString &text);
 
     QSystemTrayIcon m_icon;
     QMenu m_menu;
-    QString m_lastMessage;
+    QStringList m_messages;
     QString m_lastChannel;
 };

@@ -41,6 +41,7 @@ AgentWindow makeWindow(UploadScheduler *scheduler, const QStringList &notices, b
                     window->frameGeometry().width(), window->frameGeometry().height() } },
             { QStringLiteral("toolTip"), tray->toolTip() },
             { QStringLiteral("message"), tray->lastMessage() },
+            { QStringLiteral("messages"), QJsonArray::fromStringList(tray->messages()) },
             { QStringLiteral("notifiedBy"), tray->lastChannel() } };
     };
     return { report, [window] { window->bringToFront(); } };
