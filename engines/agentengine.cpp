@@ -20,6 +20,12 @@ void AgentEngine::UpLoadEnd(const QString &userId, const QString &key)
 {
     const AgentJob job { userId, key, m_items };
     m_items.clear();
+    // The agent takes no empty job; there is nothing to keep for it either.
+    if (job.items.isEmpty()) {
+        qWarning().noquote()
+            << "[upload engine] 보낼 항목이 없어 업로드 에이전트에 넘기지 않습니다";
+        return;
+    }
     QString reason;
     if (AgentClient::submit(job, handOverTimeoutMs, reason)) {
         qInfo().noquote() << "[upload engine] 업로드 에이전트가 작업을 받았습니다:"
