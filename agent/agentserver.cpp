@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
 
@@ -182,7 +183,8 @@ QJsonObject AgentServer::answer(Client &client, const QByteArray &request)
         return { { "ok", true }, { "counts", m_scheduler->counts() } };
     case AgentCommand::Name::Status: {
         QJsonObject status { { "ok", true }, { "pid", QCoreApplication::applicationPid() },
-            { "files", m_scheduler->status() } };
+            { "files", m_scheduler->status() },
+            { "notices", QJsonArray::fromStringList(m_scheduler->notices()) } };
         if (m_windowReport)
             status.insert(QStringLiteral("window"), m_windowReport());
         return status;

@@ -7,7 +7,8 @@ class UploadProgressWindow;
 class UploadScheduler;
 
 // The agent's tray icon: its tool tip shows the total of the window, a click
-// shows the window, and the end of a job is announced as a notification.
+// shows the window, and the end of a job or a rebuilt queue is announced as
+// a notification.
 // Where no tray exists the window alone remains.
 class AgentTray : public QObject {
     Q_OBJECT

@@ -11,10 +11,12 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -24,6 +26,8 @@ namespace {
 constexpr qint64 maxLookupAnswer = 4 * 1024 * 1024;
 // The queue's record of the offset, written now and then while a file is sent.
 constexpr qint64 offsetRecordStep = 8 * 1024 * 1024;
+// The files of a job checked in one go on a worker thread.
+constexpr int filesCheckedAtOnce = 256;
 
 const char *const stateNames[] = { "resolving", "waiting", "sending", "paused", "retrying", "done",
     "failed", "cancelled", "merged" };
@@ -48,6 +52,10 @@ UploadScheduler::UploadScheduler(UploadQueue *queue, const Options &options, QOb
 {
     m_options.parallelFiles = std::max(1, m_options.parallelFiles);
     m_budget.setBytesPerSecond(m_options.bytesPerSecond);
+    m_queue->setNoticeHandler([this](const QString &text) {
+        m_notices.append(text);
+        emit queueNotice(text);
+    });
 }
 
 UploadScheduler::~UploadScheduler()
@@ -108,7 +116,11 @@ void UploadScheduler::stop()
 
 QList<QueuedFile> UploadScheduler::files() const
 {
-    return m_queue->files();
+    QList<QueuedFile> all = m_queue->files();
+    // Rows a damaged page hid are listed again once the queue is rebuilt.
+    if (m_queue->needsMending() && m_queue->mend())
+        all = m_queue->files();
+    return all;
 }
 
 QueuedFile UploadScheduler::file(qint64 id) const
@@ -132,7 +144,7 @@ qint64 UploadScheduler::retryInMs(qint64 id) const
 QJsonArray UploadScheduler::status() const
 {
     QJsonArray all;
-    for (const QueuedFile &file : m_queue->files()) {
+    for (const QueuedFile &file : files()) {
         all.append(QJsonObject { { QStringLiteral("id"), file.id },
             { QStringLiteral("job"), file.job }, { QStringLiteral("file_idx"), file.fileIdx },
             { QStringLiteral("name"), file.name }, { QStringLiteral("size"), file.size },
@@ -162,7 +174,7 @@ void UploadScheduler::setState(qint64 id, QueuedFile::State state, const QString
 
 void UploadScheduler::pump()
 {
-    if (m_stopped)
+    if (m_stopped || !m_queue->mend())
         return;
     if (m_capabilities != Capabilities::Known) {
         learnCapabilities();
@@ -200,8 +212,9 @@ void UploadScheduler::ask(const QByteArray &method, const QUrl &url, const HttpH
     exchange->start(method, url, headers, body);
 }
 
-// One OPTIONS request per run tells whether the server takes a small file's
-// bytes with its creation; without an answer only the core is used.
+// One OPTIONS request per run tells the largest upload the server takes, so
+// a bigger file fails with that reason before anything is created; without
+// an answer the server's refusal of the creation tells.
 void UploadScheduler::learnCapabilities()
 {
     if (m_capabilities == Capabilities::Asking)
@@ -209,9 +222,9 @@ void UploadScheduler::learnCapabilities()
     m_capabilities = Capabilities::Asking;
     ask("OPTIONS", QUrl(SiteConfig::current().base(SiteConfig::Host::Upload)),
         { { "Tus-Resumable", "1.0.0" } }, QByteArray(), 0, [this](const HttpExchange &exchange) {
-            const QList<QByteArray> extensions = exchange.header("Tus-Extension").split(',');
-            m_creationWithUpload = std::any_of(extensions.cbegin(), extensions.cend(),
-                [](const QByteArray &e) { return e.trimmed() == "creation-with-upload"; });
+            bool ok = false;
+            const qint64 maxSize = exchange.header("Tus-Max-Size").toLongLong(&ok);
+            m_maxUploadSize = ok && maxSize > 0 ? maxSize : 0;
             m_capabilities = Capabilities::Known;
             pump();
         });
@@ -261,7 +274,6 @@ void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
         QTimer::singleShot(delay, this, [this, job] { resolveJob(job); });
         return;
     }
-    m_resolving.remove(job);
     m_jobAttempts.remove(job);
     QHash<QString, QString> entryOfIndex;
     QHash<QString, QString> indexOfEntry;
@@ -271,12 +283,44 @@ void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
         entryOfIndex.insert(idx, entry);
         indexOfEntry.insert(entry, idx);
     }
-    m_queue->beginChanges();
-    for (const QueuedFile &file : m_queue->files(QueuedFile::Resolving, job))
-        resolveFile(file, entryOfIndex, indexOfEntry);
-    m_queue->commitChanges();
-    checkJobEnd(job);
-    pump();
+    // The job stays "resolving" until its last file is checked.
+    checkFiles(job,
+        QSharedPointer<const QList<QueuedFile>>::create(m_queue->files(QueuedFile::Resolving, job)),
+        0, entryOfIndex, indexOfEntry);
+}
+
+// A few hundred files at a time on a worker thread: reading the files takes
+// long for a big job, and the agent keeps answering its socket meanwhile.
+// Each part's outcome is stored as it comes, so the files are sent early.
+void UploadScheduler::checkFiles(qint64 job, const QSharedPointer<const QList<QueuedFile>> &files,
+    int from, const QHash<QString, QString> &entryOfIndex,
+    const QHash<QString, QString> &indexOfEntry)
+{
+    if (from >= files->size()) {
+        m_resolving.remove(job);
+        checkJobEnd(job);
+        pump();
+        return;
+    }
+    const QList<QueuedFile> part = files->mid(from, filesCheckedAtOnce);
+    const int next = from + part.size();
+    auto *watcher = new QFutureWatcher<QList<QueuedFile>>(this);
+    connect(watcher, &QFutureWatcher<QList<QueuedFile>>::finished, this,
+        [this, watcher, job, files, next, entryOfIndex, indexOfEntry] {
+            watcher->deleteLater();
+            m_queue->beginChanges();
+            for (const QueuedFile &file : watcher->result())
+                settle(file);
+            m_queue->commitChanges();
+            pump();
+            checkFiles(job, files, next, entryOfIndex, indexOfEntry);
+        });
+    watcher->setFuture(QtConcurrent::run([part, entryOfIndex, indexOfEntry] {
+        QList<QueuedFile> checked;
+        for (const QueuedFile &file : part)
+            checked.append(inspect(file, entryOfIndex, indexOfEntry));
+        return checked;
+    }));
 }
 
 void UploadScheduler::failResolving(qint64 job, const QString &reason)
@@ -288,7 +332,8 @@ void UploadScheduler::failResolving(qint64 job, const QString &reason)
 
 // Ties the item to the site's entry and the entry to a local file that is
 // still the one registered; anything else fails with its reason, unsent.
-void UploadScheduler::resolveFile(QueuedFile file, const QHash<QString, QString> &entryOfIndex,
+// Touches nothing but the file: it runs on a worker thread.
+QueuedFile UploadScheduler::inspect(QueuedFile file, const QHash<QString, QString> &entryOfIndex,
     const QHash<QString, QString> &indexOfEntry)
 {
     file.fileIdx = isIndex(file.item) ? file.item : indexOfEntry.value(file.item);
@@ -310,10 +355,20 @@ void UploadScheduler::resolveFile(QueuedFile file, const QHash<QString, QString>
             file.state = QueuedFile::Failed;
             file.reason = reason;
         } else {
-            file.state = m_queue->hasTwin(file) ? QueuedFile::Merged : QueuedFile::Waiting;
+            file.state = QueuedFile::Waiting;
             file.reason.clear();
         }
     }
+    return file;
+}
+
+// Stores what inspect found, unless the file was cancelled or paused meanwhile.
+void UploadScheduler::settle(QueuedFile file)
+{
+    if (m_queue->file(file.id).state != QueuedFile::Resolving)
+        return;
+    if (file.state == QueuedFile::Waiting && m_queue->hasTwin(file))
+        file.state = QueuedFile::Merged;
     m_queue->setResolved(file);
     if (file.state == QueuedFile::Failed)
         qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
@@ -323,10 +378,10 @@ void UploadScheduler::resolveFile(QueuedFile file, const QHash<QString, QString>
 
 void UploadScheduler::startFile(const QueuedFile &file)
 {
-    UploadEntry entry;
-    QString reason;
-    if (!UploadEntry::parse(file.entry, entry)
-        || LocalFileMap::check(entry, file.path, reason) != LocalFileMap::Outcome::Found) {
+    // The file itself is checked again as TusUpload opens it.
+    if (m_maxUploadSize > 0 && file.size > m_maxUploadSize) {
+        const QString reason = QStringLiteral("업로드 서버가 받는 크기(%1바이트)보다 큰 파일입니다")
+                                   .arg(m_maxUploadSize);
         qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
                              << "보내지 않음:" << reason;
         setState(file.id, QueuedFile::Failed, reason);
@@ -338,18 +393,18 @@ void UploadScheduler::startFile(const QueuedFile &file)
     target.uploadUrl = file.uploadUrl;
     target.path = file.path;
     target.size = file.size;
+    target.fingerprint = file.fingerprint;
     target.metadata = { { "file_idx", file.fileIdx.toUtf8() },
         { "upload_key", m_queue->keyOfJob(file.job).toUtf8() }, { "filename", file.name.toUtf8() },
         { "filesize", QByteArray::number(file.size) },
         { "fingerprint", file.fingerprint.toLatin1() } };
-    target.creationWithUpload = m_creationWithUpload;
     target.budget = &m_budget;
 
     auto *upload = new TusUpload(&m_pool, target, this);
     m_active.insert(file.id, upload);
     const qint64 id = file.id;
     connect(upload, &TusUpload::created, this,
-        [this, id](const QString &url) { m_queue->setUploadUrl(id, url); });
+        [this, id](const QString &url) { keepAddress(id, url); });
     connect(upload, &TusUpload::progressed, this, [this, id](qint64 offset) {
         const qint64 before = m_offsets.value(id);
         m_offsets.insert(id, offset);
@@ -375,6 +430,25 @@ void UploadScheduler::startFile(const QueuedFile &file)
                       << (file.uploadUrl.isEmpty() ? "(새 업로드)" : "(이어 보내기)");
     setState(id, QueuedFile::Sending);
     upload->start();
+}
+
+// The address is on disk before a byte goes to it: a run that ends at any
+// point goes on with that upload instead of creating a second one. One that
+// cannot be written down is deleted on the server and the file waits for a
+// later attempt; an address replaced is deleted, so no upload is left behind.
+void UploadScheduler::keepAddress(qint64 id, const QString &url)
+{
+    const QString before = m_queue->file(id).uploadUrl;
+    if (!m_queue->setUploadUrl(id, url)) {
+        if (url.isEmpty())
+            return;
+        drop(id);
+        terminateUpload(url);
+        onFailed(id, QStringLiteral("큐에 업로드 주소를 기록하지 못해 보내지 않았습니다"), true);
+        return;
+    }
+    if (!before.isEmpty() && before != url)
+        terminateUpload(before);
 }
 
 void UploadScheduler::setParallelFiles(int count)
@@ -484,7 +558,7 @@ void UploadScheduler::cancel(qint64 id)
     if (file.isFinished() && file.state != QueuedFile::Failed)
         return;
     drop(id);
-    terminateStored(file);
+    terminateUpload(file.uploadUrl);
     qInfo().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name << "취소";
     m_queue->setUploadUrl(id, QString());
     m_offsets.remove(id);
@@ -493,12 +567,12 @@ void UploadScheduler::cancel(qint64 id)
     pump();
 }
 
-void UploadScheduler::terminateStored(const QueuedFile &file)
+void UploadScheduler::terminateUpload(const QString &url)
 {
-    if (file.uploadUrl.isEmpty())
+    if (url.isEmpty())
         return;
     TusUpload::Target target;
-    target.uploadUrl = file.uploadUrl;
+    target.uploadUrl = url;
     auto *upload = new TusUpload(&m_pool, target, this);
     connect(upload, &TusUpload::terminated, upload, &QObject::deleteLater);
     upload->terminate();
@@ -517,7 +591,7 @@ void UploadScheduler::retry(qint64 id)
         // The file is checked again against the site's entry before it is sent.
         QueuedFile again = file;
         again.state = QueuedFile::Resolving;
-        resolveFile(again, { { file.fileIdx, file.entry } }, { { file.entry, file.fileIdx } });
+        settle(inspect(again, { { file.fileIdx, file.entry } }, { { file.entry, file.fileIdx } }));
     }
     pump();
 }

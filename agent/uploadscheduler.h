@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QSet>
+#include <QSharedPointer>
 #include <QStringList>
 
 #include <functional>
@@ -80,12 +81,16 @@ public:
     QJsonArray status() const;
     // How many files are in each state, by the state's name.
     QJsonObject counts() const;
+    // What the user was told of the queue itself in this run (a rebuild), oldest first.
+    QStringList notices() const { return m_notices; }
 
 signals:
     void fileChanged(qint64 id);
     void progressed(qint64 id, qint64 offset);
     void jobArrived(qint64 job);
     void jobFinished(qint64 job, int done, int failed);
+    // The queue had to be rebuilt; text says what became of it.
+    void queueNotice(const QString &text);
 
 private:
     void pump();
@@ -97,16 +102,21 @@ private:
     void learnCapabilities();
     void resolveJob(qint64 job);
     void onResolved(qint64 job, const HttpExchange &exchange);
-    void resolveFile(QueuedFile file, const QHash<QString, QString> &entryOfIndex,
+    // Checks the files of the job from the index from on, a part at a time.
+    void checkFiles(qint64 job, const QSharedPointer<const QList<QueuedFile>> &files, int from,
+        const QHash<QString, QString> &entryOfIndex, const QHash<QString, QString> &indexOfEntry);
+    static QueuedFile inspect(QueuedFile file, const QHash<QString, QString> &entryOfIndex,
         const QHash<QString, QString> &indexOfEntry);
+    void settle(QueuedFile file);
     void failResolving(qint64 job, const QString &reason);
     void startFile(const QueuedFile &file);
     void onFailed(qint64 id, const QString &reason, bool retry);
     void setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
     void checkJobEnd(qint64 job);
+    void keepAddress(qint64 id, const QString &url);
     void drop(qint64 id);
+    void terminateUpload(const QString &url);
     void sendFewer();
-    void terminateStored(const QueuedFile &file);
 
     UploadQueue *m_queue;
     Options m_options;
@@ -115,7 +125,7 @@ private:
     // Every file's body draws on it: one file alone gets the whole limit.
     BandwidthBudget m_budget;
     enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
-    bool m_creationWithUpload = false;
+    qint64 m_maxUploadSize = 0; // the server's Tus-Max-Size; 0: not said
     QHash<qint64, TusUpload *> m_active;
     QHash<qint64, qint64> m_offsets;
     QHash<qint64, int> m_attempts;
@@ -128,4 +138,5 @@ private:
     QSet<qint64> m_endedJobs;
     bool m_held = false;
     QSet<qint64> m_released; // sent although all are held
+    QStringList m_notices;
 };

@@ -24,6 +24,11 @@ namespace {
 
 // The right half's editors are filled this long after the page is shown.
 constexpr int editorPushDelayMs = 200;
+// The right half's width, and the least it takes on a small screen.
+constexpr int contentHalfWidth = 790;
+constexpr int contentHalfLeastWidth = 690;
+// The right half takes its whole width before the left half grows.
+constexpr int contentHalfStretch = 1000;
 const QString adultWord = QStringLiteral("성인");
 
 QFrame *newLine(const char *objectName, QWidget *parent)
@@ -84,7 +89,7 @@ void DefaultSetupView::setupForm()
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(createCategoryAndTitleHalf(), 1);
-    layout->addWidget(createContentHalf());
+    layout->addWidget(createContentHalf(), contentHalfStretch);
 }
 
 QWidget *DefaultSetupView::createHeaderRow(const char *labelName, const QString &title,
@@ -239,7 +244,10 @@ QWidget *DefaultSetupView::createContentHalf()
 {
     auto *half = new QWidget(this);
     half->setObjectName(QStringLiteral("widget_2"));
-    half->setFixedWidth(790);
+    // 790 wide where there is room; narrower on a small screen, so that the
+    // work page fits the window's least width.
+    half->setMinimumWidth(contentHalfLeastWidth);
+    half->setMaximumWidth(contentHalfWidth);
     auto *layout = new QVBoxLayout(half);
     layout->setObjectName(QStringLiteral("verticalLayout_6"));
     layout->setContentsMargins(0, 0, 0, 0);
@@ -249,7 +257,8 @@ QWidget *DefaultSetupView::createContentHalf()
 
     auto *body = new QFrame(half);
     body->setObjectName(QStringLiteral("contentDefaultSetupBody"));
-    body->setFixedWidth(790);
+    body->setMinimumWidth(contentHalfLeastWidth);
+    body->setMaximumWidth(contentHalfWidth);
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setObjectName(QStringLiteral("verticalLayout_2"));
     bodyLayout->setContentsMargins(25, 25, 25, 24);

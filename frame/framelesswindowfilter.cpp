@@ -76,6 +76,15 @@ bool FramelessWindowFilter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Leave:
         restoreCursor();
         return false;
+    case QEvent::Show:
+        m_positionToLearn = true;
+        return false;
+    case QEvent::Expose:
+        if (m_positionToLearn && m_window->isExposed()) {
+            m_positionToLearn = false;
+            learnSystemPosition();
+        }
+        return false;
     default:
         return false;
     }
@@ -123,7 +132,10 @@ QRect FramelessWindowFilter::resizedGeometry(const QPoint &travel) const
 
 bool FramelessWindowFilter::handleMove(const QMouseEvent *event)
 {
-    const QPoint travel = event->globalPos() - m_pressGlobal;
+    // The pointer as the window system has it: the global position of an
+    // event is reckoned from where Qt believes the window to be, which lags
+    // behind while the window moves.
+    const QPoint travel = QCursor::pos(m_window->screen()) - m_pressGlobal;
     if (m_manualMove) {
         m_window->setPosition(m_pressGeometry.topLeft() + travel);
         return true;
@@ -135,11 +147,13 @@ bool FramelessWindowFilter::handleMove(const QMouseEvent *event)
     if (m_movePending) {
         const qreal travelled = (event->windowPos() - m_pressPos).manhattanLength();
         if (travelled >= QGuiApplication::styleHints()->startDragDistance()) {
+            // The move is ours, not the window manager's: a window manager
+            // anchors its move where the pointer is when it takes the
+            // pointer over, some way past the press, and the window would
+            // trail the pointer by that much.
             m_movePending = false;
-            // Without a window manager that supports it the move is ours.
-            m_manualMove = !m_window->startSystemMove();
-            if (m_manualMove)
-                m_window->setPosition(m_pressGeometry.topLeft() + travel);
+            m_manualMove = true;
+            m_window->setPosition(m_pressGeometry.topLeft() + travel);
         }
         return true;
     }
@@ -190,15 +204,17 @@ Qt::Edges FramelessWindowFilter::edgesAt(const QPointF &pos) const
 
 bool FramelessWindowFilter::isInDragStrip(const QMouseEvent *event) const
 {
-    return event->windowPos().y() < m_titleBarHeight && !isOverHitTestVisible(event->globalPos());
+    return event->windowPos().y() < m_titleBarHeight && !isOverHitTestVisible(event->windowPos());
 }
 
-bool FramelessWindowFilter::isOverHitTestVisible(const QPoint &globalPos) const
+// In the window's own coordinates: the global position of a press is the
+// system's, while Qt's idea of where the window is may lag behind it.
+bool FramelessWindowFilter::isOverHitTestVisible(const QPointF &windowPos) const
 {
     for (const QPointer<QObject> &object : m_hitTestVisible) {
         const QWidget *widget = qobject_cast<const QWidget *>(object.data());
         if (widget && widget->isVisible()
-            && widget->rect().contains(widget->mapFromGlobal(globalPos)))
+            && widget->rect().contains(widget->mapFrom(widget->window(), windowPos.toPoint())))
             return true;
     }
     return false;

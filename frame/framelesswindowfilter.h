@@ -11,10 +11,10 @@
 class QMouseEvent;
 
 // The mouse handling of one frameless window: it watches the window's own
-// events before its widgets do and turns presses on the edges and in the top
-// strip into system resizes and moves; where the window manager supports
-// neither (the start calls fail), it moves and resizes the window itself from
-// the mouse events. It lives as a child of its window.
+// events before its widgets do, turns presses on the edges into system
+// resizes (done here from the mouse events where the window manager cannot)
+// and moves the window itself while its top strip is dragged. It lives as a
+// child of its window.
 class FramelessWindowFilter : public QObject {
     Q_OBJECT
 
@@ -40,10 +40,14 @@ private:
     Qt::Edges edgesAt(const QPointF &pos) const;
     QRect resizedGeometry(const QPoint &travel) const;
     bool isInDragStrip(const QMouseEvent *event) const;
-    bool isOverHitTestVisible(const QPoint &globalPos) const;
+    bool isOverHitTestVisible(const QPointF &windowPos) const;
     void toggleMaximized();
     void showResizeCursor(Qt::Edges edges);
     void restoreCursor();
+    // Platform half (framelesswindowfilter_unix.cpp, _win.cpp): makes Qt's
+    // record of the window's position that of the window system, once the
+    // window is on screen.
+    void learnSystemPosition();
 
     QWindow *m_window;
     int m_titleBarHeight;
@@ -53,12 +57,14 @@ private:
     // window manager's move grab.
     bool m_movePending = false;
     QPointF m_pressPos;
-    // Where the pointer and the window were at the press, for a move or a
+    // Where the pointer and the window were at the press, for a move, or a
     // resize done here when the window manager cannot do it.
     QPoint m_pressGlobal;
     QRect m_pressGeometry;
     bool m_manualMove = false;
     Qt::Edges m_manualResizeEdges;
+    // Set by a show, cleared by the exposure that follows it.
+    bool m_positionToLearn = false;
     bool m_cursorOverridden = false;
     QCursor m_savedCursor;
 };

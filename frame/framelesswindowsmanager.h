@@ -6,8 +6,9 @@
 // Takes the system caption and frame away from top-level windows and gives
 // back what users expect of a window: it moves by dragging its top strip,
 // resizes by its edges and maximises or restores on a double click of the
-// strip. The window manager does the moving and resizing itself
-// (QWindow::startSystemMove/startSystemResize), so snapping keeps working.
+// strip. The window manager does the resizing itself
+// (QWindow::startSystemResize); the window follows a drag of its strip by
+// itself, so that it keeps exactly under the pointer.
 class FramelessWindowsManager {
 public:
     // Height of the drag strip of a window that sets none.

@@ -19,11 +19,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
 // The frameless set-up is made once per process, at the first show.
 bool framelessDone = false;
+
+const QSize statedMinimumSize(1600, 937);
 
 constexpr int uploadViewPage = 0;
 constexpr int defaultSetupViewPage = 1;
@@ -151,8 +154,10 @@ void mainwindow::registerFrameless()
     framelessDone = true;
 }
 
-// A window without a parent is centred on the first screen, whose origin is
-// not added: the first screen is the primary one at (0, 0).
+// The window opens inside the available area of its screen, centred on it:
+// never larger than that area, and with a least size of 1600 x 937 only
+// where the area holds it (on a smaller screen the pages scroll). A window
+// with a parent widget is centred on the parent.
 void mainwindow::centerWindow()
 {
     if (QWidget *parent = parentWidget()) {
@@ -161,11 +166,14 @@ void mainwindow::centerWindow()
         move(frame.topLeft());
         return;
     }
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    if (screens.isEmpty())
+    QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
         return;
-    const QSize screen = screens.first()->size();
-    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+    const QRect available = screen->availableGeometry();
+    setMinimumSize(statedMinimumSize.boundedTo(available.size()));
+    resize(size().boundedTo(available.size()));
+    move(available.topLeft()
+        + QPoint((available.width() - width()) / 2, (available.height() - height()) / 2));
 }
 
 void mainwindow::changeEvent(QEvent *event)

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,7 +38,11 @@ void MainWindowForm::setupUi(QMainWindow *window)
     verticalLayout->setSpacing(0);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
 
-    mainViewPager = new SlidingStackedWidget(centralwidget);
+    pageScroller = new QScrollArea(centralwidget);
+    pageScroller->setObjectName(QStringLiteral("pageScroller"));
+    pageScroller->setFrameShape(QFrame::NoFrame);
+    pageScroller->setWidgetResizable(true);
+    mainViewPager = new SlidingStackedWidget();
     mainViewPager->setObjectName(QStringLiteral("mainViewPager"));
     loginWindow = new SiteLoginWidget();
     loginWindow->setObjectName(QStringLiteral("loginWindow"));
@@ -46,7 +51,8 @@ void MainWindowForm::setupUi(QMainWindow *window)
     setupWorkWindow();
     mainViewPager->addWidget(workWindow);
     mainViewPager->setCurrentIndex(0);
-    verticalLayout->addWidget(mainViewPager);
+    pageScroller->setWidget(mainViewPager);
+    verticalLayout->addWidget(pageScroller);
     window->setCentralWidget(centralwidget);
 }
 

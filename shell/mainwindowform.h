@@ -2,6 +2,7 @@
 
 class QHBoxLayout;
 class QMainWindow;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 class SeenHeader;
@@ -18,6 +19,9 @@ struct MainWindowForm {
 
     QWidget *centralwidget = nullptr;
     QVBoxLayout *verticalLayout = nullptr;
+    // Holds mainViewPager: on a screen smaller than the pages, they scroll
+    // instead of being cut off; on a larger one it shows no scroll bar.
+    QScrollArea *pageScroller = nullptr;
     SlidingStackedWidget *mainViewPager = nullptr;
     SiteLoginWidget *loginWindow = nullptr;
     QWidget *workWindow = nullptr;

@@ -44,10 +44,12 @@ bool AgentFixture::start(Display display, int maxOpenFiles)
         m_process.start(program, QStringList());
     if (!m_process.waitForStarted(agentTimeoutMs))
         return false;
-    // It answers once its queue is open and its socket listens.
+    // It answers once its queue is open and its socket listens; what an
+    // earlier run wrote does not count.
+    const int from = m_output.size();
     while (m_process.waitForReadyRead(agentTimeoutMs)) {
         m_output += QString::fromUtf8(m_process.readAll());
-        if (m_output.contains(QStringLiteral("[uploadagent] 시작")))
+        if (m_output.indexOf(QStringLiteral("[uploadagent] 시작"), from) >= 0)
             return true;
     }
     return false;

@@ -61,10 +61,12 @@ void tst_FramelessFallback::cleanup()
 }
 
 // Positions are taken from where the window was at the press, so the events
-// carry screen positions as a real pointer would, whatever the window does.
+// carry screen positions as a real pointer would, whatever the window does;
+// the pointer itself goes there too, since the window follows the pointer.
 void tst_FramelessFallback::mouse(QEvent::Type type, const QPoint &local, Qt::MouseButtons buttons)
 {
     const QPoint screen = m_origin + local;
+    QCursor::setPos(screen);
     const QPoint inWindow = screen - window()->position();
     QMouseEvent event(type, inWindow, inWindow, screen,
         type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);

@@ -61,7 +61,7 @@ private slots:
 
 private:
     void pointTo(const QPoint &local);
-    void dragPointerTo(const QPoint &globalTarget);
+    void dragPointerTo(const QPoint &globalTarget, const QRect &expected);
     QPoint global(const QPoint &local) const
     {
         return m_window->windowHandle()->mapToGlobal(local);
@@ -145,12 +145,13 @@ void tst_FramelessWindowsManager::pointTo(const QPoint &local)
 
 // The window manager grabs the pointer only once it has read the request to
 // move or resize, which may come after a first warp of the pointer; so the
-// pointer wiggles at the target until the window follows it.
-void tst_FramelessWindowsManager::dragPointerTo(const QPoint &globalTarget)
+// pointer wiggles at the target until the window has followed it (the window
+// may have moved already at the start of the drag, when it caught up with
+// the pointer).
+void tst_FramelessWindowsManager::dragPointerTo(const QPoint &globalTarget, const QRect &expected)
 {
-    const QRect before = onScreen();
     QDeadlineTimer deadline(5000);
-    for (int i = 0; onScreen() == before && !deadline.hasExpired(); ++i) {
+    for (int i = 0; onScreen() != expected && !deadline.hasExpired(); ++i) {
         QCursor::setPos(globalTarget + QPoint(i % 2, 0));
         QTest::qWait(20);
     }
@@ -170,7 +171,7 @@ void tst_FramelessWindowsManager::draggingTheStripMovesTheWindow()
     pointTo(grip);
     QTest::mousePress(window(), Qt::LeftButton, {}, grip);
     QTest::mouseMove(window(), grip + QPoint(10, 0));
-    dragPointerTo(global(grip) + QPoint(90, 50));
+    dragPointerTo(global(grip) + QPoint(90, 50), normalGeometry.translated(90, 50));
     QTRY_COMPARE(onScreen(), normalGeometry.translated(90, 50));
 }
 
@@ -237,7 +238,7 @@ void tst_FramelessWindowsManager::edgesResize()
     QCOMPARE(int(window()->cursor().shape()), cursor);
 
     QTest::mousePress(window(), Qt::LeftButton, {}, press);
-    dragPointerTo(global(press) + drag);
+    dragPointerTo(global(press) + drag, geometry);
     QTRY_COMPARE(onScreen(), geometry);
 }
 

@@ -1,0 +1,171 @@
+// The main window on the screen it opens on, whatever that screen's size and
+// scale (set by the test's entry: XVFB_SCREEN and QT_SCALE_FACTOR): it lies
+// inside the screen's available area, and every control of the login, work
+// and set-up pages can be brought inside it. With SHOTS_DIR set, it also
+// saves a picture of each page there.
+#include "app/startup.h"
+#include "data/settingskeys.h"
+#include "shell/mainwindow.h"
+#include "shell/slidingstackedwidget.h"
+#include "tests/common/isolatedhome.h"
+#include "tests/common/sitefixture.h"
+#include "tests/common/webenginesandbox.h"
+#include "tests/common/windowmanager.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+QString textOf(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+} // namespace
+
+class tst_WindowFit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void windowLiesInsideTheScreen();
+    void loginPageControlsAreReachable();
+    void workPageControlsAreReachable();
+    void setupPageControlsAreReachable();
+
+private:
+    template <typename T> T *child(const char *name) const
+    {
+        return m_window->findChild<T *>(QLatin1String(name));
+    }
+    QRect available() const { return m_window->screen()->availableGeometry(); }
+    bool screenHoldsTheStatedSize() const
+    {
+        return available().width() >= 1600 && available().height() >= 937;
+    }
+    void slideTo(SlidingStackedWidget *stack, int index);
+    void checkControlsOf(QWidget *page, const char *shotName);
+
+    std::unique_ptr<SiteFixture> m_site;
+    std::unique_ptr<mainwindow> m_window;
+};
+
+void tst_WindowFit::initTestCase()
+{
+    initSettingsStore();
+    m_site = std::make_unique<SiteFixture>();
+    QVERIFY(m_site->isReady());
+    Startup::prepareLook();
+    m_window = std::make_unique<mainwindow>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void tst_WindowFit::cleanupTestCase()
+{
+    m_window.reset();
+}
+
+void tst_WindowFit::slideTo(SlidingStackedWidget *stack, int index)
+{
+    QSignalSpy finished(stack, &SlidingStackedWidget::animationFinished);
+    stack->slideInIdx(index);
+    QTRY_COMPARE(finished.count(), 1);
+}
+
+void tst_WindowFit::windowLiesInsideTheScreen()
+{
+    QTRY_VERIFY2(available().contains(m_window->frameGeometry()),
+        qPrintable(
+            textOf(m_window->frameGeometry()) + QStringLiteral(" outside ") + textOf(available())));
+    if (screenHoldsTheStatedSize())
+        QCOMPARE(m_window->minimumSize(), QSize(1600, 937));
+    else
+        QVERIFY(available().size().expandedTo(m_window->minimumSize()) == available().size());
+}
+
+// Each control is scrolled into view if it must be, and then lies inside the
+// screen's available area. Where the screen holds the stated least size, the
+// page needs no scrolling at the window's least size.
+void tst_WindowFit::checkControlsOf(QWidget *page, const char *shotName)
+{
+    auto *scroller = child<QScrollArea>("pageScroller");
+    QList<QWidget *> controls;
+    for (QWidget *widget : page->findChildren<QWidget *>()) {
+        if (widget->isVisibleTo(page) && widget->focusPolicy() != Qt::NoFocus
+            && (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget)
+                || qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractSpinBox *>(widget)))
+            controls.append(widget);
+    }
+    QVERIFY(!controls.isEmpty());
+    for (QWidget *control : qAsConst(controls)) {
+        scroller->ensureWidgetVisible(control, 0, 0);
+        const QRect onScreen(control->mapToGlobal(QPoint()), control->size());
+        QVERIFY2(available().contains(onScreen),
+            qPrintable(control->objectName() + QStringLiteral(" at ") + textOf(onScreen)));
+    }
+    scroller->ensureVisible(0, 0);
+    if (screenHoldsTheStatedSize()) {
+        m_window->resize(m_window->minimumSize());
+        QTRY_COMPARE(m_window->size(), QSize(1600, 937));
+        QVERIFY(!scroller->horizontalScrollBar()->isVisible());
+        QVERIFY(!scroller->verticalScrollBar()->isVisible());
+    }
+    const QString dir = qEnvironmentVariable("SHOTS_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(m_window->grab().save(QDir(dir).filePath(QLatin1String(shotName))));
+}
+
+void tst_WindowFit::loginPageControlsAreReachable()
+{
+    checkControlsOf(child<QWidget>("loginWindow"), "fit-login.png");
+}
+
+void tst_WindowFit::workPageControlsAreReachable()
+{
+    child<QLineEdit>("userIdEdit")->setText(QStringLiteral("demo"));
+    child<QLineEdit>("userPasswordEdit")->setText(QStringLiteral("demo1234"));
+    QSignalSpy finished(
+        child<SlidingStackedWidget>("mainViewPager"), &SlidingStackedWidget::animationFinished);
+    child<QAbstractButton>("buttonLogin")->click();
+    QTRY_COMPARE(finished.count(), 1);
+    checkControlsOf(child<QWidget>("workWindow"), "fit-work.png");
+}
+
+void tst_WindowFit::setupPageControlsAreReachable()
+{
+    slideTo(child<SlidingStackedWidget>("stackBody"), 1);
+    checkControlsOf(child<QWidget>("workWindow"), "fit-setup.png");
+}
+
+int main(int argc, char *argv[])
+{
+    static IsolatedHome home;
+    static WebEngineSandbox sandbox;
+    // The window manager first: Qt reads the screen's work area from it.
+    WindowManager windowManager;
+    Startup::prepareProcess();
+    QApplication app(argc, argv);
+    tst_WindowFit test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowfit.moc"
