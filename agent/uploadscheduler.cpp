@@ -530,6 +530,27 @@ void UploadScheduler::checkJobEnd(qint64 job)
     emit jobFinished(job, done, failed);
 }
 
+int UploadScheduler::removeFinished(
+    const QList<QueuedFile::State> &states, const QDateTime &createdBefore)
+{
+    for (const QueuedFile::State state : states) {
+        // An unfinished file is the scheduler's to move on, never to drop.
+        if (!QueuedFile::isFinished(state))
+            return 0;
+    }
+    const int removed = m_queue->removeFiles(states, createdBefore);
+    if (removed > 0) {
+        qInfo().noquote() << "[uploadagent] 끝난 파일" << removed << "개를 목록에서 지웠습니다";
+        emit filesRemoved();
+    }
+    return std::max(0, removed);
+}
+
+int UploadScheduler::clearFinished()
+{
+    return removeFinished({ QueuedFile::Done, QueuedFile::Merged, QueuedFile::Cancelled });
+}
+
 void UploadScheduler::pause(qint64 id)
 {
     const QueuedFile file = m_queue->file(id);

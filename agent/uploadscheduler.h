@@ -6,6 +6,7 @@
 #include "site/httpconnectionpool.h"
 #include "site/httpresponseparser.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -71,6 +72,15 @@ public:
     bool isHeld() const { return m_held; }
     void cancelAll();
 
+    // Takes the files in the given states (finished ones) of the jobs created
+    // before the time (null: of all jobs) out of the queue; filesRemoved
+    // follows when any went. The number removed.
+    int removeFinished(
+        const QList<QueuedFile::State> &states, const QDateTime &createdBefore = QDateTime());
+    // What "완료 항목 지우기" does: the done, merged and cancelled files of
+    // every job leave the queue; failed and unfinished ones stay.
+    int clearFinished();
+
     QList<QueuedFile> files() const;
     QueuedFile file(qint64 id) const;
     // The server's offset as last reported, live while a file is sent.
@@ -89,6 +99,7 @@ signals:
     void progressed(qint64 id, qint64 offset);
     void jobArrived(qint64 job);
     void jobFinished(qint64 job, int done, int failed);
+    void filesRemoved();
     // The queue had to be rebuilt; text says what became of it.
     void queueNotice(const QString &text);
 

@@ -1,9 +1,13 @@
 #include "agent/agentclient.h"
 #include "agent/agentendpoint.h"
+#include "agent/agentspool.h"
 #include "agent/queuedfile.h"
+#include "base/utilities.h"
 #include "data/contentdata.h"
+#include "data/settingskeys.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/agent/agentfixture.h"
+#include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/tusserverfixture.h"
@@ -16,10 +20,12 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +71,8 @@ private slots:
     void hovlinkResumeEndsAtOnceAndTheAgentFinishes();
     void badFilesFailWithTheirReasonsAndTheRestGoesOn();
     void sameJobTwiceUploadsOnce();
+    void missingAgentKeepsTheJobForTheNextStart();
+    void vanishedFileIsToldFirstInTheWindow();
     void fileChangedWhileSentNeverEndsDone_data();
     void fileChangedWhileSentNeverEndsDone();
     void linkSwappedInSendsNoOtherBytes_data();
@@ -504,6 +512,111 @@ void tst_UploadAgent::sameJobTwiceUploadsOnce()
         uploadTimeoutMs);
     QCOMPARE(posts(), 1);
     QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 1);
+}
+
+// Without the agent program the registered entry's files are kept, and the
+// seller is told so for that entry; the next program start that creates the
+// engine, with the agent there, has the job sent.
+void tst_UploadAgent::missingAgentKeepsTheJobForTheNextStart()
+{
+    const QString kept = writeFile(QStringLiteral("kept/a.bin"), 3000);
+    QVERIFY(!kept.isEmpty());
+    // The engine runs inside stowline, whose spool folder the agent reads:
+    // the test process takes stowline's names and real folders meanwhile.
+    QStandardPaths::setTestModeEnabled(false);
+    const QString application = QCoreApplication::applicationName();
+    const QString organisation = QCoreApplication::organizationName();
+    initSettingsStore();
+    const auto restore = qScopeGuard([&] {
+        QCoreApplication::setApplicationName(application);
+        QCoreApplication::setOrganizationName(organisation);
+        QStandardPaths::setTestModeEnabled(true);
+    });
+    const QByteArray agent = qgetenv("PAXENDO_UPLOAD_AGENT");
+    qputenv("PAXENDO_UPLOAD_AGENT", m_files.filePath(QStringLiteral("no-agent")).toLocal8Bit());
+    bool registered = false;
+    QStringList alerts;
+    {
+        AlertCatcher catcher;
+        registered = registerFolder(QStringLiteral("kept"), QStringLiteral("보관될 작업"));
+        alerts = catcher.texts();
+    }
+    qputenv("PAXENDO_UPLOAD_AGENT", agent);
+    QVERIFY(registered);
+    QCOMPARE(alerts.size(), 1);
+    QVERIFY2(
+        alerts.first().startsWith(QStringLiteral("「보관될 작업」 컨텐츠는 등록되었습니다. "
+                                                 "파일 1개를 지금 보내지 못해 보관해 두었습니다.")),
+        qPrintable(alerts.first()));
+    QVERIFY(alerts.first().contains(QStringLiteral("업로드 에이전트 프로그램이 없습니다")));
+    QCOMPARE(AgentSpool::pending().size(), 1);
+    QVERIFY(m_agent->files().isEmpty());
+
+    {
+        wwPaxendoControl nextStart;
+        QVERIFY(nextStart.initUploadEngine());
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("a.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    QVERIFY(AgentSpool::pending().isEmpty());
+    checkStored(QStringLiteral("a.bin"), kept);
+}
+
+// A file deleted between the scan and the registration, in a job of three:
+// the window's summary leads with the failure, the whole reason is readable
+// under the list, the row has the file's name and its size as scanned, the
+// end of the job is announced with its failure, and clearing the finished
+// rows leaves the failed one alone.
+void tst_UploadAgent::vanishedFileIsToldFirstInTheWindow()
+{
+    QVERIFY(!writeFile(QStringLiteral("three/one.bin"), 3000).isEmpty());
+    QVERIFY(!writeFile(QStringLiteral("three/two.bin"), 5000).isEmpty());
+    const QString gone = writeFile(QStringLiteral("three/gone.bin"), 7000);
+    QVERIFY(m_agent->start(AgentFixture::Display::Inherited));
+    auto content = QSharedPointer<CONTENT_DATA>::create();
+    m_rows.appendRow(content->item);
+    content->path = m_files.filePath(QStringLiteral("three"));
+    content->title = QStringLiteral("지워진 파일");
+    content->mainCateName = QStringLiteral("영화");
+    content->mainCateCode = QStringLiteral("20");
+    content->subCateCode = QStringLiteral("2010");
+    content->scanContentFiles();
+    QVERIFY(QFile::remove(gone));
+    QVERIFY(m_control->registerContent(content));
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("two.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("one.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    QCOMPARE(m_agent->state(QStringLiteral("gone.bin")), QStringLiteral("failed"));
+    const auto window
+        = [this] { return m_agent->status().value(QLatin1String("window")).toObject(); };
+    QTRY_VERIFY(window()
+                    .value(QLatin1String("message"))
+                    .toString()
+                    .contains(QStringLiteral("파일 2개 완료, 1개 실패")));
+    QTRY_VERIFY2(window()
+                     .value(QLatin1String("total"))
+                     .toString()
+                     .startsWith(QStringLiteral("1개 실패 · 파일 3개 중 2개 완료")),
+        qPrintable(window().value(QLatin1String("total")).toString()));
+    QTRY_COMPARE(window().value(QLatin1String("failure")).toString(),
+        QStringLiteral("gone.bin: 파일이 없습니다 (삭제되었거나 옮겨졌습니다)"));
+    QStringList rows;
+    for (const QJsonValue &row : window().value(QLatin1String("rows")).toArray())
+        rows << row.toString();
+    QCOMPARE(rows.filter(QStringLiteral("gone.bin | %1 | ").arg(formatByteSize(7000))).size(), 1);
+    QVERIFY2(rows.filter(QStringLiteral("0Bytes")).isEmpty(), qPrintable(rows.join('\n')));
+
+    QString reason;
+    QCOMPARE(AgentClient::request({ { "cmd", "clear_finished" } }, 5000, reason)
+                 .value(QLatin1String("removed"))
+                 .toInt(),
+        2);
+    QTRY_COMPARE(window().value(QLatin1String("rows")).toArray().size(), 1);
+    QCOMPARE(m_agent->files().size(), 1);
+    QCOMPARE(m_agent->state(QStringLiteral("gone.bin")), QStringLiteral("failed"));
 }
 
 void tst_UploadAgent::fileChangedWhileSentNeverEndsDone_data()
