@@ -65,7 +65,7 @@ QString AgentEngine::UpLoadEnd(const QString &userId, const QString &key)
     if (job.items.isEmpty()) {
         qWarning().noquote()
             << "[upload engine] 보낼 항목이 없어 업로드 에이전트에 넘기지 않습니다";
-        return;
+        return QStringLiteral("보낼 파일이 없어 업로드를 시작하지 않았습니다.");
     }
     QString reason;
     if (submitWhileResponsive(job, reason)) {
