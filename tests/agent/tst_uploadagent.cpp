@@ -79,6 +79,7 @@ private slots:
     void linkSwappedInSendsNoOtherBytes();
     void killedAtRandomPointsStoresEachFileOnce();
     void strictServerStoresEachFileOnceThoughACreationAnswerIsLost();
+    void uploadGoneAfterServerRestartIsCreatedAgain();
 
 private:
     // A file whose every MiB differs from the others, so bytes sent to the
@@ -781,12 +782,14 @@ void tst_UploadAgent::killedAtRandomPointsStoresEachFileOnce()
 
 // Against a tus server that is strict where @tus/server is lenient: every
 // request carries Tus-Resumable (OPTIONS too), an empty file is done without
-// a PATCH, and the answer to one creation is lost; that file is still stored
-// once, since its creation carried no bytes.
+// a PATCH, a file above the server's largest fails unsent, and the answer to
+// one creation is lost; that file is still stored once, since its creation
+// carried no bytes.
 void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost()
 {
     TusServerFixture strict(TusServerFixture::Kind::Strict,
-        { QStringLiteral("--drop-creation-answer"), QStringLiteral("small.bin") });
+        { QStringLiteral("--drop-creation-answer"), QStringLiteral("small.bin"),
+            QStringLiteral("--max-size"), QString::number(3 * block) });
     QVERIFY(strict.isReady());
     QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
     const QStringList names { QStringLiteral("empty.bin"), QStringLiteral("small.bin"),
@@ -794,10 +797,15 @@ void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost(
     const QList<qint64> sizes { 0, 10 * 1024, 2 * block };
     for (int i = 0; i < names.size(); ++i)
         QVERIFY(!writeFile(QStringLiteral("strict/") + names.at(i), sizes.at(i)).isEmpty());
+    // Above the server's Tus-Max-Size (OPTIONS): refused before any creation.
+    QVERIFY(!writeFile(QStringLiteral("strict/huge.bin"), 3 * block + 1).isEmpty());
     QVERIFY(m_agent->start());
     QVERIFY(registerFolder(QStringLiteral("strict"), QStringLiteral("엄격한 서버")));
     for (const QString &name : names)
         QTRY_COMPARE_WITH_TIMEOUT(m_agent->state(name), QStringLiteral("done"), uploadTimeoutMs);
+    QTRY_COMPARE(m_agent->state(QStringLiteral("huge.bin")), QStringLiteral("failed"));
+    QCOMPARE(m_agent->file(QStringLiteral("huge.bin")).value(QLatin1String("reason")).toString(),
+        QStringLiteral("업로드 서버가 받는 크기(3145728바이트)보다 큰 파일입니다"));
 
     QCOMPARE(strict.events(QStringLiteral("dropped")).size(), 1);
     for (int i = 0; i < names.size(); ++i) {
@@ -821,6 +829,38 @@ void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost(
     QCOMPARE(methods.count(QStringLiteral("POST")), 4);
     // The empty file's creation completed it; only the two others were patched.
     QCOMPARE(methods.count(QStringLiteral("PATCH")), 2);
+}
+
+// The strict server forgets its uploads when it restarts and answers a HEAD
+// of one with 403: the agent creates the upload again, deletes the old
+// address, and the file is stored once, whole.
+void tst_UploadAgent::uploadGoneAfterServerRestartIsCreatedAgain()
+{
+    TusServerFixture strict(
+        TusServerFixture::Kind::Strict, { QStringLiteral("--gone-status"), QStringLiteral("403") });
+    QVERIFY(strict.isReady());
+    QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
+    const QString big = sendingBigFile(QStringLiteral("gone"), 16 * block, 2 * 1024);
+    QVERIFY(!big.isEmpty());
+    const QString first
+        = strict.events(QStringLiteral("created")).first().value(QLatin1String("id")).toString();
+    QVERIFY(strict.restart());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    const QList<QJsonObject> complete = strict.events(QStringLiteral("complete"));
+    QCOMPARE(complete.size(), 1);
+    QVERIFY(complete.first().value(QLatin1String("ok")).toBool());
+    QCOMPARE(sha256Of(complete.first().value(QLatin1String("path")).toString()), sha256Of(big));
+    QStringList calls;
+    for (const QJsonObject &request : strict.events(QStringLiteral("request"))) {
+        const QString url = request.value(QLatin1String("url")).toString();
+        calls.append(request.value(QLatin1String("method")).toString()
+            + (url.endsWith(first) ? QStringLiteral(" old") : QString()));
+    }
+    QVERIFY2(calls.contains(QStringLiteral("HEAD old")), qPrintable(calls.join(QLatin1Char(','))));
+    QVERIFY2(
+        calls.contains(QStringLiteral("DELETE old")), qPrintable(calls.join(QLatin1Char(','))));
+    QCOMPARE(calls.count(QStringLiteral("POST")), 2);
 }
 
 QTEST_MAIN(tst_UploadAgent)
