@@ -37,10 +37,18 @@ QProcessEnvironment AgentFixture::environment(Display display)
     return environment;
 }
 
-bool AgentFixture::start(Display display, const QStringList &arguments)
+bool AgentFixture::start(Display display, int maxOpenFiles, const QStringList &arguments)
 {
     m_process.setProcessEnvironment(environment(display));
-    m_process.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"), arguments);
+    const QString program = QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent");
+    // prlimit becomes the agent: the child's id stays the agent's.
+    if (maxOpenFiles > 0)
+        m_process.start(QStringLiteral("prlimit"),
+            QStringList {
+                QStringLiteral("--nofile=%1").arg(maxOpenFiles), QStringLiteral("--"), program }
+                + arguments);
+    else
+        m_process.start(program, arguments);
     if (!m_process.waitForStarted(agentTimeoutMs))
         return false;
     // It answers once its queue is open and its socket listens; what an

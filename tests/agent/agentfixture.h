@@ -17,9 +17,11 @@ public:
     enum class Display { None, Inherited };
 
     // Starts the built agent as a child, without a display unless asked to
-    // keep the test's, with the arguments given; false when it did not start
+    // keep the test's, with at most maxOpenFiles open files when given (0:
+    // the test's limit) and the arguments given; false when it did not start
     // listening.
-    bool start(Display display = Display::None, const QStringList &arguments = QStringList());
+    bool start(Display display = Display::None, int maxOpenFiles = 0,
+        const QStringList &arguments = QStringList());
     // The environment the agent starts with.
     static QProcessEnvironment environment(Display display);
     // The child's process id, 0 when none runs.

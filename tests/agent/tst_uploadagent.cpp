@@ -262,7 +262,7 @@ void tst_UploadAgent::finishAfterRestart(const QString &big, const QStringList &
 {
     QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 0);
     limitBandwidth(0);
-    QVERIFY(m_agent->start(AgentFixture::Display::None, arguments));
+    QVERIFY(m_agent->start(AgentFixture::Display::None, 0, arguments));
     QTRY_COMPARE_WITH_TIMEOUT(
         m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
     checkStored(QStringLiteral("big.bin"), big);

@@ -249,14 +249,16 @@ void tst_EndToEnd::checkUploaded()
 namespace {
 
 // What a process's descriptors refer to, by number; eventfds and the like
-// ("anon_inode:") have no identity to compare.
+// ("anon_inode:") and the null device, which every process opens for
+// itself, have no identity to compare.
 QMap<int, QString> openFiles(const QString &pid)
 {
     QMap<int, QString> files;
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
     for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
         const QString target = QFile::symLinkTarget(fds.filePath(fd));
-        if (!target.isEmpty() && !target.startsWith(QLatin1String("anon_inode:")))
+        if (!target.isEmpty() && !target.startsWith(QLatin1String("anon_inode:"))
+            && target != QLatin1String("/dev/null"))
             files.insert(fd.toInt(), target);
     }
     return files;
