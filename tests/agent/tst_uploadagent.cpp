@@ -2,6 +2,7 @@
 #include "agent/agentendpoint.h"
 #include "agent/queuedfile.h"
 #include "data/contentdata.h"
+#include "frame/entryrow.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/agent/agentfixture.h"
 #include "tests/common/isolatedhome.h"
@@ -158,7 +159,7 @@ QString tst_UploadAgent::writeFile(const QString &relativePath, qint64 size)
 
 bool tst_UploadAgent::registerFolder(const QString &relativeFolder, const QString &title)
 {
-    auto content = QSharedPointer<CONTENT_DATA>::create();
+    auto content = newContentRecord();
     m_rows.appendRow(content->item);
     content->path = m_files.filePath(relativeFolder);
     content->title = title;
