@@ -6,7 +6,7 @@
 #include <qt_windows.h>
 #include <shellapi.h>
 
-void launchElevated(const QString &path, const QString &parameters)
+bool launchElevated(const QString &path, const QString &parameters)
 {
     // Every Windows that Qt 5.15 runs on (7 and later) asks for elevation
     // through "runas"; the started program runs in its own folder.
@@ -23,8 +23,11 @@ void launchElevated(const QString &path, const QString &parameters)
     execute.lpParameters = arguments.c_str();
     execute.lpDirectory = directory.c_str();
     execute.nShow = SW_SHOW;
-    if (ShellExecuteExW(&execute) && execute.hProcess)
+    if (!ShellExecuteExW(&execute))
+        return false;
+    if (execute.hProcess)
         CloseHandle(execute.hProcess);
+    return true;
 }
 
 bool hasWindowSystem()
