@@ -11,8 +11,8 @@
 #
 # MODE=syntax compiles every _win.cpp with -fsyntax-only.
 # MODE=pairs compiles every _win.cpp to a throw-away object and compares the
-# functions it defines (global, not inline) with those of the Unix object the
-# build made: a function missing on one side, or defined with other parameter
+# functions it defines (global, not inline, not members of a class the file
+# defines itself) with those of the Unix object the build made: a function missing on one side, or defined with other parameter
 # types, would break the link of the other platform.
 cmake_minimum_required(VERSION 3.21)
 
@@ -101,6 +101,27 @@ function(defined_functions nm object out)
   set(${out} ${functions} PARENT_SCOPE)
 endfunction()
 
+# The classes a platform file defines itself (a d-pointer's Private, say):
+# their members are that platform's own, not the pair's shared functions.
+function(own_classes source out)
+  file(STRINGS ${source} lines REGEX "^[ \t]*(struct|class)[ \t]+[A-Za-z_][A-Za-z0-9_:]*[ \t]*(final[ \t]*)?[:{]")
+  set(classes "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*(struct|class)[ \t]+([A-Za-z0-9_:]+).*" "\\2" name "${line}")
+    list(APPEND classes ${name})
+  endforeach()
+  set(${out} ${classes} PARENT_SCOPE)
+endfunction()
+
+function(without_members_of classes functions_var)
+  set(functions ${${functions_var}})
+  foreach(class IN LISTS classes)
+    string(REGEX REPLACE "([][.*+?^$()|\\])" "\\\\\\1" pattern "${class}::")
+    list(FILTER functions EXCLUDE REGEX "(^|::)${pattern}")
+  endforeach()
+  set(${functions_var} ${functions} PARENT_SCOPE)
+endfunction()
+
 macro(paxendo_pair unix_source win_source unix_object includes definitions options)
   list(APPEND known_unix ${unix_source})
   list(APPEND known_win ${win_source})
@@ -128,6 +149,10 @@ macro(paxendo_pair unix_source win_source unix_object includes definitions optio
       else()
         defined_functions(${HOST_NM} ${unix_object} unix_functions)
         defined_functions(${NM} ${win_object} win_functions)
+        own_classes(${unix_source} unix_classes)
+        own_classes(${win_source} win_classes)
+        without_members_of("${unix_classes};${win_classes}" unix_functions)
+        without_members_of("${unix_classes};${win_classes}" win_functions)
         set(only_unix ${unix_functions})
         set(only_win ${win_functions})
         list(REMOVE_ITEM only_unix ${win_functions} "")
