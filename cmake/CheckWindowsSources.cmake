@@ -12,8 +12,9 @@
 # MODE=syntax compiles every _win.cpp with -fsyntax-only.
 # MODE=pairs compiles every _win.cpp to a throw-away object and compares the
 # functions it defines (global, not inline, not members of a class the file
-# defines itself) with those of the Unix object the build made: a function missing on one side, or defined with other parameter
-# types, would break the link of the other platform.
+# defines itself) with those of the Unix object the build made: a function
+# missing on one side, or defined with other parameter types, would break the
+# link of the other platform.
 cmake_minimum_required(VERSION 3.21)
 
 if(NOT MODE OR NOT SOURCE_DIR OR NOT PAIRS OR NOT WORK_DIR)
@@ -93,7 +94,8 @@ function(defined_functions nm object out)
     file(WRITE ${WORK_DIR}/names.txt "${text}\n")
     execute_process(COMMAND ${CXXFILT} INPUT_FILE ${WORK_DIR}/names.txt OUTPUT_VARIABLE demangled)
     string(REGEX MATCHALL "[^\n]+" functions "${demangled}")
-    # size_t and the 64-bit integers are "long" on Linux, "long long" on Windows.
+    # size_t and its kin are "unsigned long" on Linux, "unsigned long long" on
+    # Windows.
     list(TRANSFORM functions REPLACE "long long" "long")
     list(REMOVE_DUPLICATES functions)
     list(SORT functions)
