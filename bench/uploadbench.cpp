@@ -13,6 +13,7 @@
 //   uploadbench [--big-mib N] [--small N] [--small-kib N] [--rounds N] [--window]
 #include "agent/agentclient.h"
 #include "data/contentdata.h"
+#include "frame/entryrow.h"
 #include "site/filefingerprint.h"
 #include "site/wwpaxendocontrol.h"
 #include "tools/sitesim/endpoints.h"
@@ -186,7 +187,7 @@ double runCurl(const QString &endpoint, const QString &file, qint64 size)
 bool registerFolder(
     wwPaxendoControl &control, QStandardItemModel &rows, const QString &folder, int round)
 {
-    auto content = QSharedPointer<CONTENT_DATA>::create();
+    auto content = newContentRecord();
     rows.appendRow(content->item);
     content->path = folder;
     content->title = QStringLiteral("%1 %2").arg(QFileInfo(folder).fileName()).arg(round);

@@ -7,7 +7,6 @@
 #include "compose/newcontententry.h"
 #include "compose/rowwidgetwindow.h"
 #include "compose/textmargindelegate.h"
-#include "data/entrydata.h"
 #include "data/settingskeys.h"
 #include "data/siteconfig.h"
 #include "editor/categorycombobox.h"
@@ -15,6 +14,7 @@
 #include "editor/customcheckbox.h"
 #include "editor/extractsnapshotdialog.h"
 #include "frame/customalertdialog.h"
+#include "frame/entryrow.h"
 #include "frame/widgetutilities.h"
 #include "site/wwcontrolfactory.h"
 
