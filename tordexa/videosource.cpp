@@ -18,8 +18,6 @@ constexpr double forwardReach = 1.0;
 // Frames decoded from a key frame to the wanted one at most (a very long
 // group of pictures, or broken time stamps).
 constexpr long maxForwardFrames = 1500;
-// Seeks from an earlier time when a seek lands after the wanted one.
-constexpr int maxSeekRetries = 3;
 // Packets that do not decode in a row before the stream counts as broken.
 constexpr int maxBadPackets = 200;
 // Time spent reading a file without a stated length to measure it.
@@ -217,9 +215,8 @@ const AVFrame *VideoSource::firstFrameFor(double seconds, double halfFrame)
     const AVFrame *frame = nullptr;
     for (const SeekBy by : { SeekBy::Time, SeekBy::Bytes }) {
         double from = seconds;
-        for (int attempt = 0; attempt <= maxSeekRetries; ++attempt) {
-            if (!seek(from, by))
-                break;
+        double back = 0;
+        while (seek(from, by)) {
             frame = nextFrame();
             // No frame after the point reached (past the last key frame): from earlier too.
             const double late = frame ? secondsOf(*frame) - seconds : forwardReach;
@@ -227,7 +224,10 @@ const AVFrame *VideoSource::firstFrameFor(double seconds, double halfFrame)
                 return frame;
             if (from <= m_start)
                 break;
-            from = std::max(m_start, from - std::max(1.0, 2 * late));
+            // Twice as far back each time: the key frame before the wanted one is
+            // reached in a few seeks however far apart the key frames are.
+            back = std::max({ 1.0, 2 * late, 2 * back });
+            from = std::max(m_start, seconds - back);
         }
     }
     // When the format cannot seek at all, decoding on still reaches later times.
