@@ -183,6 +183,7 @@ bool VideoSource::seek(double seconds, SeekBy by)
     av_frame_unref(m_previous.get());
     m_position = -1;
     m_draining = false;
+    m_keyReached = false;
     return true;
 }
 
@@ -216,7 +217,10 @@ const AVFrame *VideoSource::firstFrameFor(double seconds, double halfFrame)
     for (const SeekBy by : { SeekBy::Time, SeekBy::Bytes }) {
         double from = seconds;
         double back = 0;
-        while (seek(from, by)) {
+        // The first frame is before any point, also where seeks by time land late.
+        const auto seekTo
+            = [&](double at) { return (at <= m_start && seek(at, SeekBy::Bytes)) || seek(at, by); };
+        while (seekTo(from)) {
             frame = nextFrame();
             // No frame after the point reached (past the last key frame): from earlier too.
             const double late = frame ? secondsOf(*frame) - seconds : forwardReach;
@@ -267,10 +271,14 @@ bool VideoSource::feedDecoder()
             m_draining = true;
             return avcodec_send_packet(m_decoder.get(), nullptr) >= 0;
         }
-        if (m_packet->stream_index != m_stream->index) {
+        // After a seek nothing decodes before a key frame: a seek that lands
+        // late then costs reading, not decoding.
+        const bool key = m_packet->flags & AV_PKT_FLAG_KEY;
+        if (m_packet->stream_index != m_stream->index || (!m_keyReached && !key)) {
             av_packet_unref(m_packet.get());
             continue;
         }
+        m_keyReached = true;
         // On the way to the wanted frame, a frame shown before it that no
         // other frame refers to need not be decoded at all.
         const bool early = m_packet->pts != AV_NOPTS_VALUE
