@@ -9,6 +9,7 @@
 #include "base/terminationsignals.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,9 @@ QStringList takeSpool(UploadScheduler &scheduler)
         refused.first() };
 }
 
+// Finished files of jobs older than this leave the list at start.
+constexpr int keptFinishedDays = 7;
+
 } // namespace
 
 int runAgent(const WindowFactory &showWindow)
@@ -63,6 +67,9 @@ int runAgent(const WindowFactory &showWindow)
     }
     UploadScheduler scheduler(&queue, UploadScheduler::optionsFromSettings());
     const QStringList notices = takeSpool(scheduler);
+    scheduler.removeFinished(
+        { QueuedFile::Done, QueuedFile::Failed, QueuedFile::Cancelled, QueuedFile::Merged },
+        QDateTime::currentDateTimeUtc().addDays(-keptFinishedDays));
     AgentServer server(&scheduler);
     if (!server.listen(error)) {
         qWarning().noquote() << "[uploadagent] 소켓을 열 수 없습니다:" << error;

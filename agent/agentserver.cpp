@@ -181,6 +181,8 @@ QJsonObject AgentServer::answer(Client &client, const QByteArray &request)
         return submit(client, command);
     case AgentCommand::Name::Counts:
         return { { "ok", true }, { "counts", m_scheduler->counts() } };
+    case AgentCommand::Name::ClearFinished:
+        return { { "ok", true }, { "removed", m_scheduler->clearFinished() } };
     case AgentCommand::Name::Status: {
         QJsonObject status { { "ok", true }, { "pid", QCoreApplication::applicationPid() },
             { "files", m_scheduler->status() },

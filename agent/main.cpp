@@ -34,6 +34,10 @@ WindowReport showWindow(UploadScheduler *scheduler, const QStringList &notices)
         return QJsonObject { { QStringLiteral("visible"), window->isVisible() },
             { QStringLiteral("total"), window->totalText() },
             { QStringLiteral("rows"), QJsonArray::fromStringList(window->rowTexts()) },
+            { QStringLiteral("failure"), window->failureText() },
+            { QStringLiteral("geometry"),
+                QJsonArray { window->frameGeometry().x(), window->frameGeometry().y(),
+                    window->frameGeometry().width(), window->frameGeometry().height() } },
             { QStringLiteral("toolTip"), tray->toolTip() },
             { QStringLiteral("message"), tray->lastMessage() } };
     };

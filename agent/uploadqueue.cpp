@@ -187,6 +187,38 @@ bool UploadQueue::connectTo(QString &error)
     return ready;
 }
 
+int UploadQueue::removeFiles(const QList<QueuedFile::State> &states, const QDateTime &createdBefore)
+{
+    if (states.isEmpty())
+        return 0;
+    QStringList marks;
+    for (int i = 0; i < states.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    QSqlQuery files(m_db);
+    files.prepare(QStringLiteral("DELETE FROM files WHERE state IN (%1) AND job IN"
+                                 " (SELECT id FROM jobs WHERE created < ?)")
+                      .arg(marks.join(QLatin1Char(','))));
+    for (const QueuedFile::State state : states)
+        files.addBindValue(int(state));
+    // ISO dates in UTC sort as text; a null time takes every job.
+    files.addBindValue(createdBefore.isValid() ? createdBefore.toUTC().toString(Qt::ISODate)
+                                               : QStringLiteral("9999"));
+    if (!m_db.transaction())
+        return -1;
+    // SQLite counts the changes of the connection's last statement.
+    const bool removed = run(files);
+    const int count = files.numRowsAffected();
+    QSqlQuery jobs(m_db);
+    if (!removed
+        || !jobs.exec(QStringLiteral(
+            "DELETE FROM jobs WHERE NOT EXISTS (SELECT 1 FROM files WHERE files.job = jobs.id)"))
+        || !m_db.commit()) {
+        m_db.rollback();
+        return -1;
+    }
+    return count;
+}
+
 bool UploadQueue::needsMending() const
 {
     return m_damaged || !QFileInfo::exists(m_path);

@@ -6,6 +6,7 @@
 #include "site/httpconnectionpool.h"
 #include "site/httpresponseparser.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -71,6 +72,15 @@ public:
     bool isHeld() const { return m_held; }
     void cancelAll();
 
+    // Takes the files in the given states (finished ones) of the jobs created
+    // before the time (null: of all jobs) out of the queue; filesRemoved
+    // follows when any went. The number removed.
+    int removeFinished(
+        const QList<QueuedFile::State> &states, const QDateTime &createdBefore = QDateTime());
+    // What "완료 항목 지우기" does: the done, merged and cancelled files of
+    // every job leave the queue; failed and unfinished ones stay.
+    int clearFinished();
+
     QList<QueuedFile> files() const;
     QueuedFile file(qint64 id) const;
     // The server's offset as last reported, live while a file is sent.
@@ -89,6 +99,7 @@ signals:
     void progressed(qint64 id, qint64 offset);
     void jobArrived(qint64 job);
     void jobFinished(qint64 job, int done, int failed);
+    void filesRemoved();
     // The queue had to be rebuilt; text says what became of it.
     void queueNotice(const QString &text);
 
@@ -113,9 +124,10 @@ private:
     void onFailed(qint64 id, const QString &reason, bool retry);
     void setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
     void checkJobEnd(qint64 job);
+    void keepAddress(qint64 id, const QString &url);
     void drop(qint64 id);
+    void terminateUpload(const QString &url);
     void sendFewer();
-    void terminateStored(const QueuedFile &file);
 
     UploadQueue *m_queue;
     Options m_options;
@@ -124,7 +136,7 @@ private:
     // Every file's body draws on it: one file alone gets the whole limit.
     BandwidthBudget m_budget;
     enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
-    bool m_creationWithUpload = false;
+    qint64 m_maxUploadSize = 0; // the server's Tus-Max-Size; 0: not said
     QHash<qint64, TusUpload *> m_active;
     QHash<qint64, qint64> m_offsets;
     QHash<qint64, int> m_attempts;

@@ -10,8 +10,9 @@
 // Starts a program without waiting, with its own folder as working directory.
 // On Windows it asks for elevation (Vista and later); elsewhere there is no
 // elevation and the parameter text is split into arguments by the Windows
-// command-line rules. Failures are not reported.
-void launchElevated(const QString &path, const QString &parameters);
+// command-line rules. False when the program could not be started (missing,
+// not executable, elevation refused), so the caller can say so.
+bool launchElevated(const QString &path, const QString &parameters);
 
 // The parameter text split into arguments as a Windows program would read its
 // command line: whitespace separates, double quotes group, backslashes escape

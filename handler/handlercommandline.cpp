@@ -1,6 +1,7 @@
 #include "handler/handlercommandline.h"
 
 #include "base/utilities.h"
+#include "frame/widgetutilities.h"
 #include "handler/quoteargument.h"
 #include "handler/schemeregistrar.h"
 #include "handler/urlaction.h"
@@ -103,31 +104,59 @@ HandlerRun runHandlerCommandLine(const QCoreApplication &app, QSettings &setting
         QStringLiteral("url"), QStringLiteral("처리할 %1:// URL").arg(handlerScheme));
     parser.process(app);
 
-    if (parser.isSet(registerOption))
-        return { registerScheme(registrar), std::nullopt };
-    if (parser.isSet(unregisterOption))
-        return { unregisterScheme(registrar), std::nullopt };
+    HandlerRun run;
+    if (parser.isSet(registerOption)) {
+        run.exitCode = registerScheme(registrar);
+        return run;
+    }
+    if (parser.isSet(unregisterOption)) {
+        run.exitCode = unregisterScheme(registrar);
+        return run;
+    }
     const QStringList urls = parser.positionalArguments();
     if (!argumentsAreAcceptable(urls))
         return {};
     // The installer takes over once it is shown; the updater took over already.
     const VersionCheck::Finding finding = checkForUpdate(settings);
-    if (finding.outcome == VersionCheck::Outcome::InstallerOffered)
-        return { 0, finding.installer };
+    run.url = urls.value(0);
+    if (finding.outcome == VersionCheck::Outcome::InstallerOffered) {
+        run.installer = finding.installer;
+        return run;
+    }
     if (finding.outcome != VersionCheck::Outcome::Continue)
         return {};
+    QStringList notices { finding.notice };
     if (urls.isEmpty())
         qInfo().noquote() << usageText();
     else
-        handleUrl(QUrl(urls.first()));
-    return {};
+        notices.append(handleUrl(QUrl(run.url)));
+    notices.removeAll(QString());
+    run.notice = notices.join(QLatin1Char('\n'));
+    return run;
 }
 
-int showInstallerWindow(int &argc, char **argv, const VersionCheck::Installer &installer)
+int showInstallerWindow(int &argc, char **argv, const HandlerRun &run)
 {
     // Without a window system the widget application would abort the process.
     std::unique_ptr<QApplication> app;
     if (hasWindowSystem())
         app = std::make_unique<QApplication>(argc, argv);
-    return VersionCheck::showInstaller(installer) == VersionCheck::Outcome::InstallerShown ? 0 : 1;
+    const VersionCheck::Outcome outcome = VersionCheck::showInstaller(*run.installer);
+    if (outcome == VersionCheck::Outcome::Continue && !run.url.isEmpty()) {
+        const QString notice = handleUrl(QUrl(run.url));
+        if (!notice.isEmpty())
+            showAlert(notice);
+    }
+    return outcome == VersionCheck::Outcome::InstallerNeedsDisplay ? 1 : 0;
+}
+
+void showNotice(int &argc, char **argv, const QString &notice)
+{
+    qWarning().noquote() << "[hovlink] 알림 :" << notice;
+    // The offscreen and minimal platforms have no one to read an alert.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!hasWindowSystem() || platform.startsWith("offscreen") || platform.startsWith("minimal"))
+        return;
+    const QApplication app(argc, argv);
+    showAlert(notice);
 }

@@ -23,6 +23,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -100,6 +102,7 @@ private:
     void addFolderAndDescribe();
     void registerEntry();
     void checkUploaded();
+    void checkAgentWindowPlace();
 
     QTemporaryDir m_files;
     std::unique_ptr<TusServerFixture> m_tus;
@@ -240,6 +243,32 @@ void tst_EndToEnd::checkUploaded()
     }
 }
 
+// The agent's window, shown by the job, opens in the screen's corner and
+// leaves the register button of the uploader's window free.
+void tst_EndToEnd::checkAgentWindowPlace()
+{
+    const QJsonArray place = m_agent->status()
+                                 .value(QLatin1String("window"))
+                                 .toObject()
+                                 .value(QLatin1String("geometry"))
+                                 .toArray();
+    QCOMPARE(place.size(), 4);
+    const QRect agentWindow(
+        place.at(0).toInt(), place.at(1).toInt(), place.at(2).toInt(), place.at(3).toInt());
+    auto *button = m_view->findChild<QPushButton *>(QStringLiteral("registerContentButton"));
+    const QRect registerButton(button->mapToGlobal(QPoint(0, 0)), button->size());
+    QVERIFY2(!agentWindow.intersects(registerButton),
+        qPrintable(QStringLiteral("agent %1,%2 %3x%4; button %5,%6 %7x%8")
+                       .arg(agentWindow.x())
+                       .arg(agentWindow.y())
+                       .arg(agentWindow.width())
+                       .arg(agentWindow.height())
+                       .arg(registerButton.x())
+                       .arg(registerButton.y())
+                       .arg(registerButton.width())
+                       .arg(registerButton.height())));
+}
+
 void tst_EndToEnd::folderRegisteredAndUploadedIntact()
 {
     logIn();
@@ -250,6 +279,7 @@ void tst_EndToEnd::folderRegisteredAndUploadedIntact()
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/endtoend-workpage.png"));
     registerEntry();
     checkUploaded();
+    checkAgentWindowPlace();
 }
 
 // openbox must run before the application connects to the display; the
