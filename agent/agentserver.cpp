@@ -64,8 +64,8 @@ bool AgentServer::listen(QString &error)
         }
         connect(listener.get(), &AgentListener::connected, this, &AgentServer::onConnected);
         connect(listener.get(), &AgentListener::acceptFailed, this, [this](const QString &reason) {
-            if (!dropSilentLongest())
-                warn(QStringLiteral("연결을 받을 수 없습니다: ") + reason);
+            warn(QStringLiteral("연결을 받을 디스크립터가 없습니다: ") + reason);
+            dropSilentLongest();
         });
         m_listeners.push_back(std::move(listener));
         qInfo().noquote() << "[uploadagent] 소켓:" << path;

@@ -66,13 +66,21 @@ void AgentTray::onJobFinished(qint64, int done, int failed)
                                  : QStringLiteral("업로드가 끝났습니다");
     const QString text = failed ? QStringLiteral("파일 %1개 완료, %2개 실패").arg(done).arg(failed)
                                 : QStringLiteral("파일 %1개를 모두 보냈습니다").arg(done);
-    m_lastMessage = title + QLatin1Char('\n') + text;
+    remember(title, text);
     m_icon.showMessage(
         title, text, failed ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
 }
 
 void AgentTray::announce(const QString &title, const QString &text)
 {
-    m_lastMessage = title + QLatin1Char('\n') + text;
+    remember(title, text);
     m_icon.showMessage(title, text, QSystemTrayIcon::Warning);
+}
+
+void AgentTray::remember(const QString &title, const QString &text)
+{
+    constexpr int kept = 16;
+    m_messages.append(title + QLatin1Char('\n') + text);
+    if (m_messages.size() > kept)
+        m_messages.removeFirst();
 }

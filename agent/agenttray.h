@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <QSystemTrayIcon>
 
 class UploadProgressWindow;
@@ -17,14 +18,17 @@ public:
     AgentTray(UploadScheduler *scheduler, UploadProgressWindow *window, QObject *parent = nullptr);
 
     QString toolTip() const { return m_icon.toolTip(); }
-    // The last notification, title and text; empty before the first job ends.
-    QString lastMessage() const { return m_lastMessage; }
+    // The last notification, title and text; empty before the first one.
+    QString lastMessage() const { return m_messages.isEmpty() ? QString() : m_messages.last(); }
+    // The recent notifications, oldest first (a few, not all of a long run).
+    QStringList messages() const { return m_messages; }
     // A notification of something the seller must know, as a warning.
     void announce(const QString &title, const QString &text);
 
 private:
     void onJobFinished(qint64 job, int done, int failed);
+    void remember(const QString &title, const QString &text);
 
     QSystemTrayIcon m_icon;
-    QString m_lastMessage;
+    QStringList m_messages;
 };

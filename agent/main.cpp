@@ -39,7 +39,8 @@ WindowReport showWindow(UploadScheduler *scheduler, const QStringList &notices)
                 QJsonArray { window->frameGeometry().x(), window->frameGeometry().y(),
                     window->frameGeometry().width(), window->frameGeometry().height() } },
             { QStringLiteral("toolTip"), tray->toolTip() },
-            { QStringLiteral("message"), tray->lastMessage() } };
+            { QStringLiteral("message"), tray->lastMessage() },
+            { QStringLiteral("messages"), QJsonArray::fromStringList(tray->messages()) } };
     };
 }
 

@@ -24,7 +24,7 @@ AgentFixture::~AgentFixture()
     kill();
 }
 
-bool AgentFixture::start(Display display)
+bool AgentFixture::start(Display display, int maxOpenFiles)
 {
     // Without a display: the agent that only logs. The one the engine starts
     // from the test process inherits its offscreen display and shows its window.
@@ -35,7 +35,13 @@ bool AgentFixture::start(Display display)
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     }
     m_process.setProcessEnvironment(environment);
-    m_process.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"), QStringList());
+    const QString program = QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent");
+    // prlimit becomes the agent: the child's id stays the agent's.
+    if (maxOpenFiles > 0)
+        m_process.start(QStringLiteral("prlimit"),
+            { QStringLiteral("--nofile=%1").arg(maxOpenFiles), QStringLiteral("--"), program });
+    else
+        m_process.start(program, QStringList());
     if (!m_process.waitForStarted(agentTimeoutMs))
         return false;
     // It answers once its queue is open and its socket listens; what an
