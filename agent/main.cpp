@@ -7,6 +7,7 @@
 #include "agent/agenttray.h"
 #include "agent/uploadprogresswindow.h"
 #include "agent/uploadscheduler.h"
+#include "base/programcommandline.h"
 #include "data/settingskeys.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -36,10 +38,22 @@ WindowReport showWindow(UploadScheduler *scheduler)
     };
 }
 
+// The agent's options, read before anything starts: --help and --version
+// answer without a display and without starting the agent.
+std::optional<int> answerCommandLine(int argc, char *argv[])
+{
+    ProgramCommandLine commandLine(QStringLiteral("uploadagent"),
+        QStringLiteral("사용자의 업로드를 맡아 tus로 파일을 보내는 상주 프로그램입니다."));
+    commandLine.acceptWindowSystemOptions();
+    return commandLine.answer(ProgramCommandLine::arguments(argc, argv));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        return *answered;
     AgentProcess::restrictNewFiles();
     const bool withWindow = AgentProcess::hasDisplay();
     if (withWindow)

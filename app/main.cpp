@@ -9,6 +9,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Before anything else: --help and --version need no display.
+    if (const std::optional<int> answered = Startup::answerCommandLine(argc, argv))
+        return *answered;
     Startup::prepareProcess();
     initSettingsStore();
     QSettings settings;

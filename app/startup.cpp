@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "base/programcommandline.h"
 #include "base/utilities.h"
 #include "data/siteconfig.h"
 #include "data/sitedb.h"
@@ -91,6 +92,16 @@ namespace {
     }
 
 } // namespace
+
+std::optional<int> answerCommandLine(int argc, char **argv)
+{
+    ProgramCommandLine commandLine(QStringLiteral("stowline"),
+        QStringLiteral("팍센도 웹하드에 콘텐츠를 등록하고 파일을 올리는 업로더입니다."));
+    commandLine.acceptWindowSystemOptions();
+    commandLine.addPositionalArgument(QStringLiteral("url"),
+        QStringLiteral("로그인할 사이트와 아이디를 담은 시작 주소(없어도 됨)"));
+    return commandLine.answer(ProgramCommandLine::arguments(argc, argv));
+}
 
 void prepareProcess()
 {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWindow>
 
+#include <optional>
+
 class IWWControl;
 class QSettings;
 class QSharedMemory;
@@ -13,6 +15,10 @@ namespace Startup {
 
 // The name of the shared-memory segment that only one running copy holds.
 extern const QString instanceKey;
+
+// stowline's command line: --help, --version and the refusal of an unknown
+// option, answered without a display. The exit code when it was answered.
+std::optional<int> answerCommandLine(int argc, char **argv);
 
 // Process-wide settings that must be in place before the application object
 // exists: rendering environment and high-DPI attributes.

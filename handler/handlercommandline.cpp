@@ -1,5 +1,6 @@
 #include "handler/handlercommandline.h"
 
+#include "base/programcommandline.h"
 #include "base/utilities.h"
 #include "handler/quoteargument.h"
 #include "handler/schemeregistrar.h"
@@ -21,6 +22,9 @@ const QString handlerScheme = QStringLiteral("paxendoupload");
 const QString handlerDisplayName = QStringLiteral("Paxendo 업로드 프로그램");
 
 namespace {
+
+const QLatin1String registerName("register");
+const QLatin1String unregisterName("unregister");
 
 void logWithScheme(const char *text)
 {
@@ -87,25 +91,22 @@ QString updaterParameters(const QStringList &arguments)
     return parameters.join(QLatin1Char(' '));
 }
 
-HandlerRun runHandlerCommandLine(const QCoreApplication &app, QSettings &settings)
+void describeHandlerCommandLine(ProgramCommandLine &commandLine)
+{
+    commandLine.addOption(QCommandLineOption(registerName,
+        QStringLiteral("현재 실행 파일을 %1:// 스키마 핸들러로 등록").arg(handlerScheme)));
+    commandLine.addOption(QCommandLineOption(
+        unregisterName, QStringLiteral("%1:// 스키마 핸들러 등록 해제").arg(handlerScheme)));
+    commandLine.addPositionalArgument(
+        QStringLiteral("url"), QStringLiteral("처리할 %1:// URL").arg(handlerScheme));
+}
+
+HandlerRun runHandlerCommandLine(const QCommandLineParser &parser, QSettings &settings)
 {
     const SchemeRegistrar registrar(handlerScheme, handlerDisplayName);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(handlerDisplayName);
-    parser.addHelpOption();
-    const QCommandLineOption registerOption(QStringLiteral("register"),
-        QStringLiteral("현재 실행 파일을 %1:// 스키마 핸들러로 등록").arg(handlerScheme));
-    const QCommandLineOption unregisterOption(QStringLiteral("unregister"),
-        QStringLiteral("%1:// 스키마 핸들러 등록 해제").arg(handlerScheme));
-    parser.addOption(registerOption);
-    parser.addOption(unregisterOption);
-    parser.addPositionalArgument(
-        QStringLiteral("url"), QStringLiteral("처리할 %1:// URL").arg(handlerScheme));
-    parser.process(app);
-
-    if (parser.isSet(registerOption))
+    if (parser.isSet(registerName))
         return { registerScheme(registrar), std::nullopt };
-    if (parser.isSet(unregisterOption))
+    if (parser.isSet(unregisterName))
         return { unregisterScheme(registrar), std::nullopt };
     const QStringList urls = parser.positionalArguments();
     if (!argumentsAreAcceptable(urls))

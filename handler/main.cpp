@@ -1,4 +1,5 @@
 // hovlink: the handler of paxendoupload:// URLs.
+#include "base/programcommandline.h"
 #include "data/settingskeys.h"
 #include "handler/handlercommandline.h"
 
@@ -13,12 +14,19 @@
 // dialog is made from the same arguments.
 int main(int argc, char *argv[])
 {
+    ProgramCommandLine commandLine(QStringLiteral("hovlink"),
+        handlerDisplayName
+            + QStringLiteral(": 웹 페이지의 %1:// 주소를 처리합니다.").arg(handlerScheme));
+    describeHandlerCommandLine(commandLine);
+    if (const std::optional<int> answered
+        = commandLine.answer(ProgramCommandLine::arguments(argc, argv)))
+        return *answered;
     initSettingsStore();
     QSettings settings;
     HandlerRun run;
     {
         const QCoreApplication app(argc, argv);
-        run = runHandlerCommandLine(app, settings);
+        run = runHandlerCommandLine(commandLine.parser(), settings);
     }
     if (!run.installer)
         return run.exitCode;

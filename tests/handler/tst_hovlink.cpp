@@ -129,8 +129,8 @@ void tst_Hovlink::commandLine_data()
                           "  hovlink --register      스키마 등록\n"
                           "  hovlink --unregister    스키마 해제\n"
                           "  hovlink <paxendoupload://...>       URL 처리");
-    QTest::newRow("unknown option") << QStringList { QStringLiteral("--bogus") } << 1
-                                    << QStringLiteral("Unknown option 'bogus'.");
+    QTest::newRow("unknown option") << QStringList { QStringLiteral("--bogus") } << 2
+                                    << QStringLiteral("hovlink: 알 수 없는 옵션입니다: --bogus");
     QTest::newRow("help") << QStringList { QStringLiteral("--help") } << 0
                           << QStringLiteral(
                                  "현재 실행 파일을 paxendoupload:// 스키마 핸들러로 등록");
