@@ -8,10 +8,12 @@
 #include "agent/uploadprogresswindow.h"
 #include "agent/uploadscheduler.h"
 #include "base/programcommandline.h"
+#include "base/qttranslation.h"
 #include "data/settingskeys.h"
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QTranslator>
 
 #include <algorithm>
 #include <memory>
@@ -62,6 +64,8 @@ int main(int argc, char *argv[])
         withWindow ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     if (withWindow)
         QApplication::setQuitOnLastWindowClosed(false);
+    QTranslator translator;
+    installQtTranslation(translator);
     initSettingsStore();
     return runAgent(withWindow ? WindowFactory(showWindow) : WindowFactory());
 }

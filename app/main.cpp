@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     initSettingsStore();
     QSettings settings;
     QApplication app(argc, argv);
+    Startup::identifyDesktopApplication();
     QTranslator translator;
     Startup::installTranslator(translator);
 

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "base/programcommandline.h"
+#include "base/qttranslation.h"
 #include "base/utilities.h"
 #include "data/siteconfig.h"
 #include "data/sitedb.h"
@@ -11,6 +12,8 @@
 #include "site/wwcontrolfactory.h"
 #include "update/versioncheck.h"
 
+#include <QAccessible>
+#include <QAccessibleObject>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFontDatabase>
@@ -30,6 +33,24 @@ const QString instanceKey = QStringLiteral("paxendo_upload_studio");
 namespace {
 
     constexpr int instanceSegmentSize = 512;
+
+    const QString desktopName = QStringLiteral("stowline");
+
+    // The application as screen readers name it: the program, not the
+    // settings store's internal application name.
+    class ProductAccessibleApplication : public QAccessibleApplication {
+    public:
+        QString text(QAccessible::Text t) const override
+        {
+            return t == QAccessible::Name ? mainwindow::windowTitleText
+                                          : QAccessibleApplication::text(t);
+        }
+    };
+
+    QAccessibleInterface *accessibleApplication(const QString &, QObject *object)
+    {
+        return object == qApp ? new ProductAccessibleApplication : nullptr;
+    }
 
     const char *const applicationFonts[] = {
         ":/fonts/fonts/NotoSansCJKkr-Medium-web.ttf",
@@ -116,15 +137,20 @@ void prepareProcess()
 
 void installTranslator(QTranslator &translator)
 {
-    if (!translator.load(QStringLiteral("translations/qt_ko.qm")))
-        qInfo("stowline: no Korean Qt translation under translations/ of the working folder");
-    QApplication::installTranslator(&translator);
+    installQtTranslation(translator);
 }
 
 bool claimSingleInstance(QSharedMemory &segment)
 {
     releaseStaleSegment(segment);
     return segment.create(instanceSegmentSize, QSharedMemory::ReadWrite);
+}
+
+void identifyDesktopApplication()
+{
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.paxendo.stowline"));
+    setWindowClass(desktopName);
+    QAccessible::installFactory(accessibleApplication);
 }
 
 void activateRunningInstance()

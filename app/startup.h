@@ -24,14 +24,21 @@ std::optional<int> answerCommandLine(int argc, char **argv);
 // exists: rendering environment and high-DPI attributes.
 void prepareProcess();
 
-// Loads the Qt translation from "translations/qt_ko.qm" under the working
-// directory and installs the translator whether or not it loaded.
+// Loads the Qt translation "translations/qt_ko.qm" from the working folder,
+// else from the program's folder, and installs the translator whether or not
+// it loaded.
 void installTranslator(QTranslator &translator);
 
 // Takes the single-instance segment. A segment left behind by a copy that
 // ended abnormally, with no process attached any more, is cleared first.
 // False when another running copy holds it.
 bool claimSingleInstance(QSharedMemory &segment);
+
+// Tells the desktop which launcher and icon the windows belong to: the
+// desktop file name, the window class "stowline" and the accessible name of
+// the application (both were the settings store's internal name). Call it
+// once the application object exists, before any window.
+void identifyDesktopApplication();
 
 // Brings the main window of the copy already running to the front; nothing
 // happens when it has none yet.
@@ -56,6 +63,8 @@ bool ensureUploadEngine(IWWControl &control);
 void prepareWebEngineSandbox();
 // Clears a single-instance segment that no live process is attached to.
 void releaseStaleSegment(QSharedMemory &segment);
+// Makes name the class of the program's windows for the window system.
+void setWindowClass(const QString &name);
 // A top-level window whose title is exactly the text, or 0.
 WId findTopLevelWindow(const QString &title);
 // Asks the window system to raise, restore and focus the window.

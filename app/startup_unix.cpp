@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QSharedMemory>
 #include <QVector>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -131,6 +133,23 @@ void releaseStaleSegment(QSharedMemory &segment)
 
 // The window manager lists the managed top-level windows in
 // _NET_CLIENT_LIST; their titles are in _NET_WM_NAME.
+// The X window class of every window is the application name at the moment
+// the first native window is made; Qt keeps it from then on. That name is
+// the settings store's, so a window made under the desktop name fixes the
+// class before any window of the program exists.
+void setWindowClass(const QString &name)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const QString storeName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(name);
+    {
+        QWindow first;
+        first.create();
+    }
+    QCoreApplication::setApplicationName(storeName);
+}
+
 WId findTopLevelWindow(const QString &title)
 {
     const Display display;

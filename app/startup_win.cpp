@@ -15,6 +15,12 @@ void releaseStaleSegment(QSharedMemory &segment)
     Q_UNUSED(segment)
 }
 
+// Windows groups a program's windows by its executable.
+void setWindowClass(const QString &name)
+{
+    Q_UNUSED(name)
+}
+
 WId findTopLevelWindow(const QString &title)
 {
     return WId(FindWindowW(nullptr, reinterpret_cast<LPCWSTR>(title.utf16())));

@@ -1,6 +1,7 @@
 #include "handler/handlercommandline.h"
 
 #include "base/programcommandline.h"
+#include "base/qttranslation.h"
 #include "base/utilities.h"
 #include "handler/quoteargument.h"
 #include "handler/schemeregistrar.h"
@@ -14,6 +15,7 @@
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
+#include <QTranslator>
 #include <QUrl>
 
 #include <memory>
@@ -128,7 +130,10 @@ int showInstallerWindow(int &argc, char **argv, const VersionCheck::Installer &i
 {
     // Without a window system the widget application would abort the process.
     std::unique_ptr<QApplication> app;
-    if (hasWindowSystem())
+    QTranslator translator;
+    if (hasWindowSystem()) {
         app = std::make_unique<QApplication>(argc, argv);
+        installQtTranslation(translator);
+    }
     return VersionCheck::showInstaller(installer) == VersionCheck::Outcome::InstallerShown ? 0 : 1;
 }

@@ -1,10 +1,12 @@
 // hovlink: the handler of paxendoupload:// URLs.
 #include "base/programcommandline.h"
+#include "base/qttranslation.h"
 #include "data/settingskeys.h"
 #include "handler/handlercommandline.h"
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <QTranslator>
 
 // Only the installer dialog needs windows, so hovlink runs on a core
 // application: its libraries for windows are never started for a URL, for
@@ -26,6 +28,8 @@ int main(int argc, char *argv[])
     HandlerRun run;
     {
         const QCoreApplication app(argc, argv);
+        QTranslator translator;
+        installQtTranslation(translator);
         run = runHandlerCommandLine(commandLine.parser(), settings);
     }
     if (!run.installer)

@@ -65,6 +65,7 @@ private slots:
     void unregisterGivesBackOtherHandlers();
     void failuresExitWithOne_data();
     void failuresExitWithOne();
+    void qtTextsAreKoreanFromAnotherFolder();
     void refreshesDesktopDatabaseWhenToolExists();
     void pendingUpdateGetsTheArguments_data();
     void pendingUpdateGetsTheArguments();
@@ -332,6 +333,22 @@ void tst_Hovlink::failuresExitWithOne()
 
 // The tool is started with the applications folder as one argument, without
 // a shell, so a folder name with a space arrives whole.
+// Qt's own texts (here the socket's error) come from the Korean catalogue
+// beside the program, although hovlink runs in a folder without one.
+void tst_Hovlink::qtTextsAreKoreanFromAnotherFolder()
+{
+    QProcessEnvironment environment = homeEnvironment(m_home->path(), m_siteConf);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setWorkingDirectory(m_home->path());
+    process.start(
+        hovlinkProgram, { QStringLiteral("paxendoupload://resume?user=bob&userpw=k3y&item=7") });
+    QVERIFY(process.waitForFinished(-1));
+    const QString output = QString::fromUtf8(process.readAll());
+    QVERIFY2(output.contains(QStringLiteral("연결이 거부됨")), qPrintable(output));
+}
+
 void tst_Hovlink::refreshesDesktopDatabaseWhenToolExists()
 {
     m_dataHome = path(QStringLiteral("data home"));
