@@ -2,12 +2,12 @@
 
 #include "agent/agentendpoint.h"
 #include "agent/agentjob.h"
+#include "base/childprocess.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QThread>
 
 namespace AgentClient {
@@ -17,24 +17,51 @@ namespace {
     constexpr int maxAnswer = 16 * 1024 * 1024;
     constexpr int connectPauseMs = 50;
 
-    bool connectTo(QLocalSocket &socket, const QDeadlineTimer &deadline)
+    int remaining(const QDeadlineTimer &deadline)
     {
-        socket.connectToServer(AgentEndpoint::socketPath());
-        return socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())));
+        return int(std::max<qint64>(1, deadline.remainingTime()));
     }
 
-    QJsonObject exchange(QLocalSocket &socket, const QJsonObject &command,
+    enum class Connection { Made, Absent, Refused };
+
+    // Connects to the first of the user's sockets that answers and checks
+    // who listens: a listener of another user gets nothing, not even the
+    // first byte of the request.
+    Connection connectTo(QLocalSocket &socket, const QDeadlineTimer &deadline, QString &reason)
+    {
+        const QStringList paths = AgentEndpoint::socketPaths(reason);
+        if (paths.isEmpty())
+            return Connection::Refused;
+        for (const QString &path : paths) {
+            socket.abort();
+            socket.connectToServer(path);
+            if (!socket.waitForConnected(remaining(deadline)))
+                continue;
+            QString who;
+            if (AgentEndpoint::isOwnPeer(socket.socketDescriptor(), who))
+                return Connection::Made;
+            socket.abort();
+            reason
+                = QStringLiteral("업로드 에이전트의 소켓을 다른 사용자가 열고 있어 작업을 보내지 "
+                                 "않았습니다 (%1): %2")
+                      .arg(who, path);
+            return Connection::Refused;
+        }
+        reason = QStringLiteral("업로드 에이전트에 연결할 수 없습니다");
+        return Connection::Absent;
+    }
+
+    QJsonObject exchange(QLocalSocket &socket, const QByteArray &request,
         const QDeadlineTimer &deadline, QString &reason)
     {
-        socket.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
-        if (!socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())))) {
+        socket.write(request + '\n');
+        if (!socket.waitForBytesWritten(remaining(deadline))) {
             reason = QStringLiteral("업로드 에이전트에 작업을 보내지 못했습니다");
             return QJsonObject();
         }
         QByteArray answer;
         while (!answer.endsWith('\n') && answer.size() <= maxAnswer) {
-            if (!socket.bytesAvailable()
-                && !socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
+            if (!socket.bytesAvailable() && !socket.waitForReadyRead(remaining(deadline))) {
                 reason = QStringLiteral("업로드 에이전트가 제시간에 답하지 않았습니다");
                 return QJsonObject();
             }
@@ -47,56 +74,61 @@ namespace {
         return object;
     }
 
+    Connection startAgent(QLocalSocket &socket, const QDeadlineTimer &deadline, QString &reason)
+    {
+        const QString program = AgentEndpoint::programPath();
+        if (!QFileInfo(program).isExecutable()) {
+            reason = QStringLiteral("업로드 에이전트 프로그램이 없습니다: %1").arg(program);
+            return Connection::Absent;
+        }
+        // The agent writes its own log (AgentLog); its output would only repeat it.
+        if (!ChildProcess::launchDetached({ program, QStringList(), QString(), QString() })) {
+            reason = QStringLiteral("업로드 에이전트를 시작할 수 없습니다: %1").arg(program);
+            return Connection::Absent;
+        }
+        // The new agent listens once it has opened its queue.
+        Connection connection = Connection::Absent;
+        while (connection == Connection::Absent && !deadline.hasExpired()) {
+            socket.abort();
+            connection = connectTo(socket, deadline, reason);
+            if (connection == Connection::Absent)
+                QThread::msleep(connectPauseMs);
+        }
+        if (connection == Connection::Absent)
+            reason = QStringLiteral("업로드 에이전트가 제시간에 시작되지 않았습니다");
+        return connection;
+    }
+
 } // namespace
 
 QJsonObject request(const QJsonObject &command, int timeoutMs, QString &reason)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
-    if (!connectTo(socket, deadline)) {
-        reason = QStringLiteral("업로드 에이전트에 연결할 수 없습니다");
+    if (connectTo(socket, deadline, reason) != Connection::Made)
         return QJsonObject();
-    }
-    return exchange(socket, command, deadline, reason);
+    return exchange(
+        socket, QJsonDocument(command).toJson(QJsonDocument::Compact), deadline, reason);
 }
 
 bool submit(const AgentJob &job, int timeoutMs, QString &reason)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
-    if (!connectTo(socket, deadline)) {
-        const QString program = AgentEndpoint::programPath();
-        if (!QFileInfo(program).isExecutable()) {
-            reason = QStringLiteral("업로드 에이전트 프로그램이 없습니다: %1").arg(program);
+    Connection connection = connectTo(socket, deadline, reason);
+    if (connection == Connection::Absent)
+        connection = startAgent(socket, deadline, reason);
+    if (connection != Connection::Made)
+        return false;
+    // The agent holds the parts and commits them with the last; a part it
+    // refuses, or a connection lost, leaves nothing of the job in its queue.
+    QJsonObject answer;
+    for (const QByteArray &part : job.toParts()) {
+        answer = exchange(socket, part, deadline, reason);
+        if (!answer.value(QLatin1String("ok")).toBool())
             return false;
-        }
-        QProcess agent;
-        agent.setProgram(program);
-        agent.setStandardInputFile(QProcess::nullDevice());
-        agent.setStandardOutputFile(AgentEndpoint::logPath(), QIODevice::Append);
-        agent.setStandardErrorFile(AgentEndpoint::logPath(), QIODevice::Append);
-        if (!agent.startDetached()) {
-            reason = QStringLiteral("업로드 에이전트를 시작할 수 없습니다: %1").arg(program);
-            return false;
-        }
-        // The new agent listens once it has opened its queue.
-        bool connected = false;
-        while (!connected && !deadline.hasExpired()) {
-            socket.abort();
-            connected = connectTo(socket, deadline);
-            if (!connected)
-                QThread::msleep(connectPauseMs);
-        }
-        if (!connected) {
-            reason = QStringLiteral("업로드 에이전트가 제시간에 시작되지 않았습니다");
-            return false;
-        }
     }
-    const QByteArray json = job.toJson();
-    const QJsonObject answer
-        = exchange(socket, QJsonDocument::fromJson(json).object(), deadline, reason);
-    return answer.value(QLatin1String("ok")).toBool()
-        && answer.value(QLatin1String("job")).toInt() > 0;
+    return answer.value(QLatin1String("job")).toDouble() > 0;
 }
 
 } // namespace AgentClient

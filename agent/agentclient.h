@@ -7,14 +7,15 @@
 struct AgentJob;
 
 // The caller's side of the agent's local socket: one JSON request, one JSON
-// answer, with a bound on the whole exchange.
+// answer, with a bound on the whole exchange. Nothing is sent before the
+// listener is known to run as the caller's own user.
 namespace AgentClient {
 
 // Sends the request; the answer, or an empty object with a reason.
 QJsonObject request(const QJsonObject &command, int timeoutMs, QString &reason);
-// Hands the job over and returns once the agent has committed it to its
-// queue. Starts the agent (detached) when none answers. False with a reason
-// when that does not happen within the time.
+// Hands the job over, in parts when it is large, and returns once the agent
+// has committed all of it to its queue. Starts the agent (detached) when none
+// answers. False with a reason when that does not happen within the time.
 bool submit(const AgentJob &job, int timeoutMs, QString &reason);
 
 } // namespace AgentClient

@@ -1,39 +1,41 @@
 #include "agent/agentendpoint.h"
 
+#include "agent/uploadqueue.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace AgentEndpoint {
 
-namespace {
-    QString runtimeFolder()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    }
-} // namespace
-
-QString socketPath()
+QString runtimeFolder(QString &reason)
 {
-    return QDir(runtimeFolder()).filePath(QStringLiteral("paxendo-uploadagent"));
+    return socketFolders(reason).value(0);
+}
+
+QStringList socketPaths(QString &reason)
+{
+    QStringList paths;
+    for (const QString &folder : socketFolders(reason))
+        paths.append(QDir(folder).filePath(QStringLiteral("paxendo-uploadagent")));
+    return paths;
+}
+
+QString socketPath(QString &reason)
+{
+    return socketPaths(reason).value(0);
 }
 
 QString lockPath()
 {
-    return QDir(runtimeFolder()).filePath(QStringLiteral("paxendo-uploadagent.lock"));
+    return QFileInfo(UploadQueue::defaultPath()).dir().filePath(QStringLiteral("uploadagent.lock"));
 }
 
 QString spoolFolder()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
         .filePath(QStringLiteral("upload-spool"));
-}
-
-QString logPath()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(QStringLiteral("uploadagent.log"));
 }
 
 QString programPath()

@@ -5,6 +5,8 @@ namespace AgentProcess {
 
 // Files the agent creates are owner-only: the queue, its journals, the spool.
 void restrictNewFiles();
+// How many files the process may have open at once.
+int openFileLimit();
 // Whether a display is there to show the progress window on.
 bool hasDisplay();
 // The window paints without OpenGL: on X11 Qt would otherwise load the GL

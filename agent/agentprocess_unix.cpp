@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace AgentProcess {
@@ -10,6 +12,14 @@ namespace AgentProcess {
 void restrictNewFiles()
 {
     ::umask(077);
+}
+
+int openFileLimit()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1 << 20;
+    return int(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
 }
 
 bool hasDisplay()

@@ -5,6 +5,12 @@ namespace AgentProcess {
 // The user's profile folders are the user's own already.
 void restrictNewFiles() { }
 
+// Handles are bounded by memory, not by a per-process count.
+int openFileLimit()
+{
+    return 1 << 20;
+}
+
 bool hasDisplay()
 {
     return true;

@@ -1,103 +1,272 @@
 #include "agent/agentserver.h"
 
+#include "agent/agentcommand.h"
 #include "agent/agentendpoint.h"
-#include "agent/agentjob.h"
+#include "agent/agentprocess.h"
 #include "agent/uploadscheduler.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
 
-#include <functional>
+#include <algorithm>
 
 namespace {
-constexpr int maxRequest = AgentJob::maxBytes;
+
+QJsonObject refusal(const QString &error, const QString &field = QString())
+{
+    QJsonObject answer { { QStringLiteral("ok"), false }, { QStringLiteral("error"), error } };
+    if (!field.isEmpty())
+        answer.insert(QStringLiteral("field"), field);
+    return answer;
 }
+
+QByteArray line(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+} // namespace
 
 AgentServer::AgentServer(UploadScheduler *scheduler, QObject *parent)
     : QObject(parent)
     , m_scheduler(scheduler)
+    , m_maxClients(std::clamp(AgentProcess::openFileLimit() / 4, 4, maxClients))
 {
-    connect(&m_server, &QLocalServer::newConnection, this, &AgentServer::onConnection);
+}
+
+// The clients go before the members their signals reach.
+AgentServer::~AgentServer()
+{
+    const QList<QLocalSocket *> sockets = m_clients.keys();
+    m_clients.clear();
+    for (QLocalSocket *socket : sockets) {
+        socket->disconnect(this);
+        delete socket;
+    }
 }
 
 bool AgentServer::listen(QString &error)
 {
-    const QString path = AgentEndpoint::socketPath();
-    QLocalServer::removeServer(path);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(path)) {
-        error = m_server.errorString();
-        return false;
+    const QStringList paths = AgentEndpoint::socketPaths(error);
+    for (const QString &path : paths) {
+        auto listener = std::make_unique<AgentListener>();
+        QString failure;
+        if (!listener->listen(path, failure)) {
+            qWarning().noquote() << "[uploadagent] 소켓을 열 수 없습니다:" << path << failure;
+            if (m_listeners.empty()) {
+                error = failure;
+                return false;
+            }
+            continue;
+        }
+        connect(listener.get(), &AgentListener::connected, this, &AgentServer::onConnected);
+        connect(listener.get(), &AgentListener::acceptFailed, this, [this](const QString &reason) {
+            if (!dropSilentLongest())
+                warn(QStringLiteral("연결을 받을 수 없습니다: ") + reason);
+        });
+        m_listeners.push_back(std::move(listener));
+        qInfo().noquote() << "[uploadagent] 소켓:" << path;
     }
-    return true;
+    return !m_listeners.empty();
 }
 
-void AgentServer::onConnection()
+void AgentServer::onConnected(QLocalSocket *socket)
 {
-    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadable(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            m_pending.remove(socket);
-            socket->deleteLater();
-        });
+    QString reason;
+    if (!AgentEndpoint::isOwnPeer(socket->socketDescriptor(), reason)) {
+        warn(QStringLiteral("연결을 거부했습니다: ") + reason);
+        socket->write(line(refusal(
+            QStringLiteral("이 업로드 에이전트는 다른 사용자의 것입니다: 연결을 끊습니다"))));
+        socket->flush();
+        socket->abort();
+        delete socket;
+        return;
     }
+    if (m_clients.size() >= m_maxClients)
+        dropSilentLongest();
+    m_clients.insert(socket, Client { QByteArray(), ++m_events, AgentJob(), 0 });
+    // Qt reads no more than this ahead of the requests it has handed over.
+    socket->setReadBufferSize(AgentJob::maxLineBytes);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadable(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
 }
 
 void AgentServer::onReadable(QLocalSocket *socket)
 {
-    QByteArray &buffer = m_pending[socket];
-    buffer += socket->readAll();
-    if (buffer.size() > maxRequest) {
-        socket->write(R"({"ok":false,"error":"request too large"})"
-                      "\n");
-        socket->disconnectFromServer();
-        return;
-    }
-    int end = -1;
-    while ((end = buffer.indexOf('\n')) >= 0) {
-        const QJsonObject command = QJsonDocument::fromJson(buffer.left(end)).object();
-        buffer.remove(0, end + 1);
-        socket->write(QJsonDocument(answer(command)).toJson(QJsonDocument::Compact) + '\n');
+    while (m_clients.contains(socket) && socket->bytesAvailable() > 0) {
+        Client &client = m_clients[socket];
+        client.lastHeard = ++m_events;
+        client.buffer += socket->read(AgentJob::maxLineBytes + 1 - client.buffer.size());
+        int end = -1;
+        while ((end = client.buffer.indexOf('\n')) >= 0) {
+            if (socket->bytesToWrite() > maxUnsentBytes) {
+                drop(socket, QStringLiteral("답을 읽지 않는 클라이언트의 연결을 끊었습니다"));
+                return;
+            }
+            const QByteArray request = client.buffer.left(end);
+            client.buffer.remove(0, end + 1);
+            socket->write(line(answer(client, request)));
+        }
+        if (client.buffer.size() > AgentJob::maxLineBytes) {
+            socket->write(line(refusal(QStringLiteral("요청이 너무 깁니다 (한 줄에 최대 %1바이트)")
+                                           .arg(AgentJob::maxLineBytes))));
+            drop(socket);
+            return;
+        }
     }
 }
 
-QJsonObject AgentServer::answer(const QJsonObject &command)
+void AgentServer::drop(QLocalSocket *socket, const QString &why)
 {
-    const QString name = command.value(QLatin1String("cmd")).toString();
-    if (name == QLatin1String("submit")) {
-        AgentJob job;
-        const QByteArray json = QJsonDocument(command).toJson(QJsonDocument::Compact);
-        const qint64 id
-            = AgentJob::fromJson(json, job) ? m_scheduler->submit(job.user, job.key, job.items) : 0;
-        if (id == 0)
-            return { { "ok", false },
-                { "error", QStringLiteral("작업을 큐에 저장하지 못했습니다") } };
-        return { { "ok", true }, { "job", id } };
+    const auto it = m_clients.find(socket);
+    if (it == m_clients.end())
+        return;
+    if (!why.isEmpty())
+        warn(why);
+    release(*it);
+    m_clients.erase(it);
+    socket->disconnect(this);
+    // What the kernel takes at once still goes out, a refusal say; nothing waits for the rest.
+    socket->flush();
+    socket->abort();
+    socket->deleteLater();
+}
+
+// The 1st, 2nd, 4th, 8th… time of each kind: a flood of clients cannot
+// flood the log (or block on its pipe), and the count still shows.
+void AgentServer::warn(const QString &what)
+{
+    const quint64 times = ++m_warnings[what.section(QLatin1Char(':'), 0, 0)];
+    if ((times & (times - 1)) == 0)
+        qWarning().noquote() << "[uploadagent]" << what << QStringLiteral("(%1번째)").arg(times);
+}
+
+bool AgentServer::dropSilentLongest()
+{
+    QLocalSocket *silent = nullptr;
+    quint64 since = 0;
+    for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it) {
+        if (!silent || it->lastHeard < since) {
+            silent = it.key();
+            since = it->lastHeard;
+        }
     }
-    if (name == QLatin1String("counts"))
+    if (silent)
+        drop(silent, QStringLiteral("가장 오래 말이 없던 클라이언트의 연결을 끊었습니다"));
+    return silent != nullptr;
+}
+
+void AgentServer::release(Client &client)
+{
+    m_heldLength -= client.heldLength;
+    client.heldLength = 0;
+    client.job = AgentJob();
+}
+
+QJsonObject AgentServer::answer(Client &client, const QByteArray &request)
+{
+    AgentCommand command;
+    QString field;
+    QString error;
+    if (!AgentCommand::parse(request, command, field, error)) {
+        // Parts of a job received before a malformed one are not committed.
+        release(client);
+        return refusal(error, field);
+    }
+    switch (command.name) {
+    case AgentCommand::Name::Submit:
+        return submit(client, command);
+    case AgentCommand::Name::Counts:
         return { { "ok", true }, { "counts", m_scheduler->counts() } };
-    if (name == QLatin1String("status")) {
+    case AgentCommand::Name::Status: {
         QJsonObject status { { "ok", true }, { "pid", QCoreApplication::applicationPid() },
-            { "files", m_scheduler->status() } };
+            { "files", m_scheduler->status() },
+            { "notices", QJsonArray::fromStringList(m_scheduler->notices()) } };
         if (m_windowReport)
             status.insert(QStringLiteral("window"), m_windowReport());
         return status;
     }
+    default:
+        return act(command);
+    }
+}
 
-    const qint64 file = command.value(QLatin1String("file")).toVariant().toLongLong();
-    const QHash<QString, std::function<void()>> actions {
-        { QStringLiteral("pause"),
-            [&] { file ? m_scheduler->pause(file) : m_scheduler->pauseAll(); } },
-        { QStringLiteral("resume"),
-            [&] { file ? m_scheduler->resume(file) : m_scheduler->resumeAll(); } },
-        { QStringLiteral("cancel"),
-            [&] { file ? m_scheduler->cancel(file) : m_scheduler->cancelAll(); } },
-        { QStringLiteral("retry"), [&] { m_scheduler->retry(file); } },
-    };
-    const auto action = actions.constFind(name);
-    if (action == actions.constEnd())
-        return { { "ok", false }, { "error", QStringLiteral("unknown command") } };
-    (*action)();
+// The parts of one job are held until the last, then committed together.
+QJsonObject AgentServer::submit(Client &client, const AgentCommand &command)
+{
+    const AgentJob &part = command.part;
+    const bool first = client.job.items.isEmpty();
+    QString field;
+    QString error;
+    if (!first && part.user != client.job.user)
+        field = QStringLiteral("user");
+    else if (!first && part.key != client.job.key)
+        field = QStringLiteral("key");
+    if (!field.isEmpty())
+        error = QStringLiteral("\"%1\" 필드가 같은 작업의 앞 부분과 다릅니다").arg(field);
+    const qint64 length = part.length();
+    if (error.isEmpty()
+        && (client.job.items.size() + part.items.size() > AgentJob::maxItems
+            || client.heldLength + length > AgentJob::maxJobLength)) {
+        field = QStringLiteral("items");
+        error = QStringLiteral("\"items\" 필드: 한 작업은 항목 %1개, 글자 %2자까지입니다")
+                    .arg(AgentJob::maxItems)
+                    .arg(AgentJob::maxJobLength);
+    }
+    if (error.isEmpty() && command.more && m_heldLength + length > maxHeldLength) {
+        field = QStringLiteral("items");
+        error = QStringLiteral("\"items\" 필드: 에이전트가 다른 큰 작업들을 받는 중입니다");
+    }
+    if (!error.isEmpty()) {
+        release(client);
+        return refusal(error, field);
+    }
+    if (first) {
+        client.job.user = part.user;
+        client.job.key = part.key;
+    }
+    client.job.items += part.items;
+    client.heldLength += length;
+    m_heldLength += length;
+    if (command.more)
+        return { { "ok", true }, { "held", client.job.items.size() } };
+    const AgentJob job = client.job;
+    release(client);
+    const qint64 id = m_scheduler->submit(job.user, job.key, job.items);
+    if (id == 0)
+        return refusal(QStringLiteral("작업을 큐에 저장하지 못했습니다"));
+    return { { "ok", true }, { "job", id } };
+}
+
+QJsonObject AgentServer::act(const AgentCommand &command)
+{
+    if (!command.all && m_scheduler->file(command.file).id != command.file)
+        return refusal(
+            QStringLiteral("\"file\" 필드: 파일 %1은(는) 큐에 없습니다").arg(command.file),
+            QStringLiteral("file"));
+    const qint64 id = command.file;
+    switch (command.name) {
+    case AgentCommand::Name::Pause:
+        command.all ? m_scheduler->pauseAll() : m_scheduler->pause(id);
+        break;
+    case AgentCommand::Name::Resume:
+        command.all ? m_scheduler->resumeAll() : m_scheduler->resume(id);
+        break;
+    case AgentCommand::Name::Cancel:
+        command.all ? m_scheduler->cancelAll() : m_scheduler->cancel(id);
+        break;
+    default:
+        if (!command.all) {
+            m_scheduler->retry(id);
+            break;
+        }
+        for (const QueuedFile &file : m_scheduler->files()) {
+            if (file.state == QueuedFile::Failed || file.state == QueuedFile::Cancelled)
+                m_scheduler->retry(file.id);
+        }
+    }
     return { { "ok", true } };
 }

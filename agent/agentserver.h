@@ -1,39 +1,78 @@
 #pragma once
 
+#include "agent/agentjob.h"
+#include "agent/agentlistener.h"
+
 #include <QHash>
 #include <QJsonObject>
-#include <QLocalServer>
 #include <QObject>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QLocalSocket;
+struct AgentCommand;
 class UploadScheduler;
 
 // The agent's local socket. Each request is one JSON object on a line, each
-// answer too: "submit" (user, key, items) answers once the job is committed,
-// "status" lists the files (never the key), "counts" says how many files
-// are in each state, "pause", "resume", "cancel" and
-// "retry" act on one file ("file": id) or all ("file": 0).
+// answer too (see AgentCommand): "submit" (user, key, items, in parts with
+// "more": true before the last) answers once the whole job is committed,
+// "status" lists the files (never the key), "counts" says how many files are
+// in each state, "pause", "resume", "cancel" and "retry" act on one file
+// ("file": id) or on all ("file": "all"). A malformed request is answered
+// with an error naming its field and changes nothing. Only processes of the
+// agent's own user are served, and no client can hold more than its share:
+// clients, a request's size, the answers a client leaves unread and the parts
+// held for unfinished jobs are all bounded.
 class AgentServer : public QObject {
     Q_OBJECT
 
 public:
-    explicit AgentServer(UploadScheduler *scheduler, QObject *parent = nullptr);
+    // Clients connected at once, and at most a quarter of the open-file
+    // limit, so that the queue and the transfers keep their descriptors; one
+    // more takes the place of the one silent longest, as does a connection
+    // for which no descriptor is left.
+    static constexpr int maxClients = 128;
+    // Answers a client has not read; one that asks again past this is dropped.
+    static constexpr qint64 maxUnsentBytes = 1024 * 1024;
+    // Item text held over all clients for jobs whose last part has not come.
+    static constexpr qint64 maxHeldLength = 2 * AgentJob::maxJobLength;
 
-    // Listens on the user's socket, replacing a stale one. The caller holds
-    // the instance lock, so no other agent of the user can be listening.
+    explicit AgentServer(UploadScheduler *scheduler, QObject *parent = nullptr);
+    ~AgentServer() override;
+
+    // Listens on the user's sockets (AgentEndpoint::socketPaths), replacing
+    // stale ones; the first must open. The caller holds the instance lock, so
+    // no other agent of the user can be listening.
     bool listen(QString &error);
     // What the "status" answer tells of the progress window, when one is shown.
     void setWindowReport(const std::function<QJsonObject()> &report) { m_windowReport = report; }
 
 private:
-    void onConnection();
+    struct Client {
+        QByteArray buffer; // the start of a request line
+        quint64 lastHeard = 0; // the server's count of events when it last sent
+        AgentJob job; // the parts of a job received so far
+        qint64 heldLength = 0;
+    };
+
+    void onConnected(QLocalSocket *socket);
     void onReadable(QLocalSocket *socket);
-    QJsonObject answer(const QJsonObject &command);
+    void drop(QLocalSocket *socket, const QString &why = QString());
+    bool dropSilentLongest();
+    void warn(const QString &what);
+    void release(Client &client);
+    QJsonObject answer(Client &client, const QByteArray &line);
+    QJsonObject submit(Client &client, const AgentCommand &command);
+    QJsonObject act(const AgentCommand &command);
 
     UploadScheduler *m_scheduler;
-    QLocalServer m_server;
-    QHash<QLocalSocket *, QByteArray> m_pending;
+    const int m_maxClients;
+    std::vector<std::unique_ptr<AgentListener>> m_listeners;
+    QHash<QLocalSocket *, Client> m_clients;
+    quint64 m_events = 0;
+    qint64 m_heldLength = 0;
+    QHash<QString, quint64> m_warnings; // how often each kind was seen
     std::function<QJsonObject()> m_windowReport;
 };

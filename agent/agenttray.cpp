@@ -50,7 +50,14 @@ AgentTray::AgentTray(UploadScheduler *scheduler, UploadProgressWindow *window, Q
         window->activateWindow();
     });
     connect(scheduler, &UploadScheduler::jobFinished, this, &AgentTray::onJobFinished);
+    const auto queueRebuilt = [this](const QString &text) {
+        announce(QStringLiteral("업로드 큐를 복구했습니다"), text);
+    };
+    connect(scheduler, &UploadScheduler::queueNotice, this, queueRebuilt);
     m_icon.show();
+    // A queue rebuilt at start was rebuilt before the icon was there.
+    for (const QString &text : scheduler->notices())
+        queueRebuilt(text);
 }
 
 void AgentTray::onJobFinished(qint64, int done, int failed)
@@ -62,4 +69,10 @@ void AgentTray::onJobFinished(qint64, int done, int failed)
     m_lastMessage = title + QLatin1Char('\n') + text;
     m_icon.showMessage(
         title, text, failed ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+}
+
+void AgentTray::announce(const QString &title, const QString &text)
+{
+    m_lastMessage = title + QLatin1Char('\n') + text;
+    m_icon.showMessage(title, text, QSystemTrayIcon::Warning);
 }

@@ -2,6 +2,7 @@
 // upload engine hands it the jobs; it keeps them in its queue and sends the
 // files to the site's tus endpoint, showing their progress when a display is
 // there and only logging when none is.
+#include "agent/agentlog.h"
 #include "agent/agentmain.h"
 #include "agent/agentprocess.h"
 #include "agent/agenttray.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-WindowReport showWindow(UploadScheduler *scheduler)
+WindowReport showWindow(UploadScheduler *scheduler, const QStringList &notices)
 {
     // Both live until the program ends.
     auto *window = new UploadProgressWindow(scheduler);
@@ -31,6 +32,8 @@ WindowReport showWindow(UploadScheduler *scheduler)
     if (std::any_of(files.cbegin(), files.cend(),
             [](const QueuedFile &file) { return !file.isFinished(); }))
         window->show();
+    if (!notices.isEmpty())
+        tray->announce(notices.first(), notices.mid(1).join(QLatin1Char('\n')));
     return [window, tray] {
         return QJsonObject { { QStringLiteral("visible"), window->isVisible() },
             { QStringLiteral("total"), window->totalText() },
@@ -67,5 +70,8 @@ int main(int argc, char *argv[])
     QTranslator translator;
     installQtTranslation(translator);
     initSettingsStore();
+    QString logError;
+    if (!AgentLog::install(logError))
+        qCWarning(lcAgent).noquote() << "[uploadagent] 로그 파일을 열 수 없습니다:" << logError;
     return runAgent(withWindow ? WindowFactory(showWindow) : WindowFactory());
 }

@@ -92,7 +92,7 @@ void TusUpload::send(
         (this->*done)(*exchange);
     });
     if (bodySize > 0) {
-        exchange->setBodyRateLimit(m_target.bytesPerSecond);
+        exchange->setBodyBudget(m_target.budget);
         exchange->start(method, url, headers, &m_file, bodySize);
     } else {
         exchange->start(method, url, headers);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 
+class BandwidthBudget;
 class HttpConnectionPool;
 class HttpExchange;
 
@@ -32,7 +33,7 @@ public:
         qint64 size = 0;
         QList<QPair<QByteArray, QByteArray>> metadata; // sent base64-encoded
         bool creationWithUpload = false;
-        qint64 bytesPerSecond = 0; // 0: no limit
+        BandwidthBudget *budget = nullptr; // shared with the other files; none: no limit
     };
 
     // The requests go on the pool's kept connections.

@@ -1,5 +1,6 @@
 #include "agent/uploadprogresswindow.h"
 
+#include "agent/agentsettingspanel.h"
 #include "agent/uploadfilemodel.h"
 #include "agent/uploadrowdelegate.h"
 #include "agent/uploadscheduler.h"
@@ -43,6 +44,7 @@ UploadProgressWindow::UploadProgressWindow(UploadScheduler *scheduler, QWidget *
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
+    layout->addWidget(new AgentSettingsPanel(scheduler));
     buildTable();
     layout->addWidget(m_table, 1);
     resize(980, 420);

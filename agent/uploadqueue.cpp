@@ -1,10 +1,13 @@
 #include "agent/uploadqueue.h"
 
+#include "agent/queuesalvage.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -13,37 +16,90 @@
 
 namespace {
 
+// "%1" is the database the statement creates in: "main." or an attached one.
 const char *const schema[] = {
-    "CREATE TABLE IF NOT EXISTS jobs (id INTEGER PRIMARY KEY, user TEXT NOT NULL,"
+    "CREATE TABLE IF NOT EXISTS %1jobs (id INTEGER PRIMARY KEY, user TEXT NOT NULL,"
     " upload_key TEXT NOT NULL, created TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS files (id INTEGER PRIMARY KEY, job INTEGER NOT NULL,"
+    "CREATE TABLE IF NOT EXISTS %1files (id INTEGER PRIMARY KEY, job INTEGER NOT NULL,"
     " item TEXT NOT NULL, file_idx TEXT NOT NULL DEFAULT '', entry TEXT NOT NULL DEFAULT '',"
     " path TEXT NOT NULL DEFAULT '', name TEXT NOT NULL DEFAULT '', size INTEGER NOT NULL DEFAULT "
     "-1,"
     " fingerprint TEXT NOT NULL DEFAULT '', state INTEGER NOT NULL, reason TEXT NOT NULL DEFAULT "
     "'',"
     " upload_url TEXT NOT NULL DEFAULT '', offset INTEGER NOT NULL DEFAULT 0)",
-    "CREATE INDEX IF NOT EXISTS files_job ON files (job, state)",
-    "CREATE INDEX IF NOT EXISTS files_state ON files (state, id)",
-    "CREATE INDEX IF NOT EXISTS files_idx ON files (file_idx)",
+    "CREATE INDEX IF NOT EXISTS %1files_job ON files (job, state)",
+    "CREATE INDEX IF NOT EXISTS %1files_state ON files (state, id)",
+    "CREATE INDEX IF NOT EXISTS %1files_idx ON files (file_idx)",
+    // A job's items are looked up among those queued before: without these
+    // each look-up reads the whole history.
+    "CREATE INDEX IF NOT EXISTS %1files_item ON files (item)",
+    "CREATE INDEX IF NOT EXISTS %1jobs_key ON jobs (upload_key)",
 };
 
+const QString jobColumns = QStringLiteral("id, user, upload_key, created");
 const QString fileColumns = QStringLiteral("id, job, item, file_idx, entry, path, name, size, "
                                            "fingerprint, state, reason, upload_url, offset");
+
+// SQLite's result codes that say the file is not a sound database.
+constexpr int sqliteCorrupt = 11;
+constexpr int sqliteNotADatabase = 26;
+
+bool isDamage(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == sqliteCorrupt || code == sqliteNotADatabase;
+}
+
+const QStringList journalSuffixes { QStringLiteral("-wal"), QStringLiteral("-shm") };
+
+// The states QueuedFile::isFinished() does not count, as numbers for SQL.
+QString unfinishedStates()
+{
+    QStringList unfinished;
+    for (int state = 0; state <= QueuedFile::lastState; ++state) {
+        if (!QueuedFile::isFinished(QueuedFile::State(state)))
+            unfinished.append(QString::number(state));
+    }
+    return unfinished.join(QLatin1Char(','));
+}
 
 // The database and its journal files hold the upload key: owner-only.
 void restrict(const QString &path)
 {
-    for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
+    for (const QString &suffix : QStringList { QString() } + journalSuffixes) {
         if (QFile::exists(path + suffix))
             QFile::setPermissions(path + suffix, QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+// Created owner-only before SQLite ever writes the key into it.
+bool createOwnerOnly(const QString &path, QString &error)
+{
+    QFile file(path);
+    if (file.exists() || file.open(QIODevice::WriteOnly)) {
+        restrict(path);
+        return true;
+    }
+    error = path + QStringLiteral(": ") + file.errorString();
+    return false;
 }
 
 // A null text would bind as NULL, which the columns refuse.
 QString text(const QString &value)
 {
     return value.isNull() ? QStringLiteral("") : value;
+}
+
+// SQLite leaves some failures without a text: the code at least is told.
+QString describe(const QSqlError &error)
+{
+    const QString why = error.text().trimmed();
+    return why.isEmpty() ? QStringLiteral("SQLite 오류 %1").arg(error.nativeErrorCode()) : why;
+}
+
+QString damagedText()
+{
+    return QStringLiteral("업로드 큐 파일이 손상되어 읽을 수 있는 내용으로 새로 만들었습니다.");
 }
 
 } // namespace
@@ -70,46 +126,221 @@ QString UploadQueue::defaultPath()
 
 bool UploadQueue::open(const QString &path, QString &error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    {
-        // Created owner-only before SQLite ever writes the key into it.
-        QFile file(path);
-        if (!file.exists() && !file.open(QIODevice::WriteOnly)) {
-            error = file.errorString();
-            return false;
-        }
-    }
-    restrict(path);
+    m_path = path;
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    m_db.setDatabaseName(path);
+    if (connectTo(error))
+        return true;
+    if (!m_damaged)
+        return false;
+    qWarning().noquote() << "[uploadagent] 큐가 손상되었습니다:" << error;
+    return rebuild(damagedText(), error);
+}
+
+bool UploadQueue::connectTo(QString &error)
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (!createOwnerOnly(m_path, error))
+        return false;
+    m_db.setDatabaseName(m_path);
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!m_db.open()) {
-        error = m_db.lastError().text();
+        error = m_path + QStringLiteral(": ") + describe(m_db.lastError());
         return false;
     }
+    // Exclusive before the first access: SQLite then keeps the WAL's index in
+    // its own memory and never maps a "-shm" file, which another program
+    // could truncate or make read-only under it.
     // In WAL mode a commit at NORMAL survives a killed process; only a job's
     // acceptance is also forced to disk (see addJob), as the engine's caller
     // may end the moment it is acknowledged.
-    bool ready = exec(QStringLiteral("PRAGMA journal_mode=WAL"))
-        && exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    QSqlQuery check(m_db);
+    bool ready = exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"))
+        && check.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && check.next()
+        && check.value(0).toString() == QLatin1String("wal");
+    check.finish();
+    ready = ready && exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     for (const char *statement : schema)
-        ready = ready && exec(QLatin1String(statement));
+        ready = ready && exec(QString::fromLatin1(statement).arg(QString()));
+    // Every page read once: a damaged one shows now, not in the middle of a job.
+    ready = ready && check.exec(QStringLiteral("PRAGMA quick_check(1)")) && check.next();
+    if (ready && check.value(0).toString() != QLatin1String("ok")) {
+        m_damaged = true;
+        error = m_path + QStringLiteral(": ") + check.value(0).toString();
+        return false;
+    }
+    check.finish();
     // A file that was being sent when the last run ended is sent again from the server's offset.
     ready = ready
         && exec(QStringLiteral("UPDATE files SET state = %1 WHERE state IN (%2, %3)")
                     .arg(QueuedFile::Waiting)
                     .arg(QueuedFile::Sending)
                     .arg(QueuedFile::Retrying));
-    restrict(path);
-    if (!ready)
-        error = m_db.lastError().text();
+    restrict(m_path);
+    if (!ready) {
+        const QSqlError why = check.lastError().isValid() ? check.lastError() : m_db.lastError();
+        noteDamage(why);
+        error = m_path + QStringLiteral(": ")
+            + (QFileInfo(m_path).isWritable() ? QString()
+                                              : QStringLiteral("이 파일에 쓸 수 없습니다 - "))
+            + describe(why);
+    }
     return ready;
+}
+
+bool UploadQueue::needsMending() const
+{
+    return m_damaged || !QFileInfo::exists(m_path);
+}
+
+bool UploadQueue::mend()
+{
+    if (!needsMending())
+        return true;
+    QString error;
+    const QString why = m_damaged
+        ? damagedText()
+        : QStringLiteral("업로드 큐 파일이 지워져 에이전트가 가진 내용으로 새로 만들었습니다.");
+    if (rebuild(why, error)) {
+        m_mendError.clear();
+        return true;
+    }
+    // Tried again at every turn of the queue; said once.
+    if (error != m_mendError)
+        qWarning().noquote() << "[uploadagent] 큐를 다시 만들지 못했습니다:" << error;
+    m_mendError = error;
+    return false;
+}
+
+void UploadQueue::setNoticeHandler(const std::function<void(const QString &)> &handler)
+{
+    m_onNotice = handler;
+    for (const QString &text : qAsConst(m_untold))
+        m_onNotice(text);
+    m_untold.clear();
+}
+
+void UploadQueue::notice(const QString &text)
+{
+    if (m_onNotice)
+        m_onNotice(text);
+    else
+        m_untold.append(text);
+}
+
+// The new database is written beside the old one, then takes its place, so
+// that no moment leaves the path without a queue that was complete.
+bool UploadQueue::rebuild(const QString &why, QString &error)
+{
+    m_statements.clear();
+    const QString fresh = m_path + QStringLiteral(".new");
+    // A journal left by an earlier try would be played into the new file.
+    for (const QString &suffix : { QString(), QStringLiteral("-journal") })
+        QFile::remove(fresh + suffix);
+    int jobs = 0;
+    int files = 0;
+    if (!createOwnerOnly(fresh, error))
+        return false;
+    if (m_db.isOpen() && !copyInto(fresh, jobs, files)) {
+        error = fresh + QStringLiteral(": ") + describe(m_db.lastError());
+        QFile::remove(fresh);
+        return false;
+    }
+    m_db.close();
+    QString aside;
+    if (!setAside(aside, error) || !QFile::rename(fresh, m_path)) {
+        QFile::remove(fresh);
+        if (error.isEmpty())
+            error = QStringLiteral("%1을 %2로 바꾸지 못했습니다").arg(fresh, m_path);
+        return false;
+    }
+    m_damaged = false;
+    if (!connectTo(error))
+        return false;
+    QString text = why + QStringLiteral(" 작업 %1개, 파일 %2개를 옮겼습니다.").arg(jobs).arg(files);
+    if (!aside.isEmpty())
+        text += QStringLiteral(" 이전 파일은 %1에 두었습니다.").arg(aside);
+    qWarning().noquote() << "[uploadagent]" << text;
+    notice(text);
+    return true;
+}
+
+// Copies every row that can be read into the database at freshPath. A file
+// whose job was lost has no upload key any more: it fails, with why, and
+// belongs to no job.
+bool UploadQueue::copyInto(const QString &freshPath, int &jobs, int &files)
+{
+    QSqlQuery attach(m_db);
+    attach.prepare(QStringLiteral("ATTACH DATABASE ? AS fresh"));
+    attach.addBindValue(freshPath);
+    // A file that is no database at all cannot have another attached: nothing
+    // of it can be read, and the new queue starts empty.
+    if (!attach.exec())
+        return isDamage(attach.lastError());
+    // No transaction: a read that meets a damaged page would end it. The new
+    // file is not in use until it is complete, so it needs no journal, and it
+    // is forced to disk once, by the last write.
+    bool copied = exec(QStringLiteral("PRAGMA fresh.journal_mode=OFF"))
+        && exec(QStringLiteral("PRAGMA fresh.synchronous=OFF"));
+    for (const char *statement : schema)
+        copied = copied && exec(QString::fromLatin1(statement).arg(QStringLiteral("fresh.")));
+    jobs = copied
+        ? QueueSalvage::copyTable(m_db, QStringLiteral("jobs"), jobColumns, QStringLiteral("fresh"))
+        : -1;
+    files = jobs >= 0 ? QueueSalvage::copyTable(
+                m_db, QStringLiteral("files"), fileColumns, QStringLiteral("fresh"))
+                      : -1;
+    copied = files >= 0
+        && exec(
+            QStringLiteral("UPDATE fresh.files SET state = %1, reason = '%2' WHERE state IN (%3)"
+                           " AND job NOT IN (SELECT id FROM fresh.jobs)")
+                .arg(QueuedFile::Failed)
+                .arg(QStringLiteral("큐가 손상되어 이 파일의 작업을 잃었습니다"),
+                    unfinishedStates()))
+        // Job 0 is no job: a new job must not take the lost one's number (and
+        // lend these files its key).
+        && exec(QStringLiteral(
+            "UPDATE fresh.files SET job = 0 WHERE job NOT IN (SELECT id FROM fresh.jobs)"))
+        && exec(QStringLiteral("PRAGMA fresh.synchronous=FULL"))
+        && exec(QStringLiteral("PRAGMA fresh.user_version=1"));
+    exec(QStringLiteral("DETACH DATABASE fresh"));
+    return copied;
+}
+
+// Moves what is left of the old database out of the way under a dated name.
+// A "-shm" file stays: the queue never opens one, and it may be immutable.
+bool UploadQueue::setAside(QString &asidePath, QString &error)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside = m_path + QStringLiteral(".damaged-") + stamp;
+    for (const QString &suffix : { QString(), QStringLiteral("-wal") }) {
+        if (!QFileInfo::exists(m_path + suffix))
+            continue;
+        QFile file(m_path + suffix);
+        if (!file.rename(aside + suffix)) {
+            error = QStringLiteral("%1을 옮길 수 없습니다: %2")
+                        .arg(m_path + suffix, file.errorString());
+            return false;
+        }
+        if (suffix.isEmpty())
+            asidePath = aside;
+    }
+    return true;
+}
+
+bool UploadQueue::noteDamage(const QSqlError &error) const
+{
+    if (isDamage(error))
+        m_damaged = true;
+    return m_damaged;
 }
 
 bool UploadQueue::exec(const QString &statement)
 {
     QSqlQuery query(m_db);
-    return query.exec(statement);
+    if (query.exec(statement))
+        return true;
+    noteDamage(query.lastError());
+    return false;
 }
 
 // Statements are prepared once and kept: the agent runs the same few for
@@ -127,52 +358,79 @@ QSqlQuery &UploadQueue::statement(const QString &sql) const
 
 qint64 UploadQueue::addJob(const QString &user, const QString &key, const QStringList &items)
 {
-    if (!m_db.transaction())
+    // An acknowledged job must land in a database that is still there and sound.
+    if (!mend())
         return 0;
-    QSqlQuery known(m_db);
-    known.prepare(
+    const qint64 id = insertJob(user, key, items);
+    if (id || !m_damaged || !mend())
+        return id;
+    return insertJob(user, key, items);
+}
+
+// One transaction and the same prepared statements for all items: accepting
+// a job costs the same however long the history is.
+qint64 UploadQueue::insertJob(const QString &user, const QString &key, const QStringList &items)
+{
+    if (!m_db.transaction()) {
+        noteDamage(m_db.lastError());
+        return 0;
+    }
+    QSqlQuery &known = statement(
         QStringLiteral("SELECT files.job FROM files JOIN jobs ON jobs.id = files.job"
-                       " WHERE jobs.upload_key = ? AND files.item = ? AND files.state <> ?"));
+                       " WHERE files.item = ? AND jobs.upload_key = ? AND files.state <> ?"
+                       " LIMIT 1"));
     QStringList fresh;
+    QSet<QString> seen;
     qint64 existing = 0;
     for (const QString &item : items) {
-        known.addBindValue(text(key));
         known.addBindValue(text(item));
+        known.addBindValue(text(key));
         known.addBindValue(int(QueuedFile::Cancelled));
-        if (known.exec() && known.next())
+        if (!run(known)) {
+            m_db.rollback();
+            return 0;
+        }
+        if (known.next())
             existing = known.value(0).toLongLong();
-        else if (!fresh.contains(item))
+        else if (!seen.contains(item)) {
+            seen.insert(item);
             fresh.append(item);
+        }
+        known.finish();
     }
     if (fresh.isEmpty() && existing) {
         m_db.rollback();
         return existing;
     }
-    QSqlQuery job(m_db);
-    job.prepare(QStringLiteral("INSERT INTO jobs (user, upload_key, created) VALUES (?, ?, ?)"));
+    QSqlQuery &job = statement(
+        QStringLiteral("INSERT INTO jobs (user, upload_key, created) VALUES (?, ?, ?)"));
     job.addBindValue(text(user));
     job.addBindValue(text(key));
     job.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    if (!job.exec()) {
+    if (!run(job)) {
         m_db.rollback();
         return 0;
     }
     const qint64 id = job.lastInsertId().toLongLong();
-    QSqlQuery file(m_db);
-    file.prepare(QStringLiteral("INSERT INTO files (job, item, state) VALUES (?, ?, ?)"));
+    QSqlQuery &file
+        = statement(QStringLiteral("INSERT INTO files (job, item, state) VALUES (?, ?, ?)"));
     for (const QString &item : qAsConst(fresh)) {
         file.addBindValue(id);
         file.addBindValue(text(item));
         file.addBindValue(int(QueuedFile::Resolving));
-        if (!file.exec()) {
+        if (!run(file)) {
             m_db.rollback();
             return 0;
         }
     }
-    const bool committed = m_db.commit();
+    if (!m_db.commit()) {
+        noteDamage(m_db.lastError());
+        m_db.rollback();
+        return 0;
+    }
     // The acknowledged job is on disk even if the machine stops now.
     exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
-    return committed ? id : 0;
+    return id;
 }
 
 QueuedFile UploadQueue::read(const QSqlQuery &query) const
@@ -199,10 +457,14 @@ QList<QueuedFile> UploadQueue::files() const
     QSqlQuery query(m_db);
     QList<QueuedFile> all;
     if (!query.exec(
-            QStringLiteral("SELECT ") + fileColumns + QStringLiteral(" FROM files ORDER BY id")))
+            QStringLiteral("SELECT ") + fileColumns + QStringLiteral(" FROM files ORDER BY id"))) {
+        noteDamage(query.lastError());
         return all;
+    }
     while (query.next())
         all.append(read(query));
+    // A damaged page ends the rows early: the queue is then rebuilt (mend).
+    noteDamage(query.lastError());
     return all;
 }
 
@@ -220,6 +482,7 @@ QList<QueuedFile> UploadQueue::files(QueuedFile::State state, qint64 job, int li
     if (run(query)) {
         while (query.next())
             found.append(read(query));
+        noteDamage(query.lastError());
     }
     query.finish();
     return found;
@@ -244,16 +507,8 @@ QHash<QueuedFile::State, int> UploadQueue::stateCounts(qint64 job) const
 // One look into the index, where counting would read every file of the job.
 bool UploadQueue::hasUnfinished(qint64 job) const
 {
-    // The states are those QueuedFile::isFinished() does not count, as numbers of our own.
-    static const QString sql = []() -> QString {
-        QStringList unfinished;
-        for (int state = 0; state <= QueuedFile::lastState; ++state) {
-            if (!QueuedFile::isFinished(QueuedFile::State(state)))
-                unfinished.append(QString::number(state));
-        }
-        return QStringLiteral("SELECT 1 FROM files WHERE job = ? AND state IN (")
-            + unfinished.join(QLatin1Char(',')) + QStringLiteral(") LIMIT 1");
-    }();
+    static const QString sql = QStringLiteral("SELECT 1 FROM files WHERE job = ? AND state IN (")
+        + unfinishedStates() + QStringLiteral(") LIMIT 1");
     QSqlQuery &query = statement(sql);
     query.addBindValue(job);
     const bool found = run(query) && query.next();
@@ -284,7 +539,8 @@ bool UploadQueue::run(QSqlQuery &query) const
 {
     if (query.exec())
         return true;
-    qWarning().noquote() << "[uploadagent] 큐 기록 실패:" << query.lastError().text();
+    noteDamage(query.lastError());
+    qWarning().noquote() << "[uploadagent] 큐 기록 실패:" << describe(query.lastError());
     return false;
 }
 

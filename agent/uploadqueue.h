@@ -5,14 +5,21 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The agent's persisted queue: jobs (a user, an upload key, the items of one
 // registration) and their files, in an owner-only SQLite database (WAL,
 // synchronous commits), so neither a kill nor a power cut loses a job that
 // was acknowledged. The upload key is stored here and nowhere else.
+//
+// The database is the agent's alone (exclusive locking: no shared-memory file
+// either). One found damaged, or deleted under the running agent, is set
+// aside under a dated name and made anew from what can still be read of it.
 class UploadQueue {
 public:
     UploadQueue();
@@ -24,8 +31,18 @@ public:
     static QString defaultPath();
 
     // Opens or creates the database; files left "sending" by a previous run
-    // go back to "waiting". False with a reason when it cannot be used.
+    // go back to "waiting". A damaged one is rebuilt (see mend). False with a
+    // reason when no usable database could be had.
     bool open(const QString &path, QString &error);
+    // When the database was found damaged or its file is gone from its path,
+    // sets the file aside as "<path>.damaged-<date>-<time>" (a gone one is
+    // not there to keep) and makes a new one at the path of every row that
+    // can still be read. False when the queue cannot be used any more.
+    bool mend();
+    bool needsMending() const;
+    // Hears, in a sentence for the user, of every rebuild; one that happened
+    // before the handler was set is told at once.
+    void setNoticeHandler(const std::function<void(const QString &)> &handler);
 
     // Stores a job and returns its id (0 on failure). An item the same key
     // already queued is not queued again; when nothing is new, the id of the
@@ -56,6 +73,14 @@ public:
     bool commitChanges();
 
 private:
+    bool connectTo(QString &error);
+    bool rebuild(const QString &why, QString &error);
+    bool copyInto(const QString &freshPath, int &jobs, int &files);
+    bool setAside(QString &asidePath, QString &error);
+    void notice(const QString &text);
+    qint64 insertJob(const QString &user, const QString &key, const QStringList &items);
+    // Marks the database damaged when the error says so; true when it did.
+    bool noteDamage(const QSqlError &error) const;
     bool exec(const QString &statement);
     // The statement prepared for this text, ready for its values.
     QSqlQuery &statement(const QString &sql) const;
@@ -64,6 +89,11 @@ private:
     QueuedFile read(const QSqlQuery &query) const;
 
     QString m_connection;
+    QString m_path;
     QSqlDatabase m_db;
+    mutable bool m_damaged = false;
+    QString m_mendError; // the last failure to rebuild, said once
+    std::function<void(const QString &)> m_onNotice;
+    QStringList m_untold;
     mutable QHash<QString, QSqlQuery> m_statements;
 };

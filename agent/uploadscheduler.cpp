@@ -11,10 +11,12 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -24,6 +26,8 @@ namespace {
 constexpr qint64 maxLookupAnswer = 4 * 1024 * 1024;
 // The queue's record of the offset, written now and then while a file is sent.
 constexpr qint64 offsetRecordStep = 8 * 1024 * 1024;
+// The files of a job checked in one go on a worker thread.
+constexpr int filesCheckedAtOnce = 256;
 
 const char *const stateNames[] = { "resolving", "waiting", "sending", "paused", "retrying", "done",
     "failed", "cancelled", "merged" };
@@ -47,6 +51,11 @@ UploadScheduler::UploadScheduler(UploadQueue *queue, const Options &options, QOb
     , m_options(options)
 {
     m_options.parallelFiles = std::max(1, m_options.parallelFiles);
+    m_budget.setBytesPerSecond(m_options.bytesPerSecond);
+    m_queue->setNoticeHandler([this](const QString &text) {
+        m_notices.append(text);
+        emit queueNotice(text);
+    });
 }
 
 UploadScheduler::~UploadScheduler()
@@ -93,9 +102,25 @@ void UploadScheduler::start()
     pump();
 }
 
+void UploadScheduler::stop()
+{
+    m_stopped = true;
+    const QList<qint64> sending = m_active.keys();
+    for (const qint64 id : sending) {
+        drop(id);
+        if (m_offsets.contains(id))
+            m_queue->setOffset(id, m_offsets.value(id));
+        m_queue->setState(id, QueuedFile::Waiting);
+    }
+}
+
 QList<QueuedFile> UploadScheduler::files() const
 {
-    return m_queue->files();
+    QList<QueuedFile> all = m_queue->files();
+    // Rows a damaged page hid are listed again once the queue is rebuilt.
+    if (m_queue->needsMending() && m_queue->mend())
+        all = m_queue->files();
+    return all;
 }
 
 QueuedFile UploadScheduler::file(qint64 id) const
@@ -119,7 +144,7 @@ qint64 UploadScheduler::retryInMs(qint64 id) const
 QJsonArray UploadScheduler::status() const
 {
     QJsonArray all;
-    for (const QueuedFile &file : m_queue->files()) {
+    for (const QueuedFile &file : files()) {
         all.append(QJsonObject { { QStringLiteral("id"), file.id },
             { QStringLiteral("job"), file.job }, { QStringLiteral("file_idx"), file.fileIdx },
             { QStringLiteral("name"), file.name }, { QStringLiteral("size"), file.size },
@@ -149,6 +174,8 @@ void UploadScheduler::setState(qint64 id, QueuedFile::State state, const QString
 
 void UploadScheduler::pump()
 {
+    if (m_stopped || !m_queue->mend())
+        return;
     if (m_capabilities != Capabilities::Known) {
         learnCapabilities();
         return;
@@ -205,12 +232,22 @@ void UploadScheduler::learnCapabilities()
 void UploadScheduler::resolveJob(qint64 job)
 {
     m_resolving.insert(job);
+    if (m_lookups >= maxLookups) {
+        m_lookupTurns.append(job);
+        return;
+    }
+    ++m_lookups;
     const QByteArray body = "key=" + QUrl::toPercentEncoding(m_queue->keyOfJob(job));
     ask("POST",
         SiteConfig::current().url(
             SiteConfig::Host::Web, QStringLiteral("/module/upload_files.php")),
         { { "Content-Type", "application/x-www-form-urlencoded" } }, body, maxLookupAnswer,
-        [this, job](const HttpExchange &exchange) { onResolved(job, exchange); });
+        [this, job](const HttpExchange &exchange) {
+            --m_lookups;
+            if (!m_lookupTurns.isEmpty())
+                resolveJob(m_lookupTurns.takeFirst());
+            onResolved(job, exchange);
+        });
 }
 
 void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
@@ -236,7 +273,6 @@ void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
         QTimer::singleShot(delay, this, [this, job] { resolveJob(job); });
         return;
     }
-    m_resolving.remove(job);
     m_jobAttempts.remove(job);
     QHash<QString, QString> entryOfIndex;
     QHash<QString, QString> indexOfEntry;
@@ -246,12 +282,44 @@ void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
         entryOfIndex.insert(idx, entry);
         indexOfEntry.insert(entry, idx);
     }
-    m_queue->beginChanges();
-    for (const QueuedFile &file : m_queue->files(QueuedFile::Resolving, job))
-        resolveFile(file, entryOfIndex, indexOfEntry);
-    m_queue->commitChanges();
-    checkJobEnd(job);
-    pump();
+    // The job stays "resolving" until its last file is checked.
+    checkFiles(job,
+        QSharedPointer<const QList<QueuedFile>>::create(m_queue->files(QueuedFile::Resolving, job)),
+        0, entryOfIndex, indexOfEntry);
+}
+
+// A few hundred files at a time on a worker thread: reading the files takes
+// long for a big job, and the agent keeps answering its socket meanwhile.
+// Each part's outcome is stored as it comes, so the files are sent early.
+void UploadScheduler::checkFiles(qint64 job, const QSharedPointer<const QList<QueuedFile>> &files,
+    int from, const QHash<QString, QString> &entryOfIndex,
+    const QHash<QString, QString> &indexOfEntry)
+{
+    if (from >= files->size()) {
+        m_resolving.remove(job);
+        checkJobEnd(job);
+        pump();
+        return;
+    }
+    const QList<QueuedFile> part = files->mid(from, filesCheckedAtOnce);
+    const int next = from + part.size();
+    auto *watcher = new QFutureWatcher<QList<QueuedFile>>(this);
+    connect(watcher, &QFutureWatcher<QList<QueuedFile>>::finished, this,
+        [this, watcher, job, files, next, entryOfIndex, indexOfEntry] {
+            watcher->deleteLater();
+            m_queue->beginChanges();
+            for (const QueuedFile &file : watcher->result())
+                settle(file);
+            m_queue->commitChanges();
+            pump();
+            checkFiles(job, files, next, entryOfIndex, indexOfEntry);
+        });
+    watcher->setFuture(QtConcurrent::run([part, entryOfIndex, indexOfEntry] {
+        QList<QueuedFile> checked;
+        for (const QueuedFile &file : part)
+            checked.append(inspect(file, entryOfIndex, indexOfEntry));
+        return checked;
+    }));
 }
 
 void UploadScheduler::failResolving(qint64 job, const QString &reason)
@@ -263,7 +331,8 @@ void UploadScheduler::failResolving(qint64 job, const QString &reason)
 
 // Ties the item to the site's entry and the entry to a local file that is
 // still the one registered; anything else fails with its reason, unsent.
-void UploadScheduler::resolveFile(QueuedFile file, const QHash<QString, QString> &entryOfIndex,
+// Touches nothing but the file: it runs on a worker thread.
+QueuedFile UploadScheduler::inspect(QueuedFile file, const QHash<QString, QString> &entryOfIndex,
     const QHash<QString, QString> &indexOfEntry)
 {
     file.fileIdx = isIndex(file.item) ? file.item : indexOfEntry.value(file.item);
@@ -285,10 +354,20 @@ void UploadScheduler::resolveFile(QueuedFile file, const QHash<QString, QString>
             file.state = QueuedFile::Failed;
             file.reason = reason;
         } else {
-            file.state = m_queue->hasTwin(file) ? QueuedFile::Merged : QueuedFile::Waiting;
+            file.state = QueuedFile::Waiting;
             file.reason.clear();
         }
     }
+    return file;
+}
+
+// Stores what inspect found, unless the file was cancelled or paused meanwhile.
+void UploadScheduler::settle(QueuedFile file)
+{
+    if (m_queue->file(file.id).state != QueuedFile::Resolving)
+        return;
+    if (file.state == QueuedFile::Waiting && m_queue->hasTwin(file))
+        file.state = QueuedFile::Merged;
     m_queue->setResolved(file);
     if (file.state == QueuedFile::Failed)
         qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
@@ -318,7 +397,7 @@ void UploadScheduler::startFile(const QueuedFile &file)
         { "filesize", QByteArray::number(file.size) },
         { "fingerprint", file.fingerprint.toLatin1() } };
     target.creationWithUpload = m_creationWithUpload;
-    target.bytesPerSecond = m_options.bytesPerSecond / m_options.parallelFiles;
+    target.budget = &m_budget;
 
     auto *upload = new TusUpload(&m_pool, target, this);
     m_active.insert(file.id, upload);
@@ -350,6 +429,32 @@ void UploadScheduler::startFile(const QueuedFile &file)
                       << (file.uploadUrl.isEmpty() ? "(새 업로드)" : "(이어 보내기)");
     setState(id, QueuedFile::Sending);
     upload->start();
+}
+
+void UploadScheduler::setParallelFiles(int count)
+{
+    m_options.parallelFiles = std::max(1, count);
+    sendFewer();
+    pump();
+}
+
+void UploadScheduler::setBandwidthLimit(qint64 bytesPerSecond)
+{
+    m_options.bytesPerSecond = std::max<qint64>(0, bytesPerSecond);
+    m_budget.setBytesPerSecond(m_options.bytesPerSecond);
+}
+
+// The files queued last give way, as they would have waited for the others
+// had the number been lower from the start.
+void UploadScheduler::sendFewer()
+{
+    QList<qint64> active = m_active.keys();
+    std::sort(active.begin(), active.end());
+    while (active.size() > m_options.parallelFiles) {
+        const qint64 id = active.takeLast();
+        drop(id);
+        setState(id, QueuedFile::Waiting);
+    }
 }
 
 void UploadScheduler::drop(qint64 id)
@@ -466,7 +571,7 @@ void UploadScheduler::retry(qint64 id)
         // The file is checked again against the site's entry before it is sent.
         QueuedFile again = file;
         again.state = QueuedFile::Resolving;
-        resolveFile(again, { { file.fileIdx, file.entry } }, { { file.entry, file.fileIdx } });
+        settle(inspect(again, { { file.fileIdx, file.entry } }, { { file.entry, file.fileIdx } }));
     }
     pump();
 }

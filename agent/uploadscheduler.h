@@ -2,6 +2,7 @@
 
 #include "agent/queuedfile.h"
 #include "agent/retryschedule.h"
+#include "site/bandwidthbudget.h"
 #include "site/httpconnectionpool.h"
 #include "site/httpresponseparser.h"
 
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QSet>
+#include <QSharedPointer>
 #include <QStringList>
 
 #include <functional>
@@ -42,6 +44,21 @@ public:
     qint64 submit(const QString &user, const QString &key, const QStringList &items);
     // Carries on with what the queue holds (after a start).
     void start();
+    // For the end of the program: stops every file being sent, writes down
+    // how far each got and leaves it waiting for the next start; nothing more
+    // is started.
+    void stop();
+
+    // Lookups of the site in flight at once; more jobs wait their turn, so a
+    // flood of jobs shares a few connections instead of opening one each.
+    static constexpr int maxLookups = 2;
+
+    const Options &options() const { return m_options; }
+    // Applies at once: more files start, or the newest of those sent beyond
+    // the number wait again (they go on from the server's offset).
+    void setParallelFiles(int count);
+    // The total of all files (0: no limit), applied to those under way at once.
+    void setBandwidthLimit(qint64 bytesPerSecond);
 
     void pause(qint64 id);
     void resume(qint64 id);
@@ -64,12 +81,16 @@ public:
     QJsonArray status() const;
     // How many files are in each state, by the state's name.
     QJsonObject counts() const;
+    // What the user was told of the queue itself in this run (a rebuild), oldest first.
+    QStringList notices() const { return m_notices; }
 
 signals:
     void fileChanged(qint64 id);
     void progressed(qint64 id, qint64 offset);
     void jobArrived(qint64 job);
     void jobFinished(qint64 job, int done, int failed);
+    // The queue had to be rebuilt; text says what became of it.
+    void queueNotice(const QString &text);
 
 private:
     void pump();
@@ -81,20 +102,27 @@ private:
     void learnCapabilities();
     void resolveJob(qint64 job);
     void onResolved(qint64 job, const HttpExchange &exchange);
-    void resolveFile(QueuedFile file, const QHash<QString, QString> &entryOfIndex,
+    // Checks the files of the job from the index from on, a part at a time.
+    void checkFiles(qint64 job, const QSharedPointer<const QList<QueuedFile>> &files, int from,
+        const QHash<QString, QString> &entryOfIndex, const QHash<QString, QString> &indexOfEntry);
+    static QueuedFile inspect(QueuedFile file, const QHash<QString, QString> &entryOfIndex,
         const QHash<QString, QString> &indexOfEntry);
+    void settle(QueuedFile file);
     void failResolving(qint64 job, const QString &reason);
     void startFile(const QueuedFile &file);
     void onFailed(qint64 id, const QString &reason, bool retry);
     void setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
     void checkJobEnd(qint64 job);
     void drop(qint64 id);
+    void sendFewer();
     void terminateStored(const QueuedFile &file);
 
     UploadQueue *m_queue;
     Options m_options;
     // Every request of the agent, the files' and the lookups', goes on these.
     HttpConnectionPool m_pool;
+    // Every file's body draws on it: one file alone gets the whole limit.
+    BandwidthBudget m_budget;
     enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
     bool m_creationWithUpload = false;
     QHash<qint64, TusUpload *> m_active;
@@ -102,8 +130,12 @@ private:
     QHash<qint64, int> m_attempts;
     QHash<qint64, qint64> m_retryAt; // ms since the epoch
     QSet<qint64> m_resolving; // jobs whose lookup is in flight or waits for its retry
+    int m_lookups = 0; // in flight
+    QList<qint64> m_lookupTurns; // jobs waiting for a lookup of their own
+    bool m_stopped = false;
     QHash<qint64, int> m_jobAttempts;
     QSet<qint64> m_endedJobs;
     bool m_held = false;
     QSet<qint64> m_released; // sent although all are held
+    QStringList m_notices;
 };

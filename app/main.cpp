@@ -1,10 +1,11 @@
 // stowline: the windowed uploader.
+#include "app/instanceguard.h"
 #include "app/startup.h"
+#include "base/terminationsignals.h"
 #include "data/settingskeys.h"
 
 #include <QApplication>
 #include <QSettings>
-#include <QSharedMemory>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -17,13 +18,14 @@ int main(int argc, char *argv[])
     QSettings settings;
     QApplication app(argc, argv);
     Startup::identifyDesktopApplication();
+    quitOnTerminationSignals();
     QTranslator translator;
     Startup::installTranslator(translator);
 
     // Held until the program ends, also while an installer dialog is open.
-    QSharedMemory instance(Startup::instanceKey);
-    if (!Startup::claimSingleInstance(instance)) {
-        Startup::activateRunningInstance();
+    InstanceGuard instance;
+    if (!instance.claim()) {
+        Startup::activateRunningInstance(instance.holderPid());
         return 0;
     }
     return Startup::runWindowed(settings);

@@ -19,7 +19,6 @@
 #include <QFontDatabase>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
-#include <QSharedMemory>
 #include <QStandardPaths>
 #include <QTranslator>
 #include <QUrl>
@@ -28,11 +27,7 @@
 
 namespace Startup {
 
-const QString instanceKey = QStringLiteral("paxendo_upload_studio");
-
 namespace {
-
-    constexpr int instanceSegmentSize = 512;
 
     const QString desktopName = QStringLiteral("stowline");
 
@@ -140,12 +135,6 @@ void installTranslator(QTranslator &translator)
     installQtTranslation(translator);
 }
 
-bool claimSingleInstance(QSharedMemory &segment)
-{
-    releaseStaleSegment(segment);
-    return segment.create(instanceSegmentSize, QSharedMemory::ReadWrite);
-}
-
 void identifyDesktopApplication()
 {
     QGuiApplication::setDesktopFileName(QStringLiteral("com.paxendo.stowline"));
@@ -153,9 +142,11 @@ void identifyDesktopApplication()
     QAccessible::installFactory(accessibleApplication);
 }
 
-void activateRunningInstance()
+void activateRunningInstance(qint64 holder)
 {
-    if (const WId window = findTopLevelWindow(mainwindow::windowTitleText))
+    if (holder <= 0)
+        return;
+    if (const WId window = findTopLevelWindow(mainwindow::windowTitleText, holder))
         activateTopLevelWindow(window);
 }
 

@@ -5,17 +5,17 @@
 
 #include <optional>
 
+#include <optional>
+
 class IWWControl;
 class QSettings;
-class QSharedMemory;
 class QTranslator;
 
 // Pieces of stowline's start-up that are more than a line of main().
 namespace Startup {
 
-// The name of the shared-memory segment that only one running copy holds.
-extern const QString instanceKey;
-
+// Makes name the class of the program's windows for the window system.
+void setWindowClass(const QString &name);
 // stowline's command line: --help, --version and the refusal of an unknown
 // option, answered without a display. The exit code when it was answered.
 std::optional<int> answerCommandLine(int argc, char **argv);
@@ -29,20 +29,18 @@ void prepareProcess();
 // it loaded.
 void installTranslator(QTranslator &translator);
 
-// Takes the single-instance segment. A segment left behind by a copy that
-// ended abnormally, with no process attached any more, is cleared first.
-// False when another running copy holds it.
-bool claimSingleInstance(QSharedMemory &segment);
-
+// Makes name the class of the program's windows for the window system.
+void setWindowClass(const QString &name);
 // Tells the desktop which launcher and icon the windows belong to: the
 // desktop file name, the window class "stowline" and the accessible name of
 // the application (both were the settings store's internal name). Call it
 // once the application object exists, before any window.
 void identifyDesktopApplication();
 
-// Brings the main window of the copy already running to the front; nothing
-// happens when it has none yet.
-void activateRunningInstance();
+// Brings the main window of the copy already running, process holder, to
+// the front; nothing happens when it has none yet. Another user's window of
+// the same title on the same display is left alone.
+void activateRunningInstance(qint64 holder);
 
 // The look of every window: compiled-in resources, category database, fonts
 // and the joined style sheet.
@@ -61,12 +59,11 @@ bool ensureUploadEngine(IWWControl &control);
 // The platform layer, defined in startup_unix.cpp and startup_win.cpp.
 // Lets the embedded browser start where its sandbox cannot.
 void prepareWebEngineSandbox();
-// Clears a single-instance segment that no live process is attached to.
-void releaseStaleSegment(QSharedMemory &segment);
 // Makes name the class of the program's windows for the window system.
 void setWindowClass(const QString &name);
-// A top-level window whose title is exactly the text, or 0.
-WId findTopLevelWindow(const QString &title);
+// A top-level window whose title is exactly the text, or 0; with a process
+// id, only a window of that process.
+WId findTopLevelWindow(const QString &title, qint64 pid = 0);
 // Asks the window system to raise, restore and focus the window.
 void activateTopLevelWindow(WId window);
 

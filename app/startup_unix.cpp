@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
-#include <QSharedMemory>
 #include <QVector>
 #include <QWindow>
 
@@ -111,6 +110,15 @@ namespace {
             xcb_get_property_value_length(reply.get()));
     }
 
+    // _NET_WM_PID, which Qt sets on its windows; 0 when the window has none.
+    qint64 windowPid(const Display &display, xcb_window_t window, xcb_atom_t pidAtom)
+    {
+        const auto reply = display.property(window, pidAtom, XCB_ATOM_CARDINAL, 1);
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+            return 0;
+        return *static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    }
+
 } // namespace
 
 // Chromium refuses to start its sandbox as root; only then, as in a CI run,
@@ -121,18 +129,6 @@ void prepareWebEngineSandbox()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-// A System V segment outlives the process that made it. Attaching and
-// detaching again removes a segment that nobody else is attached to (Qt
-// marks it for removal when the last attachment goes), and leaves the
-// segment of a live copy alone.
-void releaseStaleSegment(QSharedMemory &segment)
-{
-    if (segment.attach(QSharedMemory::ReadOnly))
-        segment.detach();
-}
-
-// The window manager lists the managed top-level windows in
-// _NET_CLIENT_LIST; their titles are in _NET_WM_NAME.
 // The X window class of every window is the application name at the moment
 // the first native window is made; Qt keeps it from then on. That name is
 // the settings store's, so a window made under the desktop name fixes the
@@ -150,15 +146,20 @@ void setWindowClass(const QString &name)
     QCoreApplication::setApplicationName(storeName);
 }
 
-WId findTopLevelWindow(const QString &title)
+// The window manager lists the managed top-level windows in
+// _NET_CLIENT_LIST; their titles are in _NET_WM_NAME, their process ids in
+// _NET_WM_PID. Two users on one display both have a window of the title.
+WId findTopLevelWindow(const QString &title, qint64 pid)
 {
     const Display display;
     if (!display.isValid())
         return 0;
     const xcb_atom_t nameAtom = display.atom("_NET_WM_NAME");
     const xcb_atom_t utf8Atom = display.atom("UTF8_STRING");
+    const xcb_atom_t pidAtom = display.atom("_NET_WM_PID");
     for (const xcb_window_t window : clientWindows(display)) {
-        if (windowTitle(display, window, nameAtom, utf8Atom) == title)
+        if (windowTitle(display, window, nameAtom, utf8Atom) == title
+            && (pid <= 0 || windowPid(display, window, pidAtom) == pid))
             return window;
     }
     return 0;

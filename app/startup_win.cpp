@@ -1,7 +1,5 @@
 #include "app/startup.h"
 
-#include <QSharedMemory>
-
 #include <windows.h>
 
 namespace Startup {
@@ -9,21 +7,19 @@ namespace Startup {
 // The embedded browser keeps its sandbox on Windows.
 void prepareWebEngineSandbox() { }
 
-// A named section vanishes with the last process that has it open.
-void releaseStaleSegment(QSharedMemory &segment)
-{
-    Q_UNUSED(segment)
-}
-
 // Windows groups a program's windows by its executable.
 void setWindowClass(const QString &name)
 {
     Q_UNUSED(name)
 }
 
-WId findTopLevelWindow(const QString &title)
+WId findTopLevelWindow(const QString &title, qint64 pid)
 {
-    return WId(FindWindowW(nullptr, reinterpret_cast<LPCWSTR>(title.utf16())));
+    const HWND window = FindWindowW(nullptr, reinterpret_cast<LPCWSTR>(title.utf16()));
+    DWORD owner = 0;
+    if (window && pid > 0 && (!GetWindowThreadProcessId(window, &owner) || qint64(owner) != pid))
+        return 0;
+    return WId(window);
 }
 
 void activateTopLevelWindow(WId window)

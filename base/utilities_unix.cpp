@@ -1,7 +1,8 @@
 #include "base/utilities.h"
 
+#include "base/childprocess.h"
+
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 
 #include <algorithm>
@@ -13,8 +14,8 @@ void launchElevated(const QString &path, const QString &parameters)
     // No elevation verb here: the program starts detached in its own folder,
     // with the arguments it would have read from the Windows command line.
     const QFileInfo info(path);
-    QProcess::startDetached(
-        info.absoluteFilePath(), splitCommandLine(parameters), info.absolutePath());
+    ChildProcess::launchDetached(
+        { info.absoluteFilePath(), splitCommandLine(parameters), info.absolutePath(), QString() });
 }
 
 bool hasWindowSystem()

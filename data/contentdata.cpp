@@ -93,11 +93,13 @@ QString joined(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-// The site reads "||" as the separator of an upload entry's fields, and a
-// trailing "|" would run into the next one.
+// The site reads "||" as the separator of an upload entry's fields (a
+// trailing "|" would run into the next one) and "<>" as the separator of the
+// entries in the upload list ("duro_files").
 bool breaksUploadFields(const QString &name)
 {
-    return name.contains(QLatin1String("||")) || name.endsWith(QLatin1Char('|'));
+    return name.contains(QLatin1String("||")) || name.endsWith(QLatin1Char('|'))
+        || name.contains(QLatin1String("<>"));
 }
 
 // Walks a folder tree depth-first, folders before files at every level. Each

@@ -61,10 +61,19 @@ QVector<FolderEntry> FolderEntry::read(const QString &folder, bool &readable)
 {
     QVector<FolderEntry> entries;
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    readable = dir != nullptr;
-    if (!dir)
+    if (!dir) {
+        readable = false;
         return entries;
+    }
     const int descriptor = ::dirfd(dir);
+    // A folder that may be listed but not searched (read without execute
+    // permission) gives names whose files cannot be looked at: it cannot be read.
+    struct stat self;
+    readable = ::fstatat(descriptor, ".", &self, 0) == 0;
+    if (!readable) {
+        ::closedir(dir);
+        return entries;
+    }
     while (const dirent *found = ::readdir(dir)) {
         if (isDotOrDotDot(found->d_name))
             continue;

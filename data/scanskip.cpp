@@ -12,7 +12,7 @@ QString ScanSkip::reasonText(Reason reason)
     case PathTooLong:
         return QStringLiteral("경로가 너무 길어 넣지 않았습니다.");
     case FieldSeparator:
-        return QStringLiteral("이름에 \"||\"가 있거나 \"|\"로 끝나서 등록할 수 없습니다.");
+        return QStringLiteral("이름에 \"||\"나 \"<>\"가 있거나 \"|\"로 끝나서 등록할 수 없습니다.");
     case NotRegularFile:
         return QStringLiteral("일반 파일이 아니라서 넣지 않았습니다.");
     case FolderNotReadable:

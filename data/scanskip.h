@@ -15,7 +15,8 @@ public:
         LinkOutside, // a link whose target lies outside the chosen file or folder
         NameNotReadable, // a name whose bytes are not text in the system's encoding
         PathTooLong, // a path longer than the file system lets a program open
-        FieldSeparator, // a name with "||" (or ending in "|"), which the site reads as a separator
+        FieldSeparator, // a name with "||" or "<>" (or ending in "|"), which the site reads as a
+                        // separator
         NotRegularFile, // a pipe, socket, device or a link to nothing
         FolderNotReadable, // a folder the scan could not list (permissions, gone)
         DepthLimit, // a folder deeper than the scan goes; nothing below it is listed

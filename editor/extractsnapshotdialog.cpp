@@ -1,5 +1,6 @@
 #include "editor/extractsnapshotdialog.h"
 
+#include "base/childprocess.h"
 #include "base/utilities.h"
 #include "data/settingskeys.h"
 #include "resources/paxendoresources.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QMovie>
 #include <QMutexLocker>
-#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
@@ -174,7 +174,7 @@ void ExtractSnapshotDialog::runExtraction()
 void ExtractSnapshotDialog::extractVideo(
     const QString &video, const QString &pictureFolder, const QString &tempFolder)
 {
-    QProcess extractor;
+    ChildProcess extractor;
     extractor.setStandardErrorFile(QProcess::nullDevice());
     extractor.start(m_extractorPath,
         { QStringLiteral("1"), QString::number(m_count), withBackslashes(pictureFolder),

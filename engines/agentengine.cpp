@@ -5,6 +5,29 @@
 #include "agent/agentspool.h"
 
 #include <QDebug>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+namespace {
+
+// Hands the job over on a worker thread and runs the caller's events meanwhile
+// (user input left waiting), so the window that registered it keeps painting
+// for as long as the agent takes to answer or to start.
+bool submitWhileResponsive(const AgentJob &job, QString &reason)
+{
+    QFutureWatcher<bool> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([job, &reason] {
+        return AgentClient::submit(job, AgentEngine::handOverTimeoutMs, reason);
+    }));
+    if (!watcher.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return watcher.result();
+}
+
+} // namespace
 
 void AgentEngine::UpLoadInit()
 {
@@ -21,7 +44,7 @@ void AgentEngine::UpLoadEnd(const QString &userId, const QString &key)
     const AgentJob job { userId, key, m_items };
     m_items.clear();
     QString reason;
-    if (AgentClient::submit(job, handOverTimeoutMs, reason)) {
+    if (submitWhileResponsive(job, reason)) {
         qInfo().noquote() << "[upload engine] 업로드 에이전트가 작업을 받았습니다:"
                           << job.items.size() << "개 항목";
         return;

@@ -7,7 +7,8 @@
 // the user and the upload key, to the user's upload agent, which sends the
 // files on its own after the caller has ended. "UpLoadEnd" returns once the
 // agent has stored the job, or, when no agent can be reached or started in
-// time, once the job is kept in the spool for the agent's next start.
+// time, once the job is kept in the spool for the agent's next start; while
+// it waits, the caller's events (not its user input) are processed.
 class AgentEngine : public QObject {
     Q_OBJECT
 

@@ -1,11 +1,11 @@
 #include "handler/schemeregistrar.h"
 
+#include "base/childprocess.h"
 #include "handler/desktopkeyfile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace {
@@ -77,7 +77,7 @@ void refreshDesktopDatabase()
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
     if (tool.isEmpty())
         return;
-    QProcess process;
+    ChildProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(tool, { applicationsFolder() });
     if (!process.waitForFinished(30000))

@@ -1,5 +1,6 @@
 #include "site/httpexchange.h"
 
+#include "site/bandwidthbudget.h"
 #include "site/httpconnectionpool.h"
 
 #include <QIODevice>
@@ -120,7 +121,24 @@ void HttpExchange::start(const QByteArray &method, const QUrl &url, const HttpHe
 
 void HttpExchange::setBodyRateLimit(qint64 bytesPerSecond)
 {
-    m_rateLimit = qMax<qint64>(0, bytesPerSecond);
+    m_ownBudget = std::make_unique<BandwidthBudget>(bytesPerSecond);
+    setBodyBudget(m_ownBudget.get());
+}
+
+void HttpExchange::setBodyBudget(BandwidthBudget *budget)
+{
+    if (m_budget)
+        m_budget->disconnect(this);
+    m_budget = budget;
+    if (!budget)
+        return;
+    // A new rate may let a waiting body go on at once.
+    connect(budget, &BandwidthBudget::changed, this, [this] {
+        if (m_pace.isActive()) {
+            m_pace.stop();
+            writeBody();
+        }
+    });
 }
 
 void HttpExchange::abort()
@@ -207,14 +225,13 @@ void HttpExchange::writeBody()
     while (!m_finished && m_bodySent < m_bodySize
         && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < queuedBodyBytes) {
         qint64 block = qMin(writeBlockBytes, m_bodySize - m_bodySent);
-        if (m_rateLimit > 0) {
-            const qint64 allowed
-                = m_rateLimit * m_bodyClock.elapsed() / 1000 + 16 * 1024 - m_bodySent;
-            if (allowed <= 0) {
-                m_pace.start(int(qMax<qint64>(1, -allowed * 1000 / m_rateLimit)));
+        if (m_budget) {
+            int waitMs = 0;
+            block = m_budget->take(block, waitMs);
+            if (block == 0) {
+                m_pace.start(waitMs);
                 return;
             }
-            block = qMin(block, allowed);
         }
         if (!m_device) {
             complete(Error::BodyRead, QStringLiteral("보낼 파일이 닫혔습니다"));

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class BandwidthBudget;
 class HttpConnectionPool;
 class QIODevice;
 class QSslSocket;
@@ -67,6 +68,9 @@ public:
         QIODevice *body, qint64 size);
     // Caps a streamed body's rate (bytes a second; 0, the default, for none).
     void setBodyRateLimit(qint64 bytesPerSecond);
+    // Draws the streamed body's bytes from a budget that other exchanges may
+    // share; it must outlive the exchange. Without one the body is not limited.
+    void setBodyBudget(BandwidthBudget *budget);
     // Ends the exchange as Aborted; finished() is emitted before this returns.
     void abort();
 
@@ -116,7 +120,8 @@ private:
     qint64 m_deviceStart = 0;
     qint64 m_bodySize = 0;
     qint64 m_bodySent = 0;
-    qint64 m_rateLimit = 0;
+    std::unique_ptr<BandwidthBudget> m_ownBudget;
+    QPointer<BandwidthBudget> m_budget;
     QElapsedTimer m_bodyClock;
     QSslSocket *m_socket = nullptr;
     bool m_reused = false;

@@ -38,10 +38,12 @@ bool AgentFixture::start(Display display)
     m_process.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"), QStringList());
     if (!m_process.waitForStarted(agentTimeoutMs))
         return false;
-    // It answers once its queue is open and its socket listens.
+    // It answers once its queue is open and its socket listens; what an
+    // earlier run wrote does not count.
+    const int from = m_output.size();
     while (m_process.waitForReadyRead(agentTimeoutMs)) {
         m_output += QString::fromUtf8(m_process.readAll());
-        if (m_output.contains(QStringLiteral("[uploadagent] 시작")))
+        if (m_output.indexOf(QStringLiteral("[uploadagent] 시작"), from) >= 0)
             return true;
     }
     return false;
@@ -64,6 +66,16 @@ void AgentFixture::kill()
         ::waitpid(pid_t(pid), nullptr, 0);
     }
     output();
+}
+
+int AgentFixture::terminate()
+{
+    if (m_process.state() != QProcess::Running)
+        return -1;
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    const bool ended = m_process.waitForFinished(agentTimeoutMs);
+    output();
+    return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 
 QJsonObject AgentFixture::status() const

@@ -23,6 +23,9 @@ public:
     qint64 processId() const { return m_process.processId(); }
     // Kills whichever agent answers on the socket and waits until it is gone.
     void kill();
+    // Ends the child as a logout does (SIGTERM); its exit code, or -1 when
+    // it crashed or did not end.
+    int terminate();
     // The agent's whole "status" answer; empty when none answers.
     QJsonObject status() const;
     // Every file of the queue, as the agent reports it; empty when none answers.

@@ -1,4 +1,5 @@
 #include "agent/tusupload.h"
+#include "site/bandwidthbudget.h"
 #include "site/httpconnectionpool.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
@@ -219,20 +220,23 @@ void tst_TusUpload::uploadStoppedMidBodyGoesOnFromTheServersOffset()
     first.path = path;
     first.size = size;
     first.metadata = { { "filename", "big.bin" } };
-    first.bytesPerSecond = 2 * 1024 * 1024;
+    BandwidthBudget slow(2 * 1024 * 1024);
+    first.budget = &slow;
 
     HttpConnectionPool pool;
     TusUpload stopped(&pool, first);
     QSignalSpy progressed(&stopped, &TusUpload::progressed);
     stopped.start();
-    QTRY_VERIFY(!progressed.isEmpty() && progressed.last().at(0).toLongLong() > size / 8);
+    // Handed to the connection is not yet received: a budget lets a
+    // twentieth of a second's worth go ahead, and the socket buffers more.
+    QTRY_VERIFY(!progressed.isEmpty() && progressed.last().at(0).toLongLong() > size / 4);
     stopped.stop();
     bool allClosed = false;
     QTRY_VERIFY(tus.bytesRead(allClosed) > 0 && allClosed);
 
     TusUpload::Target second = first;
     second.uploadUrl = stopped.uploadUrl();
-    second.bytesPerSecond = 0;
+    second.budget = nullptr;
     TusUpload resumed(&pool, second);
     QSignalSpy finished(&resumed, &TusUpload::finished);
     resumed.start();

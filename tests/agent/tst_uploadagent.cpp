@@ -1,4 +1,6 @@
 #include "agent/agentclient.h"
+#include "agent/agentendpoint.h"
+#include "agent/queuedfile.h"
 #include "data/contentdata.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/agent/agentfixture.h"
@@ -11,9 +13,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +59,7 @@ private slots:
 
     void registeredFilesArriveIntact();
     void killedAgentResumesFromTheServersOffset();
+    void terminatedAgentEndsCleanlyAndResumes();
     void serverRestartMidFileIsRetried();
     void hovlinkResumeEndsAtOnceAndTheAgentFinishes();
     void badFilesFailWithTheirReasonsAndTheRestGoesOn();
@@ -72,6 +78,9 @@ private:
     // the agent, limited to kib KiB/s, has sent more than a quarter of it.
     QString sendingBigFile(const QString &folder, qint64 size, int kib);
     void checkStored(const QString &name, const QString &source);
+    // Starts the stopped agent again without a bandwidth limit: the big file,
+    // not complete before, ends stored whole from its one creation.
+    void finishAfterRestart(const QString &big);
     void checkKeyOnlyInQueue(const QString &key);
     // The creation requests the server received.
     int posts() const;
@@ -211,6 +220,17 @@ void tst_UploadAgent::checkStored(const QString &name, const QString &source)
     QCOMPARE(sha256Of(complete.value(QLatin1String("path")).toString()), sha256Of(source));
 }
 
+void tst_UploadAgent::finishAfterRestart(const QString &big)
+{
+    QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 0);
+    limitBandwidth(0);
+    QVERIFY(m_agent->start());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    checkStored(QStringLiteral("big.bin"), big);
+    QCOMPARE(posts(), 1);
+}
+
 int tst_UploadAgent::posts() const
 {
     int posts = 0;
@@ -284,14 +304,9 @@ void tst_UploadAgent::killedAgentResumesFromTheServersOffset()
     const QString big = sendingBigFile(QStringLiteral("big"), bigSize, 64 * 1024);
     QVERIFY(!big.isEmpty());
     m_agent->kill();
-    QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 0);
-
-    limitBandwidth(0);
-    QVERIFY(m_agent->start());
-    QTRY_COMPARE_WITH_TIMEOUT(
-        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
-    checkStored(QStringLiteral("big.bin"), big);
-    QCOMPARE(posts(), 1);
+    finishAfterRestart(big);
+    if (QTest::currentTestFailed())
+        return;
     // The second run went on from the offset the server reported.
     const QList<QJsonObject> requests = m_tus->events(QStringLiteral("request"));
     QStringList methods;
@@ -309,6 +324,37 @@ void tst_UploadAgent::killedAgentResumesFromTheServersOffset()
     QTRY_VERIFY_WITH_TIMEOUT(m_tus->bytesRead(allClosed) > 0 && allClosed, uploadTimeoutMs);
     QVERIFY2(m_tus->bytesRead(allClosed) <= bigSize + slack,
         qPrintable(QString::number(m_tus->bytesRead(allClosed))));
+}
+
+// A logout: the agent stops the PATCH under way, writes down how far it got
+// and ends normally, also with a client still connected to its socket.
+void tst_UploadAgent::terminatedAgentEndsCleanlyAndResumes()
+{
+    const QString big = sendingBigFile(QStringLiteral("logout"), bigSize, 64 * 1024);
+    QVERIFY(!big.isEmpty());
+    QString reason;
+    const QString socketPath = AgentEndpoint::socketPath(reason);
+    QLocalSocket client;
+    client.connectToServer(socketPath);
+    QVERIFY(client.waitForConnected(5000));
+    const qint64 sent = qint64(
+        m_agent->file(QStringLiteral("big.bin")).value(QLatin1String("offset")).toDouble());
+    QCOMPARE(m_agent->terminate(), 0);
+    QVERIFY2(m_agent->output().contains(QStringLiteral("[uploadagent] 끝")),
+        qPrintable(m_agent->output()));
+    QVERIFY(!QFileInfo::exists(socketPath));
+    {
+        QSqlDatabase queue = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "terminated");
+        queue.setDatabaseName(QDir(AgentFixture::dataFolder()).filePath("upload-queue.db"));
+        QVERIFY(queue.open());
+        QSqlQuery file(QStringLiteral("SELECT state, offset FROM files"), queue);
+        QVERIFY(file.next());
+        QCOMPARE(file.value(0).toInt(), int(QueuedFile::Waiting));
+        QVERIFY2(file.value(1).toLongLong() >= sent,
+            qPrintable(QStringLiteral("%1 < %2").arg(file.value(1).toLongLong()).arg(sent)));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("terminated"));
+    finishAfterRestart(big);
 }
 
 void tst_UploadAgent::serverRestartMidFileIsRetried()
@@ -370,7 +416,7 @@ void tst_UploadAgent::badFilesFailWithTheirReasonsAndTheRestGoesOn()
     // Pausing all holds the new job's files after their first check, until
     // the files have changed under them.
     QString reason;
-    QVERIFY(AgentClient::request({ { "cmd", "pause" }, { "file", 0 } }, 5000, reason)
+    QVERIFY(AgentClient::request({ { "cmd", "pause" }, { "file", "all" } }, 5000, reason)
                 .value("ok")
                 .toBool());
     QVERIFY(registerFolder(QStringLiteral("bad"), QStringLiteral("문제 파일")));
@@ -380,7 +426,7 @@ void tst_UploadAgent::badFilesFailWithTheirReasonsAndTheRestGoesOn()
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.write("changed") == 7);
     file.close();
-    QVERIFY(AgentClient::request({ { "cmd", "resume" }, { "file", 0 } }, 5000, reason)
+    QVERIFY(AgentClient::request({ { "cmd", "resume" }, { "file", "all" } }, 5000, reason)
                 .value("ok")
                 .toBool());
 

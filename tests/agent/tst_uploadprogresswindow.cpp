@@ -1,3 +1,4 @@
+#include "agent/agentlog.h"
 #include "agent/agenttray.h"
 #include "agent/uploadfilemodel.h"
 #include "agent/uploadprogresswindow.h"
@@ -9,10 +10,13 @@
 #include "tests/common/sitefixture.h"
 #include "tests/common/tusserverfixture.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,8 +50,17 @@ private slots:
     void cancelDeletesTheServersUpload();
     void retryChecksTheFileAgain();
     void closingHidesTheWindowOnly();
+    void settingsApplyToFilesUnderWay();
+    void logFolderOpensOwnerOnly();
+
+public slots:
+    // Stands in for the file manager.
+    void openUrl(const QUrl &url) { m_opened.append(url); }
 
 private:
+    int countIn(QueuedFile::State state) const;
+    void setInPanel(const char *objectName, int value);
+
     // Queues a file as the site's lookup would have resolved it.
     qint64 queueFile(const QString &name, qint64 size, QueuedFile::State state,
         const QString &reason = QString());
@@ -71,6 +84,7 @@ private:
     UploadProgressWindow *m_window = nullptr;
     AgentTray *m_tray = nullptr;
     qint64 m_job = 0;
+    QList<QUrl> m_opened;
 };
 
 void tst_UploadProgressWindow::initTestCase()
@@ -286,6 +300,59 @@ void tst_UploadProgressWindow::closingHidesTheWindowOnly()
     QTRY_COMPARE(m_scheduler->files().first().state, QueuedFile::Done);
     emit m_scheduler->jobArrived(m_job);
     QVERIFY(m_window->isVisible());
+}
+
+int tst_UploadProgressWindow::countIn(QueuedFile::State state) const
+{
+    const QList<QueuedFile> files = m_scheduler->files();
+    return int(std::count_if(
+        files.cbegin(), files.cend(), [state](const QueuedFile &f) { return f.state == state; }));
+}
+
+void tst_UploadProgressWindow::setInPanel(const char *objectName, int value)
+{
+    auto *box = m_window->findChild<QSpinBox *>(QLatin1String(objectName));
+    QVERIFY(box);
+    box->setValue(value);
+}
+
+// The panel's values reach the files being sent at once and are kept for
+// the next start.
+void tst_UploadProgressWindow::settingsApplyToFilesUnderWay()
+{
+    for (const char *name : { "p1.bin", "p2.bin", "p3.bin" })
+        QVERIFY(queueFile(QLatin1String(name), 16 * 1024 * 1024, QueuedFile::Paused));
+    emit m_scheduler->jobArrived(m_job);
+    setInPanel("bandwidthBox", 1024);
+    setInPanel("parallelFilesBox", 3);
+    m_window->findChild<QPushButton *>(QStringLiteral("resumeAllButton"))->click();
+    QTRY_COMPARE(countIn(QueuedFile::Sending), 3);
+    QTRY_VERIFY(m_scheduler->offsetOf(m_scheduler->files().last().id) > 0);
+
+    setInPanel("parallelFilesBox", 1);
+    QCOMPARE(countIn(QueuedFile::Sending), 1);
+    QCOMPARE(countIn(QueuedFile::Waiting), 2);
+    // The first file goes on; the later ones wait their turn.
+    QCOMPARE(m_scheduler->files().first().state, QueuedFile::Sending);
+    QCOMPARE(QSettings().value(QStringLiteral("upload_parallel_files")).toInt(), 1);
+    QCOMPARE(QSettings().value(QStringLiteral("upload_bandwidth_kib")).toInt(), 1024);
+
+    setInPanel("bandwidthBox", 0);
+    QCOMPARE(m_scheduler->options().bytesPerSecond, qint64(0));
+    QTRY_COMPARE_WITH_TIMEOUT(countIn(QueuedFile::Done), 3, 60000);
+    QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 3);
+    QSettings().remove(QStringLiteral("upload_parallel_files"));
+    QSettings().remove(QStringLiteral("upload_bandwidth_kib"));
+}
+
+void tst_UploadProgressWindow::logFolderOpensOwnerOnly()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    m_window->findChild<QPushButton *>(QStringLiteral("openLogFolderButton"))->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(m_opened, QList<QUrl> { QUrl::fromLocalFile(AgentLog::folder()) });
+    QCOMPARE(QFile::permissions(AgentLog::folder()) & 0x0FFF,
+        QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
 
 QTEST_MAIN(tst_UploadProgressWindow)

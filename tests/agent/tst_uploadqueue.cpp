@@ -1,8 +1,13 @@
 #include "agent/uploadqueue.h"
+#include "tests/common/testfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariant>
 
 // The agent's persisted queue: what survives a restart, what is queued once,
 // and who may read it.
@@ -19,10 +24,21 @@ private slots:
     void interruptedFilesWaitAgainAfterReopening();
     void twinsAreFoundByKeyAndIndex();
     void onlyTheOwnerMayReadIt();
+    void damagedDatabaseIsRebuiltFromWhatCanBeRead_data();
+    void damagedDatabaseIsRebuiltFromWhatCanBeRead();
+    void databaseDeletedWhileOpenIsWrittenAgain();
+    void pageDamagedWhileOpenIsFoundAndMended();
+    void unusableSharedMemoryFileIsNeverTouched();
+    void immutableQueueIsRefusedWithItsReason();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("queue.db")); }
     QueuedFile resolve(UploadQueue &queue, qint64 id, const QString &idx, QueuedFile::State state);
+    // Three jobs of 100 files with long items, so that the files span several pages.
+    void fill(UploadQueue &queue);
+    // The pages of a table or an index of the closed database, in key order.
+    QList<qint64> pagesOf(const QString &name) const;
+    bool overwrite(qint64 offset, qint64 size) const;
 
     QTemporaryDir *m_dir = nullptr;
 };
@@ -47,6 +63,43 @@ QueuedFile tst_UploadQueue::resolve(
     file.state = state;
     queue.setResolved(file);
     return file;
+}
+
+void tst_UploadQueue::fill(UploadQueue &queue)
+{
+    for (int job = 0; job < 3; ++job) {
+        QStringList items;
+        for (int i = 0; i < 100; ++i)
+            items.append(QStringLiteral("%1").arg(job * 100 + i, 60, 10, QLatin1Char('0')));
+        QVERIFY(queue.addJob(QStringLiteral("u"), QStringLiteral("k%1").arg(job), items) > 0);
+    }
+}
+
+QList<qint64> tst_UploadQueue::pagesOf(const QString &name) const
+{
+    QList<qint64> pages;
+    {
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        db.setDatabaseName(path());
+        QSqlQuery query(db);
+        if (db.open()
+            && query.exec(QStringLiteral("SELECT pageno FROM dbstat WHERE name = '%1'"
+                                         " AND pagetype = 'leaf' ORDER BY path")
+                              .arg(name))) {
+            while (query.next())
+                pages.append(query.value(0).toLongLong());
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    return pages;
+}
+
+bool tst_UploadQueue::overwrite(qint64 offset, qint64 size) const
+{
+    QFile file(path());
+    return file.open(QIODevice::ReadWrite) && file.seek(offset)
+        && file.write(QByteArray(int(size), '\x5a')) == size;
 }
 
 void tst_UploadQueue::sameItemsOfTheSameKeyAreQueuedOnce_data()
@@ -157,6 +210,206 @@ void tst_UploadQueue::onlyTheOwnerMayReadIt()
         QVERIFY2(QFile::exists(path() + suffix), qPrintable(suffix));
         QCOMPARE(QFile::permissions(path() + suffix) & others, QFile::Permissions());
     }
+}
+
+// Whatever a damaged page leaves readable is kept, the damaged file is set
+// aside, the user is told, and the queue takes jobs again.
+void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead_data()
+{
+    QTest::addColumn<QString>("damaged");
+    QTest::addColumn<int>("fewest");
+    QTest::addColumn<int>("most");
+    QTest::addColumn<int>("keyless"); // files kept whose job (and key) was lost
+    QTest::newRow("a page of an index") << QStringLiteral("files_item") << 300 << 300 << 0;
+    QTest::newRow("a page of the files") << QStringLiteral("files") << 200 << 299 << 0;
+    QTest::newRow("the page of the jobs") << QStringLiteral("jobs") << 300 << 300 << 300;
+    QTest::newRow("the whole file") << QString() << 0 << 0 << 0;
+    // A killed agent leaves its WAL: the pages in it are sound, and each row
+    // is read whole or stepped over, so rows whose ids are readable but whose
+    // contents are not end the salvage too.
+    QTest::newRow("the whole file beside its WAL") << QStringLiteral("-wal") << 1 << 299 << 0;
+}
+
+void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead()
+{
+    QFETCH(QString, damaged);
+    QFETCH(int, fewest);
+    QFETCH(int, most);
+    QFETCH(int, keyless);
+    const int pageSize = 4096;
+    {
+        UploadQueue queue;
+        QString error;
+        QVERIFY2(queue.open(path(), error), qPrintable(error));
+        fill(queue);
+        // The files as a kill would leave them, WAL and all.
+        for (const QString &suffix : { QString(), QStringLiteral("-wal") })
+            QVERIFY(QFile::copy(path() + suffix, path() + QStringLiteral(".killed") + suffix));
+    }
+    if (damaged == QLatin1String("-wal")) {
+        for (const QString &suffix : { QString(), QStringLiteral("-wal") }) {
+            QFile::remove(path() + suffix);
+            QVERIFY(QFile::rename(path() + QStringLiteral(".killed") + suffix, path() + suffix));
+        }
+        QVERIFY(overwrite(0, QFileInfo(path()).size()));
+    } else if (damaged.isEmpty()) {
+        QVERIFY(overwrite(0, QFileInfo(path()).size()));
+    } else {
+        const QList<qint64> pages = pagesOf(damaged);
+        QVERIFY2(pages.size() >= 3 || damaged != QLatin1String("files"), "the files span pages");
+        QVERIFY(!pages.isEmpty());
+        QVERIFY(overwrite((pages.at(pages.size() / 2) - 1) * pageSize + 8, pageSize - 8));
+    }
+
+    QStringList notices;
+    {
+        UploadQueue queue;
+        QString error;
+        QVERIFY2(queue.open(path(), error), qPrintable(error));
+        queue.setNoticeHandler([&](const QString &text) { notices.append(text); });
+        const QList<QueuedFile> kept = queue.files();
+        QVERIFY2(
+            kept.size() >= fewest && kept.size() <= most, qPrintable(QString::number(kept.size())));
+        // The rows after the damaged page are there too.
+        if (damaged != QLatin1String("-wal"))
+            QCOMPARE(kept.isEmpty() ? 0 : kept.last().id, most ? qint64(300) : qint64(0));
+        QVERIFY(
+            queue.addJob(QStringLiteral("u"), QStringLiteral("new"), { QStringLiteral("1") }) > 0);
+    }
+    QCOMPARE(notices.size(), 1);
+    const QStringList aside
+        = QDir(m_dir->path()).entryList({ QStringLiteral("queue.db.damaged-*") });
+    QCOMPARE(aside.size(), 1);
+    QVERIFY2(notices.first().contains(aside.first()), qPrintable(notices.first()));
+
+    UploadQueue reopened;
+    QString error;
+    QVERIFY(reopened.open(path(), error));
+    const QList<QueuedFile> files = reopened.files();
+    QVERIFY(!files.isEmpty());
+    QCOMPARE(reopened.keyOfJob(files.last().job), QStringLiteral("new"));
+    // A file without its job's key cannot be sent: it fails, saying why.
+    const QList<QueuedFile> failed = reopened.files(QueuedFile::Failed);
+    QCOMPARE(failed.size(), keyless);
+    for (const QueuedFile &file : failed) {
+        QCOMPARE(file.reason, QStringLiteral("큐가 손상되어 이 파일의 작업을 잃었습니다"));
+        QCOMPARE(reopened.keyOfJob(file.job), QString());
+    }
+    QCOMPARE(reopened.files(QueuedFile::Resolving).size(), files.size() - keyless);
+}
+
+// The running agent still holds the deleted database open: what it holds
+// is written to the path again before the next job is taken.
+void tst_UploadQueue::databaseDeletedWhileOpenIsWrittenAgain()
+{
+    QStringList notices;
+    {
+        UploadQueue queue;
+        QString error;
+        QVERIFY(queue.open(path(), error));
+        queue.setNoticeHandler([&](const QString &text) { notices.append(text); });
+        QVERIFY(
+            queue.addJob(QStringLiteral("u"), QStringLiteral("a"), { QStringLiteral("1") }) > 0);
+        for (const QString &suffix : { QString(), QStringLiteral("-wal") })
+            QVERIFY(QFile::remove(path() + suffix));
+        QVERIFY(
+            queue.addJob(QStringLiteral("u"), QStringLiteral("b"), { QStringLiteral("2") }) > 0);
+    }
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().contains(QStringLiteral("지워져")), qPrintable(notices.first()));
+    UploadQueue reopened;
+    QString error;
+    QVERIFY(reopened.open(path(), error));
+    const QList<QueuedFile> files = reopened.files();
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(reopened.keyOfJob(files.at(0).job), QStringLiteral("a"));
+    QCOMPARE(reopened.keyOfJob(files.at(1).job), QStringLiteral("b"));
+}
+
+// A page damaged on disk while the queue is open shows once SQLite reads it
+// again (here: a queue larger than its page cache): the listing that met it
+// marks the queue for mending, as a failed statement does, and the mended
+// queue lists and takes jobs again.
+void tst_UploadQueue::pageDamagedWhileOpenIsFoundAndMended()
+{
+    const int count = 40000;
+    QStringList items;
+    for (int i = 0; i < count; ++i)
+        items.append(QStringLiteral("%1").arg(i, 60, 10, QLatin1Char('0')));
+    {
+        UploadQueue queue;
+        QString error;
+        QVERIFY(queue.open(path(), error));
+        QVERIFY(queue.addJob(QStringLiteral("u"), QStringLiteral("k"), items) > 0);
+    }
+    const QList<qint64> pages = pagesOf(QStringLiteral("files"));
+    QVERIFY(pages.size() > 100);
+    UploadQueue queue;
+    QString error;
+    QVERIFY(queue.open(path(), error));
+    QStringList notices;
+    queue.setNoticeHandler([&](const QString &text) { notices.append(text); });
+    QVERIFY(overwrite((pages.first() - 1) * 4096 + 8, 4096 - 8));
+
+    QVERIFY(queue.files().size() < count);
+    QVERIFY(queue.needsMending());
+    QVERIFY(queue.mend());
+    QCOMPARE(notices.size(), 1);
+    const int kept = queue.files().size();
+    QVERIFY2(kept > count - 100 && kept < count, qPrintable(QString::number(kept)));
+    QVERIFY(!queue.needsMending());
+    QVERIFY(queue.addJob(QStringLiteral("u"), QStringLiteral("k2"), { QStringLiteral("1") }) > 0);
+    QCOMPARE(queue.files().size(), kept + 1);
+}
+
+// A "-shm" file that cannot be written (SQLite would map it and take a
+// SIGBUS) is never opened: the queue keeps its WAL index in memory.
+void tst_UploadQueue::unusableSharedMemoryFileIsNeverTouched()
+{
+    const QString shm = path() + QStringLiteral("-shm");
+    {
+        QFile file(shm);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const bool immutable = setTestFileImmutable(shm, true);
+    if (!immutable)
+        QVERIFY(QFile::setPermissions(shm, QFile::ReadOwner));
+    {
+        UploadQueue queue;
+        QString error;
+        QVERIFY2(queue.open(path(), error), qPrintable(error));
+        QVERIFY(
+            queue.addJob(QStringLiteral("u"), QStringLiteral("k"), { QStringLiteral("1") }) > 0);
+    }
+    UploadQueue reopened;
+    QString error;
+    QVERIFY(reopened.open(path(), error));
+    QCOMPARE(reopened.files().size(), 1);
+    QCOMPARE(QFileInfo(shm).size(), qint64(0));
+    if (immutable)
+        QVERIFY(setTestFileImmutable(shm, false));
+}
+
+// A queue that may not be written nor moved cannot be rebuilt: the agent is
+// told why, with the file's name.
+void tst_UploadQueue::immutableQueueIsRefusedWithItsReason()
+{
+    {
+        UploadQueue queue;
+        QString error;
+        QVERIFY(queue.open(path(), error));
+        QVERIFY(
+            queue.addJob(QStringLiteral("u"), QStringLiteral("k"), { QStringLiteral("1") }) > 0);
+    }
+    if (!setTestFileImmutable(path(), true))
+        QSKIP("making a file immutable needs root and chattr");
+    UploadQueue queue;
+    QString error;
+    const bool opened = queue.open(path(), error);
+    QVERIFY(setTestFileImmutable(path(), false));
+    QVERIFY(!opened);
+    QVERIFY2(error.startsWith(path() + QStringLiteral(": ")), qPrintable(error));
+    QVERIFY2(error.size() > path().size() + 2, qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(tst_UploadQueue)

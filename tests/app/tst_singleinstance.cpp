@@ -1,3 +1,4 @@
+#include "app/instanceguard.h"
 #include "app/startup.h"
 #include "shell/mainwindow.h"
 #include "tests/common/isolatedhome.h"
@@ -5,15 +6,20 @@
 #include "tests/common/windowmanager.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QTest>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 IsolatedHome home;
 
@@ -87,6 +93,37 @@ WId mainWindowOnScreen()
     return Startup::findTopLevelWindow(mainwindow::windowTitleText);
 }
 
+// The web engine's helper processes among this process's descendants; the
+// test is their subreaper, so those of an ended stowline are counted too.
+QStringList webEngineHelpers()
+{
+    QHash<qint64, qint64> parentOf;
+    QHash<qint64, QByteArray> commandOf;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!isPid || !stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        parentOf.insert(pid, line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong());
+        commandOf.insert(pid, command.readAll());
+    }
+    QStringList helpers;
+    for (auto it = commandOf.cbegin(); it != commandOf.cend(); ++it) {
+        if (!it.value().contains("QtWebEngineProcess"))
+            continue;
+        for (qint64 up = parentOf.value(it.key()); up > 1; up = parentOf.value(up)) {
+            if (up == QCoreApplication::applicationPid()) {
+                helpers.append(QString::number(it.key()));
+                break;
+            }
+        }
+    }
+    return helpers;
+}
+
 } // namespace
 
 // stowline itself, started as a program against one site, on a display
@@ -100,8 +137,10 @@ private slots:
 
     void secondStartActivatesTheFirstWindow_data();
     void secondStartActivatesTheFirstWindow();
-    void segmentOfAKilledCopyDoesNotBlock();
-    void liveSegmentWithoutWindowEndsTheSecondStart();
+    void endedCopyDoesNotBlock_data();
+    void endedCopyDoesNotBlock();
+    void heldGuardWithoutWindowEndsTheSecondStart();
+    void guardIsPerSession();
 
 private:
     std::unique_ptr<QProcess> start();
@@ -177,17 +216,30 @@ void tst_SingleInstance::secondStartActivatesTheFirstWindow()
     QCOMPARE(first.state(), QProcess::Running);
 }
 
-// A killed copy leaves its System V segment behind.
-void tst_SingleInstance::segmentOfAKilledCopyDoesNotBlock()
+void tst_SingleInstance::endedCopyDoesNotBlock_data()
 {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// A copy that was killed leaves its lock file behind, but never its lock.
+// Asked to end, it ends as after a normal quit, web engine helpers and all.
+void tst_SingleInstance::endedCopyDoesNotBlock()
+{
+    QFETCH(int, signal);
     m_running.push_back(start());
+    QProcess &first = *m_running.back();
     QTRY_VERIFY_WITH_TIMEOUT(mainWindowOnScreen() != 0, 30000);
-    stop(*m_running.back());
+    QVERIFY(!webEngineHelpers().isEmpty());
+    ::kill(pid_t(first.processId()), signal);
+    QVERIFY(first.waitForFinished(30000));
+    if (signal == SIGTERM) {
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(webEngineHelpers(), QStringList(), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(mainWindowOnScreen(), WId(0), 20000);
-    // The segment is still there (looking by attaching would remove it).
-    QSharedMemory probe(Startup::instanceKey);
-    QVERIFY(!probe.create(1));
-    QCOMPARE(probe.error(), QSharedMemory::AlreadyExists);
 
     m_running.push_back(start());
     QTRY_VERIFY_WITH_TIMEOUT(mainWindowOnScreen() != 0, 30000);
@@ -195,22 +247,40 @@ void tst_SingleInstance::segmentOfAKilledCopyDoesNotBlock()
 }
 
 // A first copy that shows no main window yet (its installer dialog is
-// open, say) still holds the segment; the second start ends at once.
-void tst_SingleInstance::liveSegmentWithoutWindowEndsTheSecondStart()
+// open, say) still holds the guard; the second start ends at once.
+void tst_SingleInstance::heldGuardWithoutWindowEndsTheSecondStart()
 {
-    QSharedMemory held(Startup::instanceKey);
-    QVERIFY(Startup::claimSingleInstance(held));
+    InstanceGuard held;
+    QVERIFY(held.claim());
     const std::unique_ptr<QProcess> second = start();
     QVERIFY(second->waitForFinished(30000));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QCOMPARE(mainWindowOnScreen(), WId(0));
-    QVERIFY(held.isAttached());
+}
+
+// One guard per display of the user; the holder is known by its process id.
+void tst_SingleInstance::guardIsPerSession()
+{
+    InstanceGuard first(QStringLiteral(":7"));
+    QVERIFY(first.claim());
+    InstanceGuard again(QStringLiteral(":7"));
+    QVERIFY(!again.claim());
+    QCOMPARE(again.holderPid(), QCoreApplication::applicationPid());
+    InstanceGuard otherDisplay(QStringLiteral(":8"));
+    QVERIFY(otherDisplay.claim());
+    // The lock lives in the user's own runtime folder, owner-only.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QFileInfo lock(QDir(runtime).filePath(QStringLiteral("paxendo-stowline-_7.lock")));
+    QVERIFY(lock.exists());
+    QCOMPARE(lock.permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
 }
 
 // openbox must run before the application connects to the display.
 int main(int argc, char **argv)
 {
+    // Helpers that outlive a stowline become this process's children.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     WindowManager windowManager;
     if (!windowManager.isReady())
         return 1;

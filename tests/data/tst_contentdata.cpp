@@ -42,6 +42,7 @@ private slots:
     void separatorInAChosenPathIsReported_data();
     void separatorInAChosenPathIsReported();
     void unreadableNamesAreReported();
+    void unreadableFolderIsReported_data();
     void unreadableFolderIsReported();
     void boundsStopTheScan_data();
     void boundsStopTheScan();
@@ -259,7 +260,8 @@ void tst_ContentData::linkedFoldersAreEnteredOnce()
 void tst_ContentData::leftOutEntriesAreReported()
 {
     makeTree({ "X/real.mp4", "X/in/inside.mp4", "elsewhere/linked.mp4", "outside/private.key",
-        "X/a||b.mp4", "X/trail|", "X/one|pipe.mp4", "X/sep||dir/hidden.mp4" });
+        "X/a||b.mp4", "X/trail|", "X/one|pipe.mp4", "X/sep||dir/hidden.mp4", "X/c<>d.mp4",
+        "X/list<>dir/hidden.mp4", "X/e<f>.mp4" });
     QVERIFY(QFile::link(at("elsewhere/linked.mp4"), at("X/link.mp4")));
     QVERIFY(QFile::link(at("outside"), at("X/extras")));
     QVERIFY(QFile::link(at("X/in/inside.mp4"), at("X/same.mp4")));
@@ -272,14 +274,17 @@ void tst_ContentData::leftOutEntriesAreReported()
     content.scanContentFiles();
 
     QCOMPARE(relativePaths(content),
-        (QStringList { "X/in/inside.mp4", "X/one|pipe.mp4", "X/real.mp4", "X/same.mp4" }));
+        (QStringList {
+            "X/in/inside.mp4", "X/e<f>.mp4", "X/one|pipe.mp4", "X/real.mp4", "X/same.mp4" }));
     QCOMPARE(skips(content),
-        (QStringList { "X/extras LinkOutside", "X/root LinkOutside", "X/sep||dir FieldSeparator",
-            "X/a||b.mp4 FieldSeparator", "X/broken NotRegularFile", "X/link.mp4 LinkOutside",
-            "X/pipe NotRegularFile", "X/trail| FieldSeparator" }));
+        (QStringList { "X/extras LinkOutside", "X/list<>dir FieldSeparator", "X/root LinkOutside",
+            "X/sep||dir FieldSeparator", "X/a||b.mp4 FieldSeparator", "X/broken NotRegularFile",
+            "X/c<>d.mp4 FieldSeparator", "X/link.mp4 LinkOutside", "X/pipe NotRegularFile",
+            "X/trail| FieldSeparator" }));
 }
 
-// The whole path goes into the site's upload entry, so a "||" in the chosen
+// The whole path goes into the site's upload entry, so a "||" (the entry's
+// field separator) or a "<>" (the upload list's entry separator) in the chosen
 // file's name or in any folder above it leaves the file out.
 void tst_ContentData::separatorInAChosenPathIsReported_data()
 {
@@ -287,12 +292,14 @@ void tst_ContentData::separatorInAChosenPathIsReported_data()
     QTest::newRow("file name") << QStringLiteral("X/a||b.mp4");
     QTest::newRow("folder above a chosen file") << QStringLiteral("Y||Z/c.mp4");
     QTest::newRow("chosen folder") << QStringLiteral("Y||Z");
+    QTest::newRow("file name with <>") << QStringLiteral("X/a<>b.mp4");
+    QTest::newRow("chosen folder with <>") << QStringLiteral("V<>W");
 }
 
 void tst_ContentData::separatorInAChosenPathIsReported()
 {
     QFETCH(QString, chosen);
-    makeTree({ "X/a||b.mp4", "Y||Z/c.mp4" });
+    makeTree({ "X/a||b.mp4", "Y||Z/c.mp4", "X/a<>b.mp4", "V<>W/d.mp4" });
 
     Entry content;
     content.path = at(chosen);
@@ -328,18 +335,39 @@ void tst_ContentData::unreadableNamesAreReported()
     QVERIFY(content.skipped.at(1).path.startsWith(at("X/bad-")));
 }
 
+// A folder that cannot be listed, and one that can be listed but not searched
+// (its names are there, its files cannot be looked at), are both reported as
+// folders that cannot be read. Root is bound by permissions only as another
+// user: the scan then runs as "nobody" (still in root's groups) over a tree
+// the others may enter.
+void tst_ContentData::unreadableFolderIsReported_data()
+{
+    QTest::addColumn<int>("permissions");
+    QTest::newRow("cannot be listed")
+        << int(QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+    QTest::newRow("listed, not searched")
+        << int(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
 void tst_ContentData::unreadableFolderIsReported()
 {
-    if (::geteuid() == 0)
-        QSKIP("folder permissions do not bind root");
-    makeTree({ "X/closed/secret.mp4", "X/open.mp4" });
-    QVERIFY(QFile::setPermissions(at("X/closed"), QFileDevice::WriteOwner));
+    QFETCH(int, permissions);
+    const bool asNobody = ::geteuid() == 0;
+    makeTree({ "X/closed/secret.mp4", "X/closed/inner/deep.mp4", "X/open.mp4" });
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    for (const QString &folder : { m_root->path(), at("X") })
+        QVERIFY(QFile::setPermissions(folder, open));
+    QVERIFY(QFile::setPermissions(at("X/closed"), QFileDevice::Permissions(permissions)));
 
     Entry content;
     content.path = at("X");
+    const uid_t nobody = 65534;
+    QVERIFY(!asNobody || ::seteuid(nobody) == 0);
     content.scanContentFiles();
-    QFile::setPermissions(
-        at("X/closed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!asNobody || ::seteuid(0) == 0);
+    QFile::setPermissions(at("X/closed"), open);
 
     QCOMPARE(relativePaths(content), QStringList { "X/open.mp4" });
     QCOMPARE(skips(content), QStringList { "X/closed FolderNotReadable" });

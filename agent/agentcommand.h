@@ -1,0 +1,25 @@
+#pragma once
+
+#include "agent/agentjob.h"
+
+#include <QByteArray>
+#include <QString>
+
+// One request line of the agent's socket, checked whole before anything is
+// done: every field present, of its type and in its range, no other field.
+//   {"cmd":"submit","user":…,"key":…,"items":[…],"more":true|false}
+//   {"cmd":"status"}  {"cmd":"counts"}
+//   {"cmd":"pause"|"resume"|"cancel"|"retry","file":<id ≥ 1>|"all"}
+struct AgentCommand {
+    enum class Name { Submit, Status, Counts, Pause, Resume, Cancel, Retry };
+
+    Name name = Name::Status;
+    qint64 file = 0; // the file acted on, unless all
+    bool all = false;
+    AgentJob part; // submit: these items of the job
+    bool more = false; // submit: more parts of the same job follow
+
+    // False with the field at fault ("" for the line itself) and an error that names it.
+    static bool parse(
+        const QByteArray &line, AgentCommand &command, QString &field, QString &error);
+};
