@@ -10,12 +10,16 @@ struct UploadEntry;
 // entry is refused rather than guessed.
 class LocalFileMap {
 public:
-    enum class Outcome { Found, Vanished, Ambiguous, Foreign, Changed };
+    enum class Outcome { Found, Vanished, Ambiguous, Foreign, Changed, Unreadable, NotRegular };
+
+    // Why a file is not sent, in Korean for the user; "" for Found.
+    static QString reason(Outcome outcome);
 
     // The local path of the entry, or an outcome other than Found with a
     // reason in Korean for the user.
     static Outcome locate(const UploadEntry &entry, QString &localPath, QString &reason);
-    // Compares the file's size and fingerprint with the entry's.
+    // Compares the file's size and fingerprint with the entry's, on the file
+    // as it is opened for sending (see UploadSource).
     static Outcome check(const UploadEntry &entry, const QString &localPath, QString &reason);
 
 private:

@@ -24,6 +24,27 @@ qint64 offsetOf(const HttpExchange &exchange, bool &ok)
     return exchange.header("Upload-Offset").toLongLong(&ok);
 }
 
+// A HEAD answered so has no upload any more (expired, its store cleared, or
+// refused to everyone once it was taken away).
+bool isGone(int status)
+{
+    return status == 403 || status == 404 || status == 410;
+}
+
+// What the server said of a refusal, as one line of at most a few words that
+// can be shown: its answer is outside input.
+QString serverText(const QByteArray &body)
+{
+    constexpr int maxChars = 200;
+    QString text = QString::fromUtf8(body.left(4 * maxChars));
+    text = text.left(text.indexOf(QLatin1Char('\n'))).trimmed();
+    for (QChar &c : text) {
+        if (!c.isPrint())
+            c = QLatin1Char(' ');
+    }
+    return text.left(maxChars);
+}
+
 } // namespace
 
 TusUpload::TusUpload(HttpConnectionPool *pool, const Target &target, QObject *parent)
@@ -41,6 +62,14 @@ TusUpload::~TusUpload()
 void TusUpload::start()
 {
     m_stopped = false;
+    if (!m_source.isOpen()) {
+        const LocalFileMap::Outcome opened
+            = m_source.open(m_target.path, m_target.size, m_target.fingerprint);
+        if (opened != LocalFileMap::Outcome::Found) {
+            emit failed(LocalFileMap::reason(opened), false);
+            return;
+        }
+    }
     if (m_target.uploadUrl.isEmpty())
         create();
     else
@@ -93,7 +122,7 @@ void TusUpload::send(
     });
     if (bodySize > 0) {
         exchange->setBodyBudget(m_target.budget);
-        exchange->start(method, url, headers, &m_file, bodySize);
+        exchange->start(method, url, headers, &m_source, bodySize);
     } else {
         exchange->start(method, url, headers);
     }
@@ -110,31 +139,12 @@ QByteArray TusUpload::metadataHeader() const
     return header;
 }
 
-// The file is opened once per object, unbuffered, so each block is read from
-// the disk straight into the block that goes out; the size is checked again,
-// so a file cut short since it was checked fails instead of sending less.
-bool TusUpload::openAt(qint64 offset)
-{
-    if (!m_file.isOpen()) {
-        m_file.setFileName(m_target.path);
-        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            return false;
-    }
-    return m_file.size() >= m_target.size && m_file.seek(offset);
-}
-
 void TusUpload::create()
 {
     const HttpHeaders headers { { "Upload-Length", QByteArray::number(m_target.size) },
         { "Upload-Metadata", metadataHeader() } };
-    const bool withBody = m_target.creationWithUpload && m_target.size <= creationWithUploadLimit
-        && m_target.size > 0;
-    if (withBody && !openAt(0)) {
-        emit failed(QStringLiteral("파일을 읽을 수 없습니다"), false);
-        return;
-    }
     m_bodyFrom = 0;
-    send("POST", m_target.endpoint, headers, withBody ? m_target.size : 0, &TusUpload::onCreated);
+    send("POST", m_target.endpoint, headers, 0, &TusUpload::onCreated);
 }
 
 void TusUpload::onCreated(const HttpExchange &exchange)
@@ -147,14 +157,15 @@ void TusUpload::onCreated(const HttpExchange &exchange)
     }
     m_target.uploadUrl = m_target.endpoint.resolved(QUrl::fromEncoded(location)).toString();
     emit created(m_target.uploadUrl);
-    bool ok = false;
-    const qint64 offset = offsetOf(exchange, ok);
-    if (ok && offset == m_target.size) {
-        emit progressed(offset);
+    if (m_stopped)
+        return;
+    // An empty upload is complete as created; a PATCH of it would be refused.
+    if (m_target.size == 0) {
+        emit progressed(0);
         emit finished();
         return;
     }
-    patch(ok ? offset : 0);
+    patch(0);
 }
 
 void TusUpload::readOffset()
@@ -165,12 +176,12 @@ void TusUpload::readOffset()
 void TusUpload::onOffset(const HttpExchange &exchange)
 {
     const int status = exchange.status();
-    if (exchange.error() == HttpExchange::Error::None && (status == 404 || status == 410)) {
-        // The server no longer has the upload (expired, or its store was
-        // cleared): what it had is gone, so it is sent again from the start.
+    if (exchange.error() == HttpExchange::Error::None && isGone(status)) {
+        // What the server had is gone, so the file is sent again from the start.
         m_target.uploadUrl.clear();
         emit created(QString());
-        create();
+        if (!m_stopped)
+            create();
         return;
     }
     bool ok = false;
@@ -199,8 +210,8 @@ void TusUpload::patch(qint64 offset)
 {
     if (m_stopped)
         return;
-    if (!openAt(offset)) {
-        emit failed(QStringLiteral("파일을 읽을 수 없습니다"), false);
+    if (!m_source.seek(offset)) {
+        emit failed(LocalFileMap::reason(LocalFileMap::Outcome::Unreadable), false);
         return;
     }
     m_bodyFrom = offset;
@@ -210,6 +221,14 @@ void TusUpload::patch(qint64 offset)
 
 void TusUpload::onPatched(const HttpExchange &exchange)
 {
+    if (exchange.error() == HttpExchange::Error::BodyRead && m_source.hasChanged()) {
+        // The last block was held back, so the server has an incomplete
+        // upload of bytes that are not the registered file's: it is dropped.
+        m_target.uploadUrl.clear();
+        emit created(QString());
+        emit failed(UploadSource::changedReason(), false);
+        return;
+    }
     bool ok = false;
     const qint64 offset = offsetOf(exchange, ok);
     if (exchange.error() != HttpExchange::Error::None || exchange.status() != 204 || !ok
@@ -255,15 +274,23 @@ void TusUpload::fail(const HttpExchange &exchange)
     case HttpExchange::Error::None:
         break;
     case HttpExchange::Error::BodyRead:
-        emit failed(QStringLiteral("파일을 읽을 수 없습니다"), false);
+        emit failed(LocalFileMap::reason(LocalFileMap::Outcome::Unreadable), false);
+        return;
+    case HttpExchange::Error::Tls:
+        // A certificate that is not trusted now will not be in an hour either.
+        emit failed(exchange.errorString(), false);
         return;
     default:
         emit failed(QStringLiteral("네트워크 오류: %1").arg(exchange.errorString()), true);
         return;
     }
     const int status = exchange.status();
-    emit failed(status >= 400 && !worthRetrying(status)
-            ? QStringLiteral("서버가 업로드를 거부했습니다 (HTTP %1)").arg(status)
-            : QStringLiteral("서버 오류 (HTTP %1)").arg(status),
-        worthRetrying(status));
+    QString reason = status >= 400 && !worthRetrying(status)
+        ? QStringLiteral("서버가 업로드를 거부했습니다 (HTTP %1)").arg(status)
+        : QStringLiteral("서버 오류 (HTTP %1)").arg(status);
+    // The server's own words, such as why its check of a completed upload failed.
+    const QString said = serverText(exchange.body());
+    if (!said.isEmpty())
+        reason += QStringLiteral(": ") + said;
+    emit failed(reason, worthRetrying(status));
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "agent/uploadsource.h"
 #include "site/httpresponseparser.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -15,13 +15,16 @@ class BandwidthBudget;
 class HttpConnectionPool;
 class HttpExchange;
 
-// One file sent to a tus 1.0 server (core, creation, termination, and
-// creation-with-upload for small files when the server offers it). The file is
-// streamed from the server's offset in one PATCH for the rest of it, read block by
-// block as the connection takes it; after any interruption the offset is
-// read again with HEAD before more is sent, so no byte the server has is sent
-// twice. The upload's address is announced as soon as the server gives it,
-// so the caller can store it before a single byte of the file goes out.
+// One file sent to a tus 1.0 server (core, creation, termination). The file
+// is opened once and checked on the open descriptor before anything goes out
+// (see UploadSource); an upload is created without a body, and its address is
+// announced before a byte of the file is sent, so the caller stores it first:
+// an answer lost on the way then leaves an empty upload on the server, never
+// a complete second one. The file is streamed from the server's offset in one
+// PATCH for the rest of it, read block by block as the connection takes it;
+// after any interruption the offset is read again with HEAD before more is
+// sent, so no byte the server has is sent twice. An empty file is complete
+// with its creation and gets no PATCH.
 class TusUpload : public QObject {
     Q_OBJECT
 
@@ -31,8 +34,8 @@ public:
         QString uploadUrl; // an upload created earlier, or ""
         QString path;
         qint64 size = 0;
+        QString fingerprint; // the registered one, checked on the open file
         QList<QPair<QByteArray, QByteArray>> metadata; // sent base64-encoded
-        bool creationWithUpload = false;
         BandwidthBudget *budget = nullptr; // shared with the other files; none: no limit
     };
 
@@ -51,18 +54,19 @@ public:
     // Bytes of the file sent on this object's requests, whatever the server kept.
     qint64 bytesSent() const { return m_bytesSent; }
 
-    // Files up to this size go in the creation request when the server allows
-    // it. Bigger ones are created first, so their address is known (and
-    // stored) before the long transfer starts.
-    static constexpr qint64 creationWithUploadLimit = 1024 * 1024;
-
 signals:
+    // The upload's address, or "" when the one given or created before is
+    // dropped (the server no longer has it, or it holds bytes of a changed
+    // file). Emitted before any byte of the file goes to that address; a
+    // receiver that cannot keep the address calls stop().
     void created(const QString &uploadUrl);
     // The server's offset, or while a body goes out the bytes handed to the connection.
     void progressed(qint64 offset);
     void finished();
     // retry: a network error, a time-out, a 5xx, 409, 423 or 429; the caller
-    // starts again later, and the offset is read again first.
+    // starts again later, and the offset is read again first. A refusal,
+    // a certificate the connection does not trust, a file that cannot be
+    // read or that changed are final.
     void failed(const QString &reason, bool retry);
     void terminated();
 
@@ -82,14 +86,13 @@ private:
     void onTerminated(const HttpExchange &exchange);
     void onBodyProgress(qint64 sent);
     void count(qint64 sent);
-    bool openAt(qint64 offset);
     void fail(const HttpExchange &exchange);
     QByteArray metadataHeader() const;
 
     HttpConnectionPool *m_pool;
     Target m_target;
     HttpExchange *m_exchange = nullptr;
-    QFile m_file;
+    UploadSource m_source;
     qint64 m_bodyFrom = 0; // the file offset the current body starts at
     qint64 m_inFlight = 0; // body bytes of the current request counted so far
     qint64 m_bytesSent = 0;

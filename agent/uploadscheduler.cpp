@@ -212,8 +212,9 @@ void UploadScheduler::ask(const QByteArray &method, const QUrl &url, const HttpH
     exchange->start(method, url, headers, body);
 }
 
-// One OPTIONS request per run tells whether the server takes a small file's
-// bytes with its creation; without an answer only the core is used.
+// One OPTIONS request per run tells the largest upload the server takes, so
+// a bigger file fails with that reason before anything is created; without
+// an answer the server's refusal of the creation tells.
 void UploadScheduler::learnCapabilities()
 {
     if (m_capabilities == Capabilities::Asking)
@@ -221,9 +222,9 @@ void UploadScheduler::learnCapabilities()
     m_capabilities = Capabilities::Asking;
     ask("OPTIONS", QUrl(SiteConfig::current().base(SiteConfig::Host::Upload)),
         { { "Tus-Resumable", "1.0.0" } }, QByteArray(), 0, [this](const HttpExchange &exchange) {
-            const QList<QByteArray> extensions = exchange.header("Tus-Extension").split(',');
-            m_creationWithUpload = std::any_of(extensions.cbegin(), extensions.cend(),
-                [](const QByteArray &e) { return e.trimmed() == "creation-with-upload"; });
+            bool ok = false;
+            const qint64 maxSize = exchange.header("Tus-Max-Size").toLongLong(&ok);
+            m_maxUploadSize = ok && maxSize > 0 ? maxSize : 0;
             m_capabilities = Capabilities::Known;
             pump();
         });
@@ -377,10 +378,10 @@ void UploadScheduler::settle(QueuedFile file)
 
 void UploadScheduler::startFile(const QueuedFile &file)
 {
-    UploadEntry entry;
-    QString reason;
-    if (!UploadEntry::parse(file.entry, entry)
-        || LocalFileMap::check(entry, file.path, reason) != LocalFileMap::Outcome::Found) {
+    // The file itself is checked again as TusUpload opens it.
+    if (m_maxUploadSize > 0 && file.size > m_maxUploadSize) {
+        const QString reason = QStringLiteral("업로드 서버가 받는 크기(%1바이트)보다 큰 파일입니다")
+                                   .arg(m_maxUploadSize);
         qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
                              << "보내지 않음:" << reason;
         setState(file.id, QueuedFile::Failed, reason);
@@ -392,18 +393,18 @@ void UploadScheduler::startFile(const QueuedFile &file)
     target.uploadUrl = file.uploadUrl;
     target.path = file.path;
     target.size = file.size;
+    target.fingerprint = file.fingerprint;
     target.metadata = { { "file_idx", file.fileIdx.toUtf8() },
         { "upload_key", m_queue->keyOfJob(file.job).toUtf8() }, { "filename", file.name.toUtf8() },
         { "filesize", QByteArray::number(file.size) },
         { "fingerprint", file.fingerprint.toLatin1() } };
-    target.creationWithUpload = m_creationWithUpload;
     target.budget = &m_budget;
 
     auto *upload = new TusUpload(&m_pool, target, this);
     m_active.insert(file.id, upload);
     const qint64 id = file.id;
     connect(upload, &TusUpload::created, this,
-        [this, id](const QString &url) { m_queue->setUploadUrl(id, url); });
+        [this, id](const QString &url) { keepAddress(id, url); });
     connect(upload, &TusUpload::progressed, this, [this, id](qint64 offset) {
         const qint64 before = m_offsets.value(id);
         m_offsets.insert(id, offset);
@@ -429,6 +430,25 @@ void UploadScheduler::startFile(const QueuedFile &file)
                       << (file.uploadUrl.isEmpty() ? "(새 업로드)" : "(이어 보내기)");
     setState(id, QueuedFile::Sending);
     upload->start();
+}
+
+// The address is on disk before a byte goes to it: a run that ends at any
+// point goes on with that upload instead of creating a second one. One that
+// cannot be written down is deleted on the server and the file waits for a
+// later attempt; an address replaced is deleted, so no upload is left behind.
+void UploadScheduler::keepAddress(qint64 id, const QString &url)
+{
+    const QString before = m_queue->file(id).uploadUrl;
+    if (!m_queue->setUploadUrl(id, url)) {
+        if (url.isEmpty())
+            return;
+        drop(id);
+        terminateUpload(url);
+        onFailed(id, QStringLiteral("큐에 업로드 주소를 기록하지 못해 보내지 않았습니다"), true);
+        return;
+    }
+    if (!before.isEmpty() && before != url)
+        terminateUpload(before);
 }
 
 void UploadScheduler::setParallelFiles(int count)
@@ -538,7 +558,7 @@ void UploadScheduler::cancel(qint64 id)
     if (file.isFinished() && file.state != QueuedFile::Failed)
         return;
     drop(id);
-    terminateStored(file);
+    terminateUpload(file.uploadUrl);
     qInfo().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name << "취소";
     m_queue->setUploadUrl(id, QString());
     m_offsets.remove(id);
@@ -547,12 +567,12 @@ void UploadScheduler::cancel(qint64 id)
     pump();
 }
 
-void UploadScheduler::terminateStored(const QueuedFile &file)
+void UploadScheduler::terminateUpload(const QString &url)
 {
-    if (file.uploadUrl.isEmpty())
+    if (url.isEmpty())
         return;
     TusUpload::Target target;
-    target.uploadUrl = file.uploadUrl;
+    target.uploadUrl = url;
     auto *upload = new TusUpload(&m_pool, target, this);
     connect(upload, &TusUpload::terminated, upload, &QObject::deleteLater);
     upload->terminate();

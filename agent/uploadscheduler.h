@@ -113,9 +113,10 @@ private:
     void onFailed(qint64 id, const QString &reason, bool retry);
     void setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
     void checkJobEnd(qint64 job);
+    void keepAddress(qint64 id, const QString &url);
     void drop(qint64 id);
+    void terminateUpload(const QString &url);
     void sendFewer();
-    void terminateStored(const QueuedFile &file);
 
     UploadQueue *m_queue;
     Options m_options;
@@ -124,7 +125,7 @@ private:
     // Every file's body draws on it: one file alone gets the whole limit.
     BandwidthBudget m_budget;
     enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
-    bool m_creationWithUpload = false;
+    qint64 m_maxUploadSize = 0; // the server's Tus-Max-Size; 0: not said
     QHash<qint64, TusUpload *> m_active;
     QHash<qint64, qint64> m_offsets;
     QHash<qint64, int> m_attempts;

@@ -43,7 +43,15 @@ QString fileFingerprint(const QString &path)
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QString();
+    return fileFingerprint(file);
+}
+
+QString fileFingerprint(QFile &file)
+{
     const qint64 size = file.size();
+    // A pipe cannot seek, but is read from its start.
+    if (file.pos() != 0 && !file.seek(0))
+        return QString();
     QCryptographicHash md5(QCryptographicHash::Md5);
     std::vector<char> buffer(readChunk);
     // The tail block may overlap the head; the site digests the overlap twice.
@@ -63,7 +71,8 @@ QStringList fileFingerprints(const QStringList &paths)
     QFutureWatcher<QString> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::mapped(paths, fileFingerprint));
+    watcher.setFuture(
+        QtConcurrent::mapped(paths, static_cast<QString (*)(const QString &)>(fileFingerprint)));
     if (!watcher.isFinished())
         loop.exec();
     return watcher.future().results();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,8 @@
 // its last 10240 bytes too, as 32 lower-case hex digits; "" when the file
 // cannot be opened. Safe to call from any thread.
 QString fileFingerprint(const QString &path);
+// The same of a file already open for reading; its position moves.
+QString fileFingerprint(QFile &file);
 
 // The fingerprints of several files, in the order given, computed on the
 // global thread pool, several files at once; each call sizes the pool by the

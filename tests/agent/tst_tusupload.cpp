@@ -1,5 +1,6 @@
 #include "agent/tusupload.h"
 #include "site/bandwidthbudget.h"
+#include "site/filefingerprint.h"
 #include "site/httpconnectionpool.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
@@ -16,6 +17,8 @@
 #include <atomic>
 
 using sitesim::Answer;
+
+Q_DECLARE_METATYPE(TusServerFixture::Kind)
 
 namespace {
 
@@ -45,10 +48,15 @@ private slots:
 
     void refusalsAreFinalOrRetried_data();
     void refusalsAreFinalOrRetried();
+    void vanishedUploadIsCreatedAgain_data();
     void vanishedUploadIsCreatedAgain();
     void metadataAndOffsetsAreSent();
     void partOfABodyTakenGoesOnFromTheAnsweredOffset();
     void uploadStoppedMidBodyGoesOnFromTheServersOffset();
+    void emptyFileIsCompleteWithItsCreation_data();
+    void emptyFileIsCompleteWithItsCreation();
+    void failedCompletionCheckShowsTheServersReason();
+    void untrustedCertificateFailsAtOnce();
 
 private:
     TusUpload::Target target(const QString &uploadUrl = QString()) const;
@@ -82,6 +90,7 @@ TusUpload::Target tst_TusUpload::target(const QString &uploadUrl) const
     target.uploadUrl = uploadUrl;
     target.path = m_path;
     target.size = fileSize;
+    target.fingerprint = fileFingerprint(m_path);
     target.metadata = { { "filename", "f.bin" }, { "file_idx", "50001" } };
     return target;
 }
@@ -126,11 +135,21 @@ void tst_TusUpload::refusalsAreFinalOrRetried()
     QCOMPARE(m_site->server().requests("/files/u1").size(), patch ? 1 : 0);
 }
 
-// A HEAD that finds no upload (expired, store cleared) starts a new one:
-// the old address is dropped first, so it is never used again.
+void tst_TusUpload::vanishedUploadIsCreatedAgain_data()
+{
+    QTest::addColumn<int>("gone");
+    QTest::newRow("403") << 403;
+    QTest::newRow("404") << 404;
+    QTest::newRow("410") << 410;
+}
+
+// A HEAD that finds no upload (expired, store cleared, taken away) starts a
+// new one: the old address is dropped first, so it is never used again.
 void tst_TusUpload::vanishedUploadIsCreatedAgain()
 {
-    m_site->server().answer("/files/gone", status(410));
+    QFETCH(int, gone);
+    m_site->server().unscript("/files/gone");
+    m_site->server().answer("/files/gone", status(gone));
     m_site->server().answer("/files", status(201, { { "Location", "/files/u1" } }));
     m_site->server().answer(
         "/files/u1", status(204, { { "Upload-Offset", QByteArray::number(fileSize) } }));
@@ -219,7 +238,9 @@ void tst_TusUpload::uploadStoppedMidBodyGoesOnFromTheServersOffset()
     first.endpoint = QUrl(tus.endpoint());
     first.path = path;
     first.size = size;
-    first.metadata = { { "filename", "big.bin" } };
+    first.fingerprint = fileFingerprint(path);
+    first.metadata = { { "filename", "big.bin" }, { "filesize", QByteArray::number(size) },
+        { "fingerprint", first.fingerprint.toLatin1() }, { "upload_key", "k" } };
     BandwidthBudget slow(2 * 1024 * 1024);
     first.budget = &slow;
 
@@ -257,6 +278,94 @@ void tst_TusUpload::uploadStoppedMidBodyGoesOnFromTheServersOffset()
     QFile stored(complete.first().value(QLatin1String("path")).toString());
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QVERIFY(stored.readAll() == bytes);
+}
+
+void tst_TusUpload::emptyFileIsCompleteWithItsCreation_data()
+{
+    QTest::addColumn<TusServerFixture::Kind>("kind");
+    QTest::newRow("@tus/server") << TusServerFixture::Kind::Reference;
+    QTest::newRow("strict server") << TusServerFixture::Kind::Strict;
+}
+
+// The server holds the whole of an empty file once it is created: a PATCH
+// would be refused (403 by @tus/server, 415 without a content type by a
+// strict server), so none is sent.
+void tst_TusUpload::emptyFileIsCompleteWithItsCreation()
+{
+    QFETCH(TusServerFixture::Kind, kind);
+    TusServerFixture tus(kind);
+    QVERIFY(tus.isReady());
+    const QString path = m_dir.filePath(QStringLiteral("empty.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    TusUpload::Target empty;
+    empty.endpoint = QUrl(tus.endpoint());
+    empty.path = path;
+    empty.size = 0;
+    empty.fingerprint = fileFingerprint(path);
+    empty.metadata = { { "filename", "empty.bin" }, { "filesize", "0" },
+        { "fingerprint", empty.fingerprint.toLatin1() }, { "upload_key", "k" } };
+    HttpConnectionPool pool;
+    TusUpload upload(&pool, empty);
+    QSignalSpy finished(&upload, &TusUpload::finished);
+    QSignalSpy failed(&upload, &TusUpload::failed);
+    upload.start();
+    QTRY_COMPARE(finished.size() + failed.size(), 1);
+    QCOMPARE(finished.size(), 1);
+    QStringList methods;
+    for (const QJsonObject &request : tus.events(QStringLiteral("request")))
+        methods.append(request.value(QLatin1String("method")).toString());
+    QCOMPARE(methods.join(QLatin1Char(' ')), QStringLiteral("POST"));
+    const QList<QJsonObject> complete = tus.events(QStringLiteral("complete"));
+    QCOMPARE(complete.size(), 1);
+    QVERIFY(complete.first().value(QLatin1String("ok")).toBool());
+}
+
+// The real server checks a completed upload against its metadata; when the
+// check fails its answer says why, and that reason is the file's.
+void tst_TusUpload::failedCompletionCheckShowsTheServersReason()
+{
+    TusServerFixture tus;
+    QVERIFY(tus.isReady());
+    TusUpload::Target wrong = target();
+    wrong.endpoint = QUrl(tus.endpoint());
+    wrong.metadata = { { "filename", "f.bin" }, { "filesize", QByteArray::number(fileSize) },
+        { "fingerprint", "0123456789abcdef0123456789abcdef" }, { "upload_key", "k" } };
+    HttpConnectionPool pool;
+    TusUpload upload(&pool, wrong);
+    QSignalSpy failed(&upload, &TusUpload::failed);
+    QSignalSpy finished(&upload, &TusUpload::finished);
+    upload.start();
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(finished.size(), 0);
+    const QString reason = failed.first().at(0).toString();
+    QVERIFY2(reason.startsWith(QStringLiteral("서버가 업로드를 거부했습니다 (HTTP 422): "
+                                              "completion check failed: fingerprint ")),
+        qPrintable(reason));
+    QCOMPARE(failed.first().at(1).toBool(), false);
+    // The server dropped the upload: nothing takes it for done later.
+    QCOMPARE(tus.events(QStringLiteral("complete")).size(), 1);
+    QVERIFY(!tus.events(QStringLiteral("complete")).first().value(QLatin1String("ok")).toBool());
+}
+
+// A certificate that nothing trusts is not retried for an hour: the file
+// fails at once with the connection's reason, and nothing is sent.
+void tst_TusUpload::untrustedCertificateFailsAtOnce()
+{
+    TusServerFixture tus(TusServerFixture::Kind::StrictUntrustedTls);
+    QVERIFY(tus.isReady());
+    TusUpload::Target secure = target();
+    secure.endpoint = QUrl(tus.endpoint());
+    HttpConnectionPool pool;
+    TusUpload upload(&pool, secure);
+    QSignalSpy failed(&upload, &TusUpload::failed);
+    upload.start();
+    QTRY_COMPARE(failed.size(), 1);
+    QVERIFY2(failed.first().at(0).toString().startsWith(QStringLiteral("보안 연결에 실패했습니다")),
+        qPrintable(failed.first().at(0).toString()));
+    QCOMPARE(failed.first().at(1).toBool(), false);
+    QCOMPARE(tus.events(QStringLiteral("request")).size(), 0);
 }
 
 QTEST_MAIN(tst_TusUpload)

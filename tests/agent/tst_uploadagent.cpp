@@ -28,6 +28,7 @@ namespace {
 IsolatedHome home;
 
 const QByteArray lookupPath = "/module/upload_files.php";
+const QByteArray engineConf = "[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n";
 constexpr qint64 bigSize = 200LL * 1024 * 1024;
 constexpr qint64 block = 1024 * 1024;
 // What may be read beyond a file's bytes: the requests' headers and at most
@@ -64,6 +65,12 @@ private slots:
     void hovlinkResumeEndsAtOnceAndTheAgentFinishes();
     void badFilesFailWithTheirReasonsAndTheRestGoesOn();
     void sameJobTwiceUploadsOnce();
+    void fileChangedWhileSentNeverEndsDone_data();
+    void fileChangedWhileSentNeverEndsDone();
+    void linkSwappedInSendsNoOtherBytes_data();
+    void linkSwappedInSendsNoOtherBytes();
+    void killedAtRandomPointsStoresEachFileOnce();
+    void strictServerStoresEachFileOnceThoughACreationAnswerIsLost();
 
 private:
     // A file whose every MiB differs from the others, so bytes sent to the
@@ -78,6 +85,8 @@ private:
     // the agent, limited to kib KiB/s, has sent more than a quarter of it.
     QString sendingBigFile(const QString &folder, qint64 size, int kib);
     void checkStored(const QString &name, const QString &source);
+    // The server's completions of the file of that name.
+    QList<QJsonObject> completions(const QString &name) const;
     // Starts the stopped agent again without a bandwidth limit: the big file,
     // not complete before, ends stored whole from its one creation.
     void finishAfterRestart(const QString &big);
@@ -92,15 +101,18 @@ private:
     wwPaxendoControl *m_control = nullptr;
     AgentFixture *m_agent = nullptr;
     QByteArray m_block;
+    // While this file exists the tus server keeps each creation's answer back.
+    QString m_holdCreations;
 };
 
 void tst_UploadAgent::initTestCase()
 {
     QVERIFY(m_files.isValid());
-    m_tus = new TusServerFixture({ QStringLiteral("--refuse-name"), QStringLiteral("refused") });
+    m_holdCreations = QDir::temp().filePath(QStringLiteral("hold-creations"));
+    m_tus = new TusServerFixture({ QStringLiteral("--refuse-name"), QStringLiteral("refused"),
+        QStringLiteral("--hold-creations-while"), m_holdCreations });
     QVERIFY(m_tus->isReady());
-    m_site = new SiteFixture(
-        m_tus->confLines() + "[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n");
+    m_site = new SiteFixture(m_tus->confLines() + engineConf);
     QVERIFY(m_site->isReady());
     qputenv("PAXENDO_UPLOAD_AGENT", PAXENDO_PROGRAM_DIR "/uploadagent");
     qputenv("PAXENDO_AGENT_RETRY_MS", "0,50,100,200,500");
@@ -133,6 +145,8 @@ void tst_UploadAgent::cleanup()
     m_agent->kill();
     delete m_agent;
     AgentFixture::clearData();
+    QFile::remove(m_holdCreations);
+    m_site->rewriteConf(m_tus->confLines() + engineConf);
     QFile::remove(QDir::home().filePath(QStringLiteral(".config/Paxendo/zezar_ivoduv.conf")));
     QDir(m_files.path()).removeRecursively();
     QDir().mkpath(m_files.path());
@@ -207,14 +221,22 @@ QString tst_UploadAgent::sendingBigFile(const QString &folder, qint64 size, int 
     return QTest::qWaitFor([&] { return sent() > size / 4; }, uploadTimeoutMs) ? path : QString();
 }
 
-void tst_UploadAgent::checkStored(const QString &name, const QString &source)
+QList<QJsonObject> tst_UploadAgent::completions(const QString &name) const
 {
-    QJsonObject complete;
+    QList<QJsonObject> found;
     for (const QJsonObject &event : m_tus->events(QStringLiteral("complete"))) {
         if (event.value(QLatin1String("filename")).toString() == name)
-            complete = event;
+            found.append(event);
     }
-    QVERIFY2(!complete.isEmpty(), qPrintable(name));
+    return found;
+}
+
+void tst_UploadAgent::checkStored(const QString &name, const QString &source)
+{
+    const QList<QJsonObject> all = completions(name);
+    QVERIFY2(all.size() == 1,
+        qPrintable(QStringLiteral("%1 stored %2 times").arg(name).arg(all.size())));
+    const QJsonObject complete = all.first();
     QVERIFY2(complete.value(QLatin1String("ok")).toBool(),
         qPrintable(complete.value(QLatin1String("reason")).toString()));
     QCOMPARE(sha256Of(complete.value(QLatin1String("path")).toString()), sha256Of(source));
@@ -268,9 +290,10 @@ void tst_UploadAgent::checkKeyOnlyInQueue(const QString &key)
 
 void tst_UploadAgent::registeredFilesArriveIntact()
 {
+    // An empty file is complete with its creation, on this server too.
     const QStringList names { QStringLiteral("a.mp4"), QStringLiteral("b.mkv"),
-        QStringLiteral("c.avi") };
-    const QList<qint64> sizes { 10, 3 * block + 17, 1058816 };
+        QStringLiteral("c.avi"), QStringLiteral("d.mp4") };
+    const QList<qint64> sizes { 10, 3 * block + 17, 1058816, 0 };
     for (int i = 0; i < names.size(); ++i)
         QVERIFY(!writeFile(QStringLiteral("three/") + names.at(i), sizes.at(i)).isEmpty());
     QVERIFY(registerFolder(QStringLiteral("three"), QStringLiteral("세 파일")));
@@ -283,7 +306,7 @@ void tst_UploadAgent::registeredFilesArriveIntact()
     const QJsonObject window = m_agent->status().value(QLatin1String("window")).toObject();
     QVERIFY(window.value(QLatin1String("visible")).toBool());
     const QJsonArray rows = window.value(QLatin1String("rows")).toArray();
-    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.size(), 4);
     for (int i = 0; i < rows.size(); ++i) {
         QVERIFY2(rows.at(i).toString().startsWith(names.at(i) + QStringLiteral(" | ")),
             qPrintable(rows.at(i).toString()));
@@ -295,7 +318,7 @@ void tst_UploadAgent::registeredFilesArriveIntact()
                      .toObject()
                      .value(QLatin1String("total"))
                      .toString(),
-        QStringLiteral("파일 3개 중 3개 완료 · 4.01MB / 4.01MB"));
+        QStringLiteral("파일 4개 중 4개 완료 · 4.01MB / 4.01MB"));
     checkKeyOnlyInQueue(lastKey());
 }
 
@@ -444,13 +467,12 @@ void tst_UploadAgent::badFilesFailWithTheirReasonsAndTheRestGoesOn()
         m_agent->file(QStringLiteral("vanished.bin")).value(QLatin1String("reason")).toString(),
         QStringLiteral("파일이 없습니다 (삭제되었거나 옮겨졌습니다)"));
     QCOMPARE(m_agent->file(QStringLiteral("refused.bin")).value(QLatin1String("reason")).toString(),
-        QStringLiteral("서버가 업로드를 거부했습니다 (HTTP 403)"));
+        QStringLiteral("서버가 업로드를 거부했습니다 (HTTP 403): upload refused"));
     QCOMPARE(m_agent->file(QStringLiteral("y.bin")).value(QLatin1String("reason")).toString(),
         QStringLiteral("같은 경로로 읽히는 파일이 여럿이라 어느 파일인지 알 수 없습니다"));
     checkStored(QStringLiteral("good.bin"), good);
     // The state is asked over the socket; the log line may still be on its way.
-    QTRY_VERIFY2(
-        m_agent->output().contains(QStringLiteral("vanished.bin 보내지 않음: 파일이 없습니다")),
+    QTRY_VERIFY2(m_agent->output().contains(QStringLiteral("vanished.bin 실패: 파일이 없습니다")),
         qPrintable(m_agent->output()));
     // Only the good file and the refused one reached the server, the refused one once.
     QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 1);
@@ -482,6 +504,210 @@ void tst_UploadAgent::sameJobTwiceUploadsOnce()
         uploadTimeoutMs);
     QCOMPARE(posts(), 1);
     QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 1);
+}
+
+void tst_UploadAgent::fileChangedWhileSentNeverEndsDone_data()
+{
+    QTest::addColumn<qint64>("at"); // where new bytes are written, -1: cut to 0 and written again
+    QTest::newRow("overwrite ahead") << qint64(24 * block);
+    QTest::newRow("truncate and refill") << qint64(-1);
+    QTest::newRow("overwrite of the head") << qint64(0);
+}
+
+// Bytes that change while the file is sent, wherever they are, fail the file:
+// the last block is held back, so the server never completes the upload, and
+// its part is deleted.
+void tst_UploadAgent::fileChangedWhileSentNeverEndsDone()
+{
+    QFETCH(qint64, at);
+    constexpr qint64 size = 32 * block;
+    const QString big = sendingBigFile(QStringLiteral("inflight"), size, 4 * 1024);
+    QVERIFY(!big.isEmpty());
+    QFile file(big);
+    if (at < 0) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), size);
+    } else {
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(at));
+        QCOMPARE(file.write(QByteArray(4096, 'z')), qint64(4096));
+    }
+    file.close();
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("failed"), uploadTimeoutMs);
+    QCOMPARE(m_agent->file(QStringLiteral("big.bin")).value(QLatin1String("reason")).toString(),
+        QStringLiteral("전송 중에 파일이 바뀌었습니다"));
+    QCOMPARE(completions(QStringLiteral("big.bin")).size(), 0);
+    QTRY_VERIFY(m_agent->output().contains(QStringLiteral("전송 중에 파일이 바뀌었습니다")));
+    const auto deleted = [this] {
+        for (const QJsonObject &request : m_tus->events(QStringLiteral("request"))) {
+            if (request.value(QLatin1String("method")).toString() == QLatin1String("DELETE"))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY(deleted());
+}
+
+void tst_UploadAgent::linkSwappedInSendsNoOtherBytes_data()
+{
+    QTest::addColumn<bool>("duringCreation");
+    QTest::newRow("before the file is sent") << false;
+    QTest::newRow("while its upload is created") << true;
+}
+
+// The registered file is replaced by a link to a private file of the same
+// size. Swapped before sending, the file fails unsent; swapped after the
+// agent opened it, the registered bytes are what arrives. The private bytes
+// never reach the server.
+void tst_UploadAgent::linkSwappedInSendsNoOtherBytes()
+{
+    QFETCH(bool, duringCreation);
+    constexpr qint64 size = 2 * block;
+    const QString registered = writeFile(QStringLiteral("swap/a.bin"), size);
+    const QString secret = writeFile(QStringLiteral("private/key.bin"), size);
+    QVERIFY(!registered.isEmpty() && !secret.isEmpty());
+    const QByteArray registeredDigest = sha256Of(registered);
+    const QString moved = m_files.filePath(QStringLiteral("a.moved"));
+    const auto swap
+        = [&] { return QFile::rename(registered, moved) && QFile::link(secret, registered); };
+    QVERIFY(m_agent->start());
+    QString reason;
+    if (duringCreation) {
+        QFile hold(m_holdCreations);
+        QVERIFY(hold.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(AgentClient::request({ { "cmd", "pause" }, { "file", "all" } }, 5000, reason)
+                    .value("ok")
+                    .toBool());
+    }
+    QVERIFY(registerFolder(QStringLiteral("swap"), QStringLiteral("바꿔치기")));
+    if (duringCreation) {
+        QTRY_COMPARE_WITH_TIMEOUT(posts(), 1, uploadTimeoutMs);
+        QVERIFY(swap());
+        QVERIFY(QFile::remove(m_holdCreations));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_agent->state(QStringLiteral("a.bin")), QStringLiteral("done"), uploadTimeoutMs);
+        checkStored(QStringLiteral("a.bin"), moved);
+    } else {
+        QTRY_COMPARE(m_agent->state(QStringLiteral("a.bin")), QStringLiteral("waiting"));
+        QVERIFY(swap());
+        QVERIFY(AgentClient::request({ { "cmd", "resume" }, { "file", "all" } }, 5000, reason)
+                    .value("ok")
+                    .toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_agent->state(QStringLiteral("a.bin")), QStringLiteral("failed"), uploadTimeoutMs);
+        QCOMPARE(m_agent->file(QStringLiteral("a.bin")).value(QLatin1String("reason")).toString(),
+            QStringLiteral("등록한 뒤 파일이 바뀌었습니다"));
+        QCOMPARE(posts(), 0);
+    }
+    QCOMPARE(sha256Of(moved), registeredDigest);
+    QDirIterator stored(QDir(m_tus->folder()).filePath(QStringLiteral("store")), QDir::Files);
+    while (stored.hasNext())
+        QVERIFY2(sha256Of(stored.next()) != sha256Of(secret), "the private file was uploaded");
+}
+
+// The agent is killed (SIGKILL) again and again at random points of a job of
+// a 100 MiB file and 200 small ones, and started again each time. Every file
+// is stored once, whole: an address is on disk before a byte goes to it, so
+// a kill costs at most an empty upload for each creation in flight.
+void tst_UploadAgent::killedAtRandomPointsStoresEachFileOnce()
+{
+    constexpr int smallFiles = 200;
+    constexpr int kills = 20;
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("seed %u", seed);
+    QRandomGenerator random(seed);
+    QStringList names { QStringLiteral("big.bin") };
+    qint64 total = 100 * block;
+    QVERIFY(!writeFile(QStringLiteral("kills/big.bin"), total).isEmpty());
+    for (int i = 0; i < smallFiles; ++i) {
+        names.append(QStringLiteral("s%1.bin").arg(i, 3, 10, QLatin1Char('0')));
+        const qint64 size = i % 50 == 0 ? 0 : random.bounded(64 * 1024);
+        QVERIFY(!writeFile(QStringLiteral("kills/") + names.last(), size).isEmpty());
+        total += size;
+    }
+    limitBandwidth(16 * 1024);
+    QVERIFY(m_agent->start());
+    QVERIFY(registerFolder(QStringLiteral("kills"), QStringLiteral("강제 종료")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_agent->files().size(), names.size(), uploadTimeoutMs);
+    for (int kill = 0; kill < kills; ++kill) {
+        const int until = m_tus->events(QStringLiteral("request")).size() + 1 + random.bounded(30);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_tus->events(QStringLiteral("request")).size() >= until; },
+            uploadTimeoutMs));
+        m_agent->kill();
+        QVERIFY(m_agent->start());
+    }
+    limitBandwidth(0);
+    m_agent->kill();
+    QVERIFY(m_agent->start());
+    const auto allDone = [this] {
+        const QJsonArray files = m_agent->files();
+        return !files.isEmpty() && std::all_of(files.begin(), files.end(), [](const QJsonValue &f) {
+            return f.toObject().value(QLatin1String("state")) == QLatin1String("done");
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allDone(), 4 * uploadTimeoutMs);
+    for (const QString &name : qAsConst(names))
+        checkStored(name, m_files.filePath(QStringLiteral("kills/") + name));
+    // Each kill may cut the answers of the parallel creations in flight.
+    QVERIFY2(posts() <= names.size() + 2 * (kills + 1), qPrintable(QString::number(posts())));
+    // Nothing was sent again from its start.
+    m_agent->kill();
+    bool allClosed = false;
+    QTRY_VERIFY_WITH_TIMEOUT(m_tus->bytesRead(allClosed) > 0 && allClosed, uploadTimeoutMs);
+    qInfo("%d files of %lld bytes, %d kills: %d creations, %lld bytes read", int(names.size()),
+        total, kills, posts(), m_tus->bytesRead(allClosed));
+    QVERIFY2(m_tus->bytesRead(allClosed) <= total + (kills + 1) * slack,
+        qPrintable(QStringLiteral("%1 read for %2").arg(m_tus->bytesRead(allClosed)).arg(total)));
+}
+
+// Against a tus server that is strict where @tus/server is lenient: every
+// request carries Tus-Resumable (OPTIONS too), an empty file is done without
+// a PATCH, and the answer to one creation is lost; that file is still stored
+// once, since its creation carried no bytes.
+void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost()
+{
+    TusServerFixture strict(TusServerFixture::Kind::Strict,
+        { QStringLiteral("--drop-creation-answer"), QStringLiteral("small.bin") });
+    QVERIFY(strict.isReady());
+    QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
+    const QStringList names { QStringLiteral("empty.bin"), QStringLiteral("small.bin"),
+        QStringLiteral("two.bin") };
+    const QList<qint64> sizes { 0, 10 * 1024, 2 * block };
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(!writeFile(QStringLiteral("strict/") + names.at(i), sizes.at(i)).isEmpty());
+    QVERIFY(m_agent->start());
+    QVERIFY(registerFolder(QStringLiteral("strict"), QStringLiteral("엄격한 서버")));
+    for (const QString &name : names)
+        QTRY_COMPARE_WITH_TIMEOUT(m_agent->state(name), QStringLiteral("done"), uploadTimeoutMs);
+
+    QCOMPARE(strict.events(QStringLiteral("dropped")).size(), 1);
+    for (int i = 0; i < names.size(); ++i) {
+        QList<QJsonObject> stored;
+        for (const QJsonObject &event : strict.events(QStringLiteral("complete"))) {
+            if (event.value(QLatin1String("filename")).toString() == names.at(i))
+                stored.append(event);
+        }
+        QCOMPARE(stored.size(), 1);
+        QVERIFY2(stored.first().value(QLatin1String("ok")).toBool(),
+            qPrintable(stored.first().value(QLatin1String("reason")).toString()));
+        QCOMPARE(sha256Of(stored.first().value(QLatin1String("path")).toString()),
+            sha256Of(m_files.filePath(QStringLiteral("strict/") + names.at(i))));
+    }
+    QStringList methods;
+    for (const QJsonObject &request : strict.events(QStringLiteral("request"))) {
+        methods.append(request.value(QLatin1String("method")).toString());
+        QCOMPARE(request.value(QLatin1String("tusResumable")).toString(), QStringLiteral("1.0.0"));
+    }
+    QVERIFY(methods.contains(QStringLiteral("OPTIONS")));
+    QCOMPARE(methods.count(QStringLiteral("POST")), 4);
+    // The empty file's creation completed it; only the two others were patched.
+    QCOMPARE(methods.count(QStringLiteral("PATCH")), 2);
 }
 
 QTEST_MAIN(tst_UploadAgent)

@@ -10,11 +10,40 @@ constexpr int startTimeoutMs = 20000;
 }
 
 TusServerFixture::TusServerFixture(const QStringList &arguments)
-    : m_arguments(arguments)
+    : TusServerFixture(Kind::Reference, arguments)
+{
+}
+
+TusServerFixture::TusServerFixture(Kind kind, const QStringList &arguments)
+    : m_kind(kind)
+    , m_arguments(arguments)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (m_dir.isValid())
+    if (m_dir.isValid() && (kind != Kind::StrictUntrustedTls || makeCertificate()))
         start(0);
+}
+
+// A certificate of its own, signed by itself: no configuration trusts it.
+bool TusServerFixture::makeCertificate()
+{
+    const QDir dir(m_dir.path());
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    openssl.start(QStringLiteral("openssl"),
+        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+            QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+            QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+            QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+            QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+            dir.filePath(QStringLiteral("tls.key")), QStringLiteral("-out"),
+            dir.filePath(QStringLiteral("tls.crt")) });
+    openssl.closeWriteChannel();
+    if (!openssl.waitForFinished(startTimeoutMs) || openssl.exitCode() != 0)
+        return false;
+    m_arguments += { QStringLiteral("--tls-cert"), dir.filePath(QStringLiteral("tls.crt")),
+        QStringLiteral("--tls-key"), dir.filePath(QStringLiteral("tls.key")) };
+    return true;
 }
 
 TusServerFixture::~TusServerFixture()
@@ -25,9 +54,11 @@ TusServerFixture::~TusServerFixture()
 bool TusServerFixture::start(quint16 port)
 {
     const QDir dir(m_dir.path());
+    const QString script = m_kind == Kind::Reference
+        ? QStringLiteral(PAXENDO_SOURCE_DIR "/tools/tusserver/server.mjs")
+        : QStringLiteral(PAXENDO_SOURCE_DIR "/tests/common/stricttusserver.mjs");
     m_process.start(QStringLiteral(PAXENDO_NODE),
-        QStringList { QStringLiteral(PAXENDO_SOURCE_DIR "/tools/tusserver/server.mjs"),
-            QStringLiteral("--store"), dir.filePath(QStringLiteral("store")),
+        QStringList { script, QStringLiteral("--store"), dir.filePath(QStringLiteral("store")),
             QStringLiteral("--events"), dir.filePath(QStringLiteral("events.jsonl")),
             QStringLiteral("--port"), QString::number(port) }
             + m_arguments);
@@ -44,7 +75,9 @@ bool TusServerFixture::start(quint16 port)
 
 QString TusServerFixture::endpoint() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/files").arg(m_port);
+    return QStringLiteral("%1://127.0.0.1:%2/files")
+        .arg(m_kind == Kind::StrictUntrustedTls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_port);
 }
 
 QByteArray TusServerFixture::confLines() const

@@ -2,16 +2,20 @@
 // @tus/server with @tus/file-store on a loopback port. On completion it checks
 // the stored file against the size and fingerprint of its metadata and appends
 // the result, one JSON object a line, to the events file, together with every
-// request and the bytes read on every connection.
+// request and the bytes read on every connection; a failed check is answered
+// with 422 and its reason, and the upload is dropped.
 //
 //   node server.mjs --store DIR --events FILE [--port N] [--port-file FILE]
-//                   [--refuse-name TEXT]
+//                   [--refuse-name TEXT] [--hold-creations-while FILE]
+//
+// --hold-creations-while keeps each creation waiting while the file exists,
+// so a test can act between a client's request and the answer.
 import { Server } from '@tus/server';
 import { FileStore } from '@tus/file-store';
-import { createHash } from 'node:crypto';
-import { appendFileSync, openSync, readSync, closeSync, fstatSync, writeFileSync, mkdirSync } from 'node:fs';
+import { appendFileSync, existsSync, writeFileSync, mkdirSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import { checkCompleted } from './fingerprint.mjs';
 
 function option(name, fallback) {
   const at = process.argv.indexOf(`--${name}`);
@@ -25,38 +29,18 @@ if (!store || !events) {
   process.exit(2);
 }
 const refuseName = option('refuse-name', '');
+const holdFile = option('hold-creations-while', '');
 mkdirSync(store, { recursive: true });
 
 function record(event) {
   appendFileSync(events, JSON.stringify({ time: new Date().toISOString(), ...event }) + '\n');
 }
 
-// The site's fingerprint: MD5 over the first 103 blocks of 10240 bytes and,
-// for files of 1058817 bytes or more, the last block again.
-function fingerprint(file) {
-  const block = 10240;
-  const head = 103 * block;
-  const fd = openSync(file, 'r');
-  try {
-    const size = fstatSync(fd).size;
-    const md5 = createHash('md5');
-    const buffer = Buffer.alloc(head);
-    const got = readSync(fd, buffer, 0, Math.min(head, size), 0);
-    md5.update(buffer.subarray(0, got));
-    if (got === head && size >= 1058817) {
-      const tail = Buffer.alloc(block);
-      md5.update(tail.subarray(0, readSync(fd, tail, 0, block, size - block)));
-    }
-    return { size, fingerprint: md5.digest('hex') };
-  } finally {
-    closeSync(fd);
-  }
-}
-
 const tus = new Server({
   path: '/files',
   datastore: new FileStore({ directory: store }),
   async onUploadCreate(req, upload) {
+    while (holdFile && existsSync(holdFile)) await new Promise((resolve) => setTimeout(resolve, 20));
     const name = upload.metadata?.filename ?? '';
     if (refuseName && name.includes(refuseName)) {
       record({ event: 'refused', filename: name, file_idx: upload.metadata?.file_idx ?? '' });
@@ -66,17 +50,17 @@ const tus = new Server({
   },
   async onUploadFinish(req, upload) {
     const stored = path.join(store, upload.id);
-    const found = fingerprint(stored);
     const meta = upload.metadata ?? {};
-    const reasons = [];
-    if (String(found.size) !== (meta.filesize ?? '')) reasons.push(`size ${found.size} != ${meta.filesize}`);
-    if (found.fingerprint !== (meta.fingerprint ?? '')) reasons.push(`fingerprint ${found.fingerprint} != ${meta.fingerprint}`);
-    if (!meta.upload_key) reasons.push('no upload key');
+    const { size, reasons } = checkCompleted(stored, meta);
     record({
       event: 'complete', id: upload.id, path: stored, file_idx: meta.file_idx ?? '',
-      filename: meta.filename ?? '', size: found.size, ok: reasons.length === 0, reason: reasons.join('; '),
+      filename: meta.filename ?? '', size, ok: reasons.length === 0, reason: reasons.join('; '),
     });
-    return {};
+    if (reasons.length === 0) return {};
+    // The upload is dropped: a client that lost this answer finds nothing
+    // with HEAD and sends the file again, rather than taking it for done.
+    await tus.datastore.remove(upload.id);
+    throw { status_code: 422, body: `completion check failed: ${reasons.join('; ')}\n` };
   },
 });
 
