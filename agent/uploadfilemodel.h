@@ -76,6 +76,11 @@ private:
     void rowChanged(int row);
     void announceChanges();
     QString text(const Row &row, int column) const;
+    // What a screen reader reads of a cell: the progress as a percentage,
+    // the actions by name, the other cells as shown.
+    QString accessibleText(const Row &row, int column) const;
+    // 0 to 1000.
+    static int progressOf(const Row &row);
     QVariantList actions(const QueuedFile &file) const;
 
     UploadScheduler *m_scheduler;

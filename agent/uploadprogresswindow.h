@@ -28,11 +28,16 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildHeader();
     void buildTable();
     void updateTotal();
+    // The rows by keyboard: the table takes the focus, the arrows choose a
+    // row, Space or Enter does the row's first action, Delete cancels.
+    void enableRowKeys();
+    bool handleRowKey(int key);
 
     UploadScheduler *m_scheduler;
     UploadFileModel *m_model = nullptr;
