@@ -11,6 +11,7 @@
 #include "base/programcommandline.h"
 #include "base/qttranslation.h"
 #include "data/settingskeys.h"
+#include "frame/widgetutilities.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -61,12 +62,17 @@ int main(int argc, char *argv[])
         return *answered;
     AgentProcess::restrictNewFiles();
     const bool withWindow = AgentProcess::hasDisplay();
-    if (withWindow)
+    if (withWindow) {
         AgentProcess::paintWithoutOpenGl();
+        // Sharp at any scale, as stowline's windows.
+        prepareHighDpi();
+    }
     std::unique_ptr<QCoreApplication> app(
         withWindow ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
-    if (withWindow)
+    if (withWindow) {
         QApplication::setQuitOnLastWindowClosed(false);
+        loadProductFonts();
+    }
     QTranslator translator;
     installQtTranslation(translator);
     initSettingsStore();

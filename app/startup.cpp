@@ -16,7 +16,6 @@
 #include <QAccessibleObject>
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFontDatabase>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QStandardPaths>
@@ -47,12 +46,6 @@ namespace {
         return object == qApp ? new ProductAccessibleApplication : nullptr;
     }
 
-    const char *const applicationFonts[] = {
-        ":/fonts/fonts/NotoSansCJKkr-Medium-web.ttf",
-        ":/fonts/fonts/NotoSansCJKkr-Regular-web.ttf",
-        ":/fonts/fonts/NotoSansCJKkr-Bold-web.ttf",
-    };
-
     // In this order; a later sheet wins where two style the same selector.
     const char *const styleSheets[] = {
         ":/qss/stylesheet/mainwindow.qss",
@@ -65,15 +58,6 @@ namespace {
         ":/qss/stylesheet/postersearchdialog.qss",
         ":/qss/stylesheet/imageuploaddialog.qss",
     };
-
-    void loadFonts()
-    {
-        QFont font = QApplication::font();
-        font.setHintingPreference(QFont::PreferFullHinting);
-        QApplication::setFont(font);
-        for (const char *path : applicationFonts)
-            QFontDatabase::addApplicationFont(QLatin1String(path));
-    }
 
     void applyStyleSheet()
     {
@@ -124,10 +108,7 @@ void prepareProcess()
     qputenv("QT_OPENGL", "angle");
     qputenv("QT_ENABLE_SOFTWARE_RENDERING", "1");
     prepareWebEngineSandbox();
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    QApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    prepareHighDpi();
 }
 
 void installTranslator(QTranslator &translator)
@@ -154,7 +135,7 @@ void prepareLook()
 {
     initPaxendoResources();
     SiteDB::instance();
-    loadFonts();
+    loadProductFonts();
     applyStyleSheet();
 }
 

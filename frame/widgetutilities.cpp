@@ -5,6 +5,8 @@
 #include "resources/paxendoresources.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -49,6 +51,26 @@ void paintWindowBorder(QWidget *window, qreal thickness, const QColor &color)
     painter.drawLine(QLineF(w - t, 0, w - t, h));
     painter.drawLine(QLineF(w, h - t, 0, h - t));
     painter.drawLine(QLineF(0, h, 0, 0));
+}
+
+void prepareHighDpi()
+{
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
+void loadProductFonts()
+{
+    initPaxendoResources();
+    QFont font = QApplication::font();
+    font.setHintingPreference(QFont::PreferFullHinting);
+    QApplication::setFont(font);
+    for (const char *path : { ":/fonts/fonts/NotoSansCJKkr-Medium-web.ttf",
+             ":/fonts/fonts/NotoSansCJKkr-Regular-web.ttf",
+             ":/fonts/fonts/NotoSansCJKkr-Bold-web.ttf" })
+        QFontDatabase::addApplicationFont(QLatin1String(path));
 }
 
 QLabel *newLabel(const QString &objectName, const QString &text, QWidget *parent)

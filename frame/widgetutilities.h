@@ -23,5 +23,14 @@ void setButtonImage(QAbstractButton *button, const QString &imagePath, bool comp
 // in device-independent pixels, antialiasing off, as the system would.
 void paintWindowBorder(QWidget *window, qreal thickness, const QColor &color);
 
+// The high-DPI attributes of every windowed program: scaling by the screen's
+// factor, unrounded, with double-density pictures. Before the application
+// object exists.
+void prepareHighDpi();
+
+// Registers the product's three embedded fonts (family "WebSubsetFont") and
+// makes full hinting the application font's preference. Failures are ignored.
+void loadProductFonts();
+
 // A label of the forms built in code, with the object name the style sheets address.
 QLabel *newLabel(const QString &objectName, const QString &text, QWidget *parent);
