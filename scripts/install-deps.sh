@@ -10,6 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   sqlite3 xvfb xauth openbox libxcb1-dev libxcb-xtest0-dev fonts-noto-cjk
   dpkg-dev fakeroot lintian appstream desktop-file-utils xdg-utils x11-utils
+  at-spi2-core python3-pyatspi dbus
 )
 # Only the generator of the committed pictures and fonts (tools/assetgen)
 # needs these; the build does not.
