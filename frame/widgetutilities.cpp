@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
@@ -71,6 +72,19 @@ void loadProductFonts()
              ":/fonts/fonts/NotoSansCJKkr-Regular-web.ttf",
              ":/fonts/fonts/NotoSansCJKkr-Bold-web.ttf" })
         QFontDatabase::addApplicationFont(QLatin1String(path));
+}
+
+QPixmap sharpPixmap(const QString &path)
+{
+    initPaxendoResources();
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString twin = path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+    if (qApp->devicePixelRatio() > 1 && QFile::exists(twin)) {
+        QPixmap pixmap(twin);
+        pixmap.setDevicePixelRatio(2);
+        return pixmap;
+    }
+    return QPixmap(path);
 }
 
 QLabel *newLabel(const QString &objectName, const QString &text, QWidget *parent)

@@ -117,7 +117,7 @@ QLayout *SiteLoginWidget::createLogoColumn()
     column->addWidget(m_welcomeLabel);
     m_loginLogoLabel = new QLabel(m_siteLoginFrame);
     m_loginLogoLabel->setObjectName(QStringLiteral("loginLogoLabel"));
-    m_loginLogoLabel->setPixmap(QPixmap(QStringLiteral(":/images/login_logo.png")));
+    m_loginLogoLabel->setPixmap(sharpPixmap(QStringLiteral(":/images/login_logo.png")));
     column->addWidget(m_loginLogoLabel);
     column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     return column;
