@@ -76,16 +76,8 @@ namespace {
 
     Connection startAgent(QLocalSocket &socket, const QDeadlineTimer &deadline, QString &reason)
     {
-        const QString program = AgentEndpoint::programPath();
-        if (!QFileInfo(program).isExecutable()) {
-            reason = QStringLiteral("업로드 에이전트 프로그램이 없습니다: %1").arg(program);
+        if (!launchAgent(reason))
             return Connection::Absent;
-        }
-        // The agent writes its own log (AgentLog); its output would only repeat it.
-        if (!ChildProcess::launchDetached({ program, QStringList(), QString(), QString() })) {
-            reason = QStringLiteral("업로드 에이전트를 시작할 수 없습니다: %1").arg(program);
-            return Connection::Absent;
-        }
         // The new agent listens once it has opened its queue.
         Connection connection = Connection::Absent;
         while (connection == Connection::Absent && !deadline.hasExpired()) {
@@ -100,6 +92,21 @@ namespace {
     }
 
 } // namespace
+
+bool launchAgent(QString &reason)
+{
+    const QString program = AgentEndpoint::programPath();
+    if (!QFileInfo(program).isExecutable()) {
+        reason = QStringLiteral("업로드 에이전트 프로그램이 없습니다: %1").arg(program);
+        return false;
+    }
+    // The agent writes its own log (AgentLog); its output would only repeat it.
+    if (!ChildProcess::launchDetached({ program, QStringList(), QString(), QString() })) {
+        reason = QStringLiteral("업로드 에이전트를 시작할 수 없습니다: %1").arg(program);
+        return false;
+    }
+    return true;
+}
 
 QJsonObject request(const QJsonObject &command, int timeoutMs, QString &reason)
 {

@@ -11,6 +11,8 @@ struct AgentJob;
 // listener is known to run as the caller's own user.
 namespace AgentClient {
 
+// Starts the agent program, detached, without waiting for it to listen.
+bool launchAgent(QString &reason);
 // Sends the request; the answer, or an empty object with a reason.
 QJsonObject request(const QJsonObject &command, int timeoutMs, QString &reason);
 // Hands the job over, in parts when it is large, and returns once the agent

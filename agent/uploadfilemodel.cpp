@@ -1,5 +1,6 @@
 #include "agent/uploadfilemodel.h"
 
+#include "agent/uploadentry.h"
 #include "agent/uploadscheduler.h"
 #include "base/utilities.h"
 
@@ -107,10 +108,11 @@ QString UploadFileModel::text(const Row &row, int column) const
     const bool sending = file.state == QueuedFile::Sending;
     switch (column) {
     case NameColumn:
-        // Until the site has named the file, the row shows the item as handed over.
-        return file.name.isEmpty() ? file.item : file.name;
-    case SizeColumn:
-        return file.size >= 0 ? formatByteSize(quint64(file.size)) : QStringLiteral("-");
+        return shownName(file);
+    case SizeColumn: {
+        const qint64 size = shownSize(file);
+        return size >= 0 ? formatByteSize(quint64(size)) : QStringLiteral("-");
+    }
     case SpeedColumn:
         return sending && row.speed > 0 ? formatByteSize(quint64(row.speed)) + QStringLiteral("/s")
                                         : QStringLiteral("-");
@@ -141,6 +143,25 @@ QString UploadFileModel::accessibleText(const Row &row, int column) const
                                : QStringLiteral("동작: ") + names.join(QStringLiteral(", "));
     }
     return text(row, column);
+}
+
+QString UploadFileModel::shownName(const QueuedFile &file)
+{
+    if (!file.name.isEmpty())
+        return file.name;
+    UploadEntry entry;
+    if (UploadEntry::parse(file.item, entry) && !entry.fileName().isEmpty())
+        return entry.fileName();
+    // A file index of stowline's, until the site says which file it is.
+    return QStringLiteral("파일 번호 %1").arg(file.item);
+}
+
+qint64 UploadFileModel::shownSize(const QueuedFile &file)
+{
+    UploadEntry entry;
+    if (file.size < 0 && UploadEntry::parse(file.item, entry))
+        return entry.size;
+    return file.size;
 }
 
 QVariantList UploadFileModel::actions(const QueuedFile &file) const
@@ -326,8 +347,55 @@ QString UploadFileModel::totalText() const
             sent += finished ? row.file.size : std::min(row.file.size, row.offset);
         }
     }
-    return QStringLiteral("파일 %1개 중 %2개 완료 · %3 / %4")
-        .arg(m_rows.size())
-        .arg(done)
-        .arg(formatByteSize(quint64(sent)), formatByteSize(quint64(total)));
+    const QString failed
+        = failedCount() > 0 ? QStringLiteral("%1개 실패 · ").arg(failedCount()) : QString();
+    return failed
+        + QStringLiteral("파일 %1개 중 %2개 완료 · %3 / %4")
+              .arg(m_rows.size())
+              .arg(done)
+              .arg(formatByteSize(quint64(sent)), formatByteSize(quint64(total)));
+}
+
+int UploadFileModel::failedCount() const
+{
+    return int(std::count_if(m_rows.cbegin(), m_rows.cend(),
+        [](const Row &row) { return row.file.state == QueuedFile::Failed; }));
+}
+
+QString UploadFileModel::failureText(int row) const
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row).file.state != QueuedFile::Failed)
+        return QString();
+    const QueuedFile &file = m_rows.at(row).file;
+    return QStringLiteral("%1: %2").arg(shownName(file), file.reason);
+}
+
+int UploadFileModel::firstFailedRow() const
+{
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
+        [](const Row &row) { return row.file.state == QueuedFile::Failed; });
+    return found == m_rows.cend() ? -1 : int(found - m_rows.cbegin());
+}
+
+int UploadFileModel::firstActiveRow() const
+{
+    int unfinished = -1;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).file.state == QueuedFile::Sending)
+            return i;
+        if (unfinished < 0 && !m_rows.at(i).file.isFinished())
+            unfinished = i;
+    }
+    return unfinished;
+}
+
+void UploadFileModel::reset()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rowOfId.clear();
+    m_changedFirst = -1;
+    m_changedLast = -1;
+    endResetModel();
+    reload();
 }

@@ -48,8 +48,20 @@ public:
     // Does what the row's button says.
     void trigger(int row, Action action);
 
-    // "파일 3개 중 1개 완료 · 1.2 MB / 3.4 MB".
+    // "파일 3개 중 1개 완료 · 1.2 MB / 3.4 MB", led by "1개 실패 · " when
+    // files failed: the failures are what the seller must see first.
     QString totalText() const;
+    int failedCount() const;
+
+    // The row's file name and its whole failure reason, one readable text
+    // ("a.mp4: 파일이 없습니다 (...)"); empty for a row that did not fail.
+    QString failureText(int row) const;
+    // The first failed row, or -1.
+    int firstFailedRow() const;
+    // The first row being sent, else the first not finished, or -1.
+    int firstActiveRow() const;
+    // Drops every row and reads the queue again (after files left it).
+    void reset();
 
     static QString actionText(Action action);
     // The texts of a file's state as the window shows it.
@@ -81,6 +93,10 @@ private:
     QString accessibleText(const Row &row, int column) const;
     // 0 to 1000.
     static int progressOf(const Row &row);
+    // The name and size the row shows: the site's answer once it came,
+    // before it the upload entry as handed over (never the entry's raw text).
+    static QString shownName(const QueuedFile &file);
+    static qint64 shownSize(const QueuedFile &file);
     QVariantList actions(const QueuedFile &file) const;
 
     UploadScheduler *m_scheduler;

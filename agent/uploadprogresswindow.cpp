@@ -5,20 +5,28 @@
 #include "agent/uploadrowdelegate.h"
 #include "agent/uploadscheduler.h"
 #include "base/utilities.h"
+#include "data/settingskeys.h"
 #include "resources/paxendoresources.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int totalDelayMs = 100;
+constexpr int screenMargin = 16;
+const QString failureColour = QStringLiteral("#FF6B6B");
 
 QPushButton *headerButton(const QString &text, const char *objectName)
 {
@@ -48,12 +56,19 @@ UploadProgressWindow::UploadProgressWindow(UploadScheduler *scheduler, QWidget *
     layout->addWidget(new AgentSettingsPanel(scheduler));
     buildTable();
     layout->addWidget(m_table, 1);
-    resize(980, 420);
+    layout->addWidget(buildFailureBar());
+    // Small enough to sit in a corner beside the uploader's window.
+    resize(760, 420);
 
     connect(m_scheduler, &UploadScheduler::jobArrived, this, [this] {
         m_model->reload();
         show();
         raise();
+        scrollToActiveRows();
+    });
+    connect(m_scheduler, &UploadScheduler::filesRemoved, this, [this] {
+        m_chosenFailure = -1;
+        m_model->reset();
     });
     // The total is summed once for a burst of row changes, not once per row.
     m_totalTimer.setSingleShot(true);
@@ -98,10 +113,19 @@ void UploadProgressWindow::buildTable()
 {
     m_table = new QTableView;
     m_table->setObjectName(QStringLiteral("fileTable"));
-    m_table->setModel(m_model);
+    // The view shows all rows or, filtered, the failed ones alone.
+    m_shown = new QSortFilterProxyModel(this);
+    m_shown->setSourceModel(m_model);
+    m_shown->setFilterRole(UploadFileModel::StateRole);
+    m_table->setModel(m_shown);
     auto *delegate = new UploadRowDelegate(m_table);
     m_table->setItemDelegate(delegate);
-    connect(delegate, &UploadRowDelegate::actionTriggered, m_model, &UploadFileModel::trigger);
+    connect(delegate, &UploadRowDelegate::actionTriggered, this,
+        [this](int row, UploadFileModel::Action action) {
+            m_model->trigger(m_shown->mapToSource(m_shown->index(row, 0)).row(), action);
+        });
+    connect(m_table, &QTableView::clicked, this,
+        [this](const QModelIndex &index) { showFailureOf(m_shown->mapToSource(index).row()); });
     m_table->verticalHeader()->hide();
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -112,10 +136,11 @@ void UploadProgressWindow::buildTable()
     columns->setSectionResizeMode(UploadFileModel::NameColumn, QHeaderView::Stretch);
     columns->setSectionResizeMode(UploadFileModel::StateColumn, QHeaderView::Stretch);
     // Fixed widths: sizing a column to its contents would measure every row.
-    m_table->setColumnWidth(UploadFileModel::SizeColumn, 100);
-    m_table->setColumnWidth(UploadFileModel::ProgressColumn, 140);
-    m_table->setColumnWidth(UploadFileModel::SpeedColumn, 96);
-    m_table->setColumnWidth(UploadFileModel::RemainingColumn, 84);
+    // Narrow enough that a window in the screen's corner leaves the name room.
+    m_table->setColumnWidth(UploadFileModel::SizeColumn, 96);
+    m_table->setColumnWidth(UploadFileModel::ProgressColumn, 100);
+    m_table->setColumnWidth(UploadFileModel::SpeedColumn, 80);
+    m_table->setColumnWidth(UploadFileModel::RemainingColumn, 72);
     // Room for the two buttons a row shows at most.
     m_table->setColumnWidth(UploadFileModel::ActionColumn, 170);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -146,35 +171,100 @@ bool UploadProgressWindow::handleRowKey(int key)
         && key != Qt::Key_Delete)
         return false;
     QModelIndex current = m_table->currentIndex();
-    if (!current.isValid() && m_model->rowCount() > 0)
-        m_table->setCurrentIndex(current = m_model->index(0, UploadFileModel::NameColumn));
+    if (!current.isValid() && m_shown->rowCount() > 0)
+        m_table->setCurrentIndex(current = m_shown->index(0, UploadFileModel::NameColumn));
     if (!current.isValid())
         return true;
+    // The table shows the rows through the filter; the model acts on its own.
+    const int row = m_shown->mapToSource(current).row();
     const QVariantList actions = current.siblingAtColumn(UploadFileModel::ActionColumn)
                                      .data(UploadFileModel::ActionsRole)
                                      .toList();
     const QVariant cancel = int(UploadFileModel::Cancel);
     if (key == Qt::Key_Delete) {
         if (actions.contains(cancel))
-            m_model->trigger(current.row(), UploadFileModel::Cancel);
+            m_model->trigger(row, UploadFileModel::Cancel);
     } else if (!actions.isEmpty() && actions.first() != cancel) {
-        m_model->trigger(current.row(), UploadFileModel::Action(actions.first().toInt()));
+        m_model->trigger(row, UploadFileModel::Action(actions.first().toInt()));
     }
     return true;
+}
+
+QWidget *UploadProgressWindow::buildFailureBar()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("failureBar"));
+    m_failedOnly = new QCheckBox(QStringLiteral("실패한 항목만 보기"));
+    m_failedOnly->setObjectName(QStringLiteral("failedOnlyBox"));
+    connect(m_failedOnly, &QCheckBox::toggled, this, [this](bool only) {
+        m_shown->setFilterRegularExpression(only
+                ? QRegularExpression(QStringLiteral("^%1$").arg(int(QueuedFile::Failed)))
+                : QRegularExpression());
+    });
+    m_failure = new QLabel;
+    m_failure->setObjectName(QStringLiteral("failureLabel"));
+    m_failure->setWordWrap(true);
+    m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_failure->hide();
+    auto *clear = headerButton(QStringLiteral("완료 항목 지우기"), "clearFinishedButton");
+    connect(clear, &QPushButton::clicked, m_scheduler, &UploadScheduler::clearFinished);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(20, 8, 20, 10);
+    layout->addWidget(m_failedOnly);
+    layout->addWidget(m_failure, 1);
+    layout->addWidget(clear);
+    return bar;
+}
+
+// A click on a failed row shows its reason; otherwise the first failure
+// stays readable, so no reason hides behind a cut column or a tool tip.
+void UploadProgressWindow::showFailureOf(int sourceRow)
+{
+    if (!m_model->failureText(sourceRow).isEmpty())
+        m_chosenFailure = sourceRow;
+    QString text = m_model->failureText(m_chosenFailure);
+    if (text.isEmpty()) {
+        m_chosenFailure = -1;
+        text = m_model->failureText(m_model->firstFailedRow());
+    }
+    m_failure->setText(text);
+    m_failure->setVisible(!text.isEmpty());
+}
+
+void UploadProgressWindow::scrollToActiveRows()
+{
+    const int row = m_model->firstActiveRow();
+    const QModelIndex shown = m_shown->mapFromSource(m_model->index(row, 0));
+    if (shown.isValid())
+        m_table->scrollTo(shown, QAbstractItemView::PositionAtTop);
 }
 
 void UploadProgressWindow::updateTotal()
 {
     const QString text = m_model->totalText();
-    if (text != m_total->text()) {
-        m_total->setText(text);
+    if (text != totalText()) {
+        m_total->setProperty("plainText", text);
+        // The failures lead, in their own colour.
+        const int failed = m_model->failedCount();
+        const QString lead = failed ? QStringLiteral("%1개 실패 · ").arg(failed) : QString();
+        m_total->setText(lead.isEmpty()
+                ? text.toHtmlEscaped()
+                : QStringLiteral("<span style=\"color:%1; font-weight:bold\">%2</span>%3")
+                      .arg(failureColour, lead.toHtmlEscaped(),
+                          text.mid(lead.size()).toHtmlEscaped()));
         emit totalChanged(text);
     }
+    showFailureOf(-1);
 }
 
 QString UploadProgressWindow::totalText() const
 {
-    return m_total->text();
+    return m_total->property("plainText").toString();
+}
+
+QString UploadProgressWindow::failureText() const
+{
+    return m_failure->isHidden() ? QString() : m_failure->text();
 }
 
 QStringList UploadProgressWindow::rowTexts() const
@@ -191,8 +281,53 @@ QStringList UploadProgressWindow::rowTexts() const
     return texts;
 }
 
+void UploadProgressWindow::bringToFront()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void UploadProgressWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     hide();
+}
+
+void UploadProgressWindow::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        restorePlace();
+    }
+    QWidget::showEvent(event);
+    scrollToActiveRows();
+}
+
+void UploadProgressWindow::hideEvent(QHideEvent *event)
+{
+    rememberPlace();
+    QWidget::hideEvent(event);
+}
+
+void UploadProgressWindow::restorePlace()
+{
+    if (restoreGeometry(SettingsKeys::agentWindowGeometry.read()))
+        return;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The uploader's window opens in the middle of the screen with its
+    // buttons there; the corner keeps clear of them.
+    const QRect area = screen->availableGeometry();
+    const QSize frame = frameGeometry().size().expandedTo(size());
+    move(area.right() - frame.width() - screenMargin + 1,
+        area.bottom() - frame.height() - screenMargin + 1);
+}
+
+void UploadProgressWindow::rememberPlace()
+{
+    if (m_placed)
+        SettingsKeys::agentWindowGeometry.write(saveGeometry());
 }

@@ -3,7 +3,9 @@
 #include <QTimer>
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
+class QSortFilterProxyModel;
 class QTableView;
 class UploadFileModel;
 class UploadScheduler;
@@ -22,6 +24,10 @@ public:
     QString totalText() const;
     // Every row's texts, name first, as shown.
     QStringList rowTexts() const;
+    // Shows the window, raised above the others, restored and focused.
+    void bringToFront();
+    // The failure shown whole under the list ("a.mp4: 이유"), or empty.
+    QString failureText() const;
 
 signals:
     void totalChanged(const QString &text);
@@ -29,6 +35,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QWidget *buildHeader();
@@ -38,10 +46,25 @@ private:
     // row, Space or Enter does the row's first action, Delete cancels.
     void enableRowKeys();
     bool handleRowKey(int key);
+    // The bar under the list: the filter of failed rows, the whole reason
+    // of the failure chosen (or of the first one), and the button that
+    // clears finished rows.
+    QWidget *buildFailureBar();
+    void showFailureOf(int sourceRow);
+    void scrollToActiveRows();
+    // The place the window had last, or at first the bottom right of the
+    // screen, clear of the uploader's window in the middle.
+    void restorePlace();
+    void rememberPlace();
 
     UploadScheduler *m_scheduler;
     UploadFileModel *m_model = nullptr;
     QTableView *m_table = nullptr;
+    QSortFilterProxyModel *m_shown = nullptr;
     QLabel *m_total = nullptr;
+    QCheckBox *m_failedOnly = nullptr;
+    QLabel *m_failure = nullptr;
+    int m_chosenFailure = -1; // the source row clicked, or -1
+    bool m_placed = false;
     QTimer m_totalTimer;
 };

@@ -1,5 +1,6 @@
 #include "agent/uploadqueue.h"
 
+#include "agent/agentlog.h"
 #include "agent/queuesalvage.h"
 
 #include <QDateTime>
@@ -132,7 +133,7 @@ bool UploadQueue::open(const QString &path, QString &error)
         return true;
     if (!m_damaged)
         return false;
-    qWarning().noquote() << "[uploadagent] 큐가 손상되었습니다:" << error;
+    qCWarning(lcAgent).noquote() << "[uploadagent] 큐가 손상되었습니다:" << error;
     return rebuild(damagedText(), error);
 }
 
@@ -187,6 +188,38 @@ bool UploadQueue::connectTo(QString &error)
     return ready;
 }
 
+int UploadQueue::removeFiles(const QList<QueuedFile::State> &states, const QDateTime &createdBefore)
+{
+    if (states.isEmpty())
+        return 0;
+    QStringList marks;
+    for (int i = 0; i < states.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    QSqlQuery files(m_db);
+    files.prepare(QStringLiteral("DELETE FROM files WHERE state IN (%1) AND job IN"
+                                 " (SELECT id FROM jobs WHERE created < ?)")
+                      .arg(marks.join(QLatin1Char(','))));
+    for (const QueuedFile::State state : states)
+        files.addBindValue(int(state));
+    // ISO dates in UTC sort as text; a null time takes every job.
+    files.addBindValue(createdBefore.isValid() ? createdBefore.toUTC().toString(Qt::ISODate)
+                                               : QStringLiteral("9999"));
+    if (!m_db.transaction())
+        return -1;
+    // SQLite counts the changes of the connection's last statement.
+    const bool removed = run(files);
+    const int count = files.numRowsAffected();
+    QSqlQuery jobs(m_db);
+    if (!removed
+        || !jobs.exec(QStringLiteral(
+            "DELETE FROM jobs WHERE NOT EXISTS (SELECT 1 FROM files WHERE files.job = jobs.id)"))
+        || !m_db.commit()) {
+        m_db.rollback();
+        return -1;
+    }
+    return count;
+}
+
 bool UploadQueue::needsMending() const
 {
     return m_damaged || !QFileInfo::exists(m_path);
@@ -206,7 +239,7 @@ bool UploadQueue::mend()
     }
     // Tried again at every turn of the queue; said once.
     if (error != m_mendError)
-        qWarning().noquote() << "[uploadagent] 큐를 다시 만들지 못했습니다:" << error;
+        qCWarning(lcAgent).noquote() << "[uploadagent] 큐를 다시 만들지 못했습니다:" << error;
     m_mendError = error;
     return false;
 }
@@ -259,7 +292,7 @@ bool UploadQueue::rebuild(const QString &why, QString &error)
     QString text = why + QStringLiteral(" 작업 %1개, 파일 %2개를 옮겼습니다.").arg(jobs).arg(files);
     if (!aside.isEmpty())
         text += QStringLiteral(" 이전 파일은 %1에 두었습니다.").arg(aside);
-    qWarning().noquote() << "[uploadagent]" << text;
+    qCWarning(lcAgent).noquote() << "[uploadagent]" << text;
     notice(text);
     return true;
 }
@@ -540,7 +573,7 @@ bool UploadQueue::run(QSqlQuery &query) const
     if (query.exec())
         return true;
     noteDamage(query.lastError());
-    qWarning().noquote() << "[uploadagent] 큐 기록 실패:" << describe(query.lastError());
+    qCWarning(lcAgent).noquote() << "[uploadagent] 큐 기록 실패:" << describe(query.lastError());
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "agent/queuedfile.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -66,6 +67,12 @@ public:
     bool setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
     bool setUploadUrl(qint64 id, const QString &url);
     bool setOffset(qint64 id, qint64 offset);
+
+    // Removes the files in the given states of the jobs created before the
+    // time (a null time: of every job), and the jobs left without a file.
+    // The number of files removed, -1 on failure.
+    int removeFiles(
+        const QList<QueuedFile::State> &states, const QDateTime &createdBefore = QDateTime());
 
     // Changes made between these two are committed together: one commit
     // instead of one for each of many files.

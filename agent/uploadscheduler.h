@@ -1,11 +1,13 @@
 #pragma once
 
 #include "agent/queuedfile.h"
+#include "agent/reachabilityprobe.h"
 #include "agent/retryschedule.h"
 #include "site/bandwidthbudget.h"
 #include "site/httpconnectionpool.h"
 #include "site/httpresponseparser.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -71,7 +73,18 @@ public:
     bool isHeld() const { return m_held; }
     void cancelAll();
 
+    // Takes the files in the given states (finished ones) of the jobs created
+    // before the time (null: of all jobs) out of the queue; filesRemoved
+    // follows when any went. The number removed.
+    int removeFinished(
+        const QList<QueuedFile::State> &states, const QDateTime &createdBefore = QDateTime());
+    // What "완료 항목 지우기" does: the done, merged and cancelled files of
+    // every job leave the queue; failed and unfinished ones stay.
+    int clearFinished();
+
     QList<QueuedFile> files() const;
+    // Whether any file is still to be sent (or being sent).
+    bool hasUnfinished() const;
     QueuedFile file(qint64 id) const;
     // The server's offset as last reported, live while a file is sent.
     qint64 offsetOf(qint64 id) const;
@@ -89,6 +102,7 @@ signals:
     void progressed(qint64 id, qint64 offset);
     void jobArrived(qint64 job);
     void jobFinished(qint64 job, int done, int failed);
+    void filesRemoved();
     // The queue had to be rebuilt; text says what became of it.
     void queueNotice(const QString &text);
 
@@ -117,6 +131,7 @@ private:
     void drop(qint64 id);
     void terminateUpload(const QString &url);
     void sendFewer();
+    void retryNow();
 
     UploadQueue *m_queue;
     Options m_options;
@@ -124,6 +139,8 @@ private:
     HttpConnectionPool m_pool;
     // Every file's body draws on it: one file alone gets the whole limit.
     BandwidthBudget m_budget;
+    // Armed while files wait for a retry: they go at once when the network is back.
+    ReachabilityProbe m_probe;
     enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
     qint64 m_maxUploadSize = 0; // the server's Tus-Max-Size; 0: not said
     QHash<qint64, TusUpload *> m_active;

@@ -10,11 +10,13 @@
 #include "shell/mainwindow.h"
 #include "site/iwwcontrol.h"
 #include "site/wwcontrolfactory.h"
+#include "update/updatecheckwindow.h"
 #include "update/versioncheck.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QApplication>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -139,15 +141,34 @@ void prepareLook()
     applyStyleSheet();
 }
 
+bool checkVersion(QSettings &settings)
+{
+    QNetworkAccessManager manager;
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    VersionCheck::Finding finding;
+    {
+        // Shown while the site takes longer than half a second; a second
+        // start meanwhile raises it, as it would the main window.
+        const UpdateCheckWindow waiting(mainwindow::windowTitleText);
+        finding = VersionCheck::check(&manager, settings, QStringLiteral("/APP"));
+    }
+    if (finding.outcome == VersionCheck::Outcome::InstallerOffered)
+        finding.outcome = VersionCheck::showInstaller(finding.installer);
+    if (finding.outcome != VersionCheck::Outcome::Continue)
+        return false;
+    if (!finding.notice.isEmpty()) {
+        qInfo().noquote() << "[stowline]" << finding.notice;
+        showAlert(finding.notice);
+    }
+    return true;
+}
+
 int runWindowed(QSettings &settings)
 {
     prepareLook();
 
-    QNetworkAccessManager manager;
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
     // An installer or the updater takes over; this program ends.
-    if (VersionCheck::run(&manager, settings, QStringLiteral("/APP"))
-        != VersionCheck::Outcome::Continue)
+    if (!checkVersion(settings))
         return 0;
 
     configureWebProfile();

@@ -46,6 +46,12 @@ void activateRunningInstance(qint64 holder);
 // and the joined style sheet.
 void prepareLook();
 
+// The version check with its waiting window. False when an installer or the
+// updater took over and the program ends; true to go on, after the notice the
+// check had for the seller (a newer version this build does not fetch, an
+// updater that could not start).
+bool checkVersion(QSettings &settings);
+
 // The rest of the start-up once this copy holds the segment: category
 // database, fonts, style sheet, version check, web profile, upload engine,
 // then the main window and the event loop. Returns the exit code.

@@ -10,13 +10,19 @@
 // Starts a program without waiting, with its own folder as working directory.
 // On Windows it asks for elevation (Vista and later); elsewhere there is no
 // elevation and the parameter text is split into arguments by the Windows
-// command-line rules. Failures are not reported.
-void launchElevated(const QString &path, const QString &parameters);
+// command-line rules. False when the program could not be started (missing,
+// not executable, elevation refused), so the caller can say so.
+bool launchElevated(const QString &path, const QString &parameters);
 
 // The parameter text split into arguments as a Windows program would read its
 // command line: whitespace separates, double quotes group, backslashes escape
 // only before a double quote.
 QStringList splitCommandLine(const QString &parameters);
+
+// One argument of a desktop entry's Exec line: always quoted, with the
+// characters that stay special inside quotes escaped, and "%" doubled so it
+// is no field code.
+QString desktopExecArgument(const QString &text);
 
 // A byte count as "1023Bytes", "1.00KB" ... "TB": a unit is used from 1000 of
 // the smaller one on, with two decimals and no space.

@@ -9,12 +9,12 @@
 
 #include <sched.h>
 
-void launchElevated(const QString &path, const QString &parameters)
+bool launchElevated(const QString &path, const QString &parameters)
 {
     // No elevation verb here: the program starts detached in its own folder,
     // with the arguments it would have read from the Windows command line.
     const QFileInfo info(path);
-    ChildProcess::launchDetached(
+    return ChildProcess::launchDetached(
         { info.absoluteFilePath(), splitCommandLine(parameters), info.absolutePath(), QString() });
 }
 

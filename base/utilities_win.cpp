@@ -6,7 +6,7 @@
 #include <qt_windows.h>
 #include <shellapi.h>
 
-void launchElevated(const QString &path, const QString &parameters)
+bool launchElevated(const QString &path, const QString &parameters)
 {
     // Vista and later ask for elevation; the started program runs in its own folder.
     OSVERSIONINFOW version {};
@@ -29,8 +29,11 @@ void launchElevated(const QString &path, const QString &parameters)
     execute.lpParameters = arguments.c_str();
     execute.lpDirectory = directory.c_str();
     execute.nShow = SW_SHOW;
-    if (ShellExecuteExW(&execute) && execute.hProcess)
+    if (!ShellExecuteExW(&execute))
+        return false;
+    if (execute.hProcess)
         CloseHandle(execute.hProcess);
+    return true;
 }
 
 bool hasWindowSystem()

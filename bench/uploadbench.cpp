@@ -13,6 +13,7 @@
 //   uploadbench [--big-mib N] [--small N] [--small-kib N] [--rounds N] [--window]
 #include "agent/agentclient.h"
 #include "data/contentdata.h"
+#include "site/filefingerprint.h"
 #include "site/wwpaxendocontrol.h"
 #include "tools/sitesim/endpoints.h"
 #include "tools/sitesim/sitesim.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -137,6 +139,15 @@ double runNode(const QString &endpoint, const QStringList &files)
     return clock.elapsed() / 1000.0;
 }
 
+// What the server checks on completion, as the agent sends it.
+QByteArray metadataOf(const QString &file, qint64 size)
+{
+    return "filename " + QFileInfo(file).fileName().toUtf8().toBase64() + ",filesize "
+        + QByteArray::number(size).toBase64() + ",fingerprint "
+        + fileFingerprint(file).toLatin1().toBase64() + ",upload_key "
+        + QByteArray("bench").toBase64();
+}
+
 // One creation, then the whole file in one PATCH streamed from disk.
 double runCurl(const QString &endpoint, const QString &file, qint64 size)
 {
@@ -144,7 +155,9 @@ double runCurl(const QString &endpoint, const QString &file, qint64 size)
     create.start(QStringLiteral("curl"),
         { QStringLiteral("-s"), QStringLiteral("-i"), QStringLiteral("-X"), QStringLiteral("POST"),
             QStringLiteral("-H"), QStringLiteral("Tus-Resumable: 1.0.0"), QStringLiteral("-H"),
-            QStringLiteral("Upload-Length: %1").arg(size), endpoint });
+            QStringLiteral("Upload-Length: %1").arg(size), QStringLiteral("-H"),
+            QStringLiteral("Upload-Metadata: ") + QString::fromLatin1(metadataOf(file, size)),
+            endpoint });
     if (!create.waitForFinished(30000))
         return -1;
     QString location;

@@ -844,12 +844,21 @@ void UploadView::onRegisterContent()
         showAlert(QStringLiteral("등록된 컨텐츠가 없습니다."));
         return;
     }
-    contentSetDataBody->onContentEditorSave();
+    m_tally.start();
+    // Disabled already while the editor's page is read for the save, which
+    // waits: no editor button may start its own work in the meantime.
     setRegistering(true);
-    if (registerNextCheckedContent())
+    // An entry whose typed title was refused is left out of this run: the site
+    // would otherwise get the title that was stored before.
+    if (!contentSetDataBody->onContentEditorSave())
+        leaveOutOfRun(contentListView->currentIndex().row());
+    if (registerNextCheckedContent()) {
         registerTimer->start(registerIntervalMs);
-    else
-        setRegistering(false);
+        return;
+    }
+    setRegistering(false);
+    if (m_tally.anyTried())
+        showAlert(m_tally.closingMessage());
 }
 
 void UploadView::onNextRegisterContent()
@@ -864,7 +873,17 @@ void UploadView::onNextRegisterContent()
         return;
     }
     setRegistering(false);
-    showAlert(QStringLiteral("컨텐츠 등록이 완료되었습니다."));
+    showAlert(m_tally.closingMessage());
+}
+
+void UploadView::leaveOutOfRun(int row)
+{
+    ContentTitleView *title = titleViewAt(row);
+    const QSharedPointer<CONTENT_DATA> content = contentOf(contentModel->item(row, TitleColumn));
+    if (!title || !title->isChecked() || !content)
+        return;
+    title->setChecked(false);
+    m_tally.notRegistered(content->title);
 }
 
 bool UploadView::registerNextCheckedContent()
@@ -882,14 +901,15 @@ bool UploadView::registerNextCheckedContent()
         if (content->title.simplified().isEmpty() || content->description.simplified().isEmpty()) {
             showAlert(QStringLiteral(
                 "게시물 내용이 없습니다. 내용 작성후 변경사항 저장 버튼을 눌러주세요."));
-            title->setChecked(false);
+            leaveOutOfRun(row);
             return false;
         }
         if (registerContentOf(content)) {
+            m_tally.registered();
             removeContentRow(row);
             return true;
         }
-        title->setChecked(false);
+        leaveOutOfRun(row);
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compose/registrationtally.h"
 #include "data/categorytype.h"
 #include "data/contentdata.h"
 #include "data/scanskip.h"
@@ -103,6 +104,8 @@ private:
     QList<int> checkedRows() const;
     void clearCurrentEntry();
     void setRegistering(bool registering);
+    // Unchecks a checked row and counts its entry as not registered in this run.
+    void leaveOutOfRun(int row);
     bool registerContentOf(const QSharedPointer<CONTENT_DATA> &content);
 
     QTreeView *contentListView = nullptr;
@@ -137,4 +140,5 @@ private:
     // Set while a registration step waits inside the site request, whose
     // nested event loop still delivers timer events.
     bool m_stepRunning = false;
+    RegistrationTally m_tally;
 };

@@ -50,6 +50,7 @@ const SettingKey<int>     snapNumber           { "snap_number",          [] { re
 
 const SettingKey<int>     uploadParallelFiles  { "upload_parallel_files", [] { return 2; } };
 const SettingKey<int>     uploadBandwidthKiB   { "upload_bandwidth_kib", [] { return 0; } };
+const SettingKey<QByteArray> agentWindowGeometry { "agent_window_geometry", [] { return QByteArray(); } };
 // clang-format on
 
 } // namespace SettingsKeys

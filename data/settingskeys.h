@@ -2,6 +2,7 @@
 
 #include "data/settingkey.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Every key of the settings store that both programs share, with its default.
@@ -50,6 +51,7 @@ extern const SettingKey<int> snapNumber; // counter of snapshot extraction runs
 // Upload agent.
 extern const SettingKey<int> uploadParallelFiles; // files sent at once (at least 1)
 extern const SettingKey<int> uploadBandwidthKiB; // KiB/s over all files; 0: no limit
+extern const SettingKey<QByteArray> agentWindowGeometry; // the progress window's last place
 
 } // namespace SettingsKeys
 

@@ -130,6 +130,13 @@ SiteConfig SiteConfig::load(const QString &path)
     config.m_caCertificateFile = resolvedPath(file, path, QStringLiteral("network/ca_certificate"));
     config.m_publisherKeyFile = resolvedPath(file, path, QStringLiteral("security/publisher_key"));
     config.m_engineFolder = resolvedPath(file, path, QStringLiteral("engine/folder"));
+    // Unset: the build's default; an explicit no turns it off, any other value on.
+    const QString selfUpdate = file.value(QStringLiteral("update/self_update")).trimmed().toLower();
+    config.m_selfUpdate = selfUpdate.isEmpty()
+        ? PAXENDO_SELF_UPDATE != 0
+        : !QStringList { QStringLiteral("false"), QStringLiteral("0"), QStringLiteral("no"),
+              QStringLiteral("off") }
+               .contains(selfUpdate);
     return config;
 }
 

@@ -46,6 +46,10 @@ public:
     QString publisherKeyFile() const { return m_publisherKeyFile; }
     // A further folder to look for upload engine plugins in, or "".
     QString engineFolder() const { return m_engineFolder; }
+    // Whether the programs download and start a newer installer or the
+    // updater themselves ("update/self_update"; the build's default). Off,
+    // a newer version is only told: a package manager updates the programs.
+    bool selfUpdate() const { return m_selfUpdate; }
 
 private:
     // Upload is the last host role.
@@ -61,4 +65,5 @@ private:
     QString m_caCertificateFile;
     QString m_publisherKeyFile;
     QString m_engineFolder;
+    bool m_selfUpdate = true;
 };

@@ -252,29 +252,27 @@ void ContentDetailEditor::onTitleColorPickerDataChanged()
     m_titleStyle = style;
 }
 
-void ContentDetailEditor::onContentEditorSave()
+bool ContentDetailEditor::onContentEditorSave()
 {
     if (!m_item)
-        return;
+        return true;
     QStandardItem *shown = m_item;
     const WebEditorBridge::Read read = m_bridge->readNow();
     // While the read waited, the editor may have been given another entry:
     // its widgets no longer hold what belongs to the entry that was read.
     if (m_item != shown)
-        return;
-    if (read.ok) {
-        onContentEditorSave(read.html);
-        return;
-    }
+        return true;
+    if (read.ok)
+        return onContentEditorSave(read.html);
     qWarning("ContentDetailEditor: the editor page could not be read; the stored description "
              "is kept");
-    save(nullptr);
+    return save(nullptr);
 }
 
-void ContentDetailEditor::onContentEditorSave(QString infoText)
+bool ContentDetailEditor::onContentEditorSave(QString infoText)
 {
     const QString description = WebEditorBridge::withoutEmptyParagraphs(infoText);
-    save(&description);
+    return save(&description);
 }
 
 bool ContentDetailEditor::titleIsAcceptable(const QString &title) const
@@ -291,17 +289,18 @@ bool ContentDetailEditor::titleIsAcceptable(const QString &title) const
     return false;
 }
 
-void ContentDetailEditor::save(const QString *description)
+bool ContentDetailEditor::save(const QString *description)
 {
     QStandardItem *item = m_item;
     const QSharedPointer<CONTENT_DATA> record = contentOf(item);
     if (!record)
-        return;
+        return true;
     // A refused title stays out of the record, but the rest is kept: the
     // upload view saves before it shows another row, and the description and
     // words typed for this entry must not vanish with the switch.
     const QString title = m_titleEdit->text().simplified();
-    if (titleIsAcceptable(title))
+    const bool titleTaken = titleIsAcceptable(title);
+    if (titleTaken)
         record->title = title;
     record->titleColorIndex = m_picker->colorIndex();
     record->titleColor = m_picker->colorName();
@@ -312,6 +311,7 @@ void ContentDetailEditor::save(const QString *description)
     record->relPoster = m_posterEdit->text();
     record->keywords = m_keywordEdit->text().simplified();
     emit fireContentDetailEditorSave(item);
+    return titleTaken;
 }
 
 void ContentDetailEditor::onPosterSearchButtonClicked()
@@ -400,4 +400,7 @@ void ContentDetailEditor::onExtractSnapshotClicked()
     dialog.exec();
     // The dialog is modal: the entry shown is still the one it worked on.
     insertPictureTags(dialog.imageTags());
+    // A press that gave no picture, or fewer than asked, says why.
+    if (!dialog.problems().isEmpty())
+        showAlert(tr("동영상에서 사진을 만들지 못했습니다.\n%1").arg(dialog.problems()));
 }

@@ -36,11 +36,12 @@ signals:
     void fireContentDetailEditorSave(QStandardItem *item);
 
 public slots:
-    // Reads the page, waiting for it, and saves; returns once the save has run.
-    void onContentEditorSave();
+    // Reads the page, waiting for it, and saves; returns once the save has
+    // run. False when the title typed was refused (and so not stored).
+    bool onContentEditorSave();
     // Saves with infoText as the description; a title the rules refuse is
     // told and left out, the other fields are saved all the same.
-    void onContentEditorSave(QString infoText);
+    bool onContentEditorSave(QString infoText);
     void onPosterSearchButtonClicked();
     void onTitleColorPickerDataChanged();
     void onOpenImageUploadWindow();
@@ -59,8 +60,9 @@ private:
     QWidget *buildInfoRows();
     QWidget *buildNotices();
     void connectForm();
-    // Saves the widgets into the record; without a description the stored one stays.
-    void save(const QString *description);
+    // Saves the widgets into the record; without a description the stored
+    // one stays. False when the title was refused.
+    bool save(const QString *description);
     bool titleIsAcceptable(const QString &title) const;
     void showRecordDescription();
     void prependPoster(const QSharedPointer<CONTENT_DATA> &record, const QString &html);

@@ -165,10 +165,15 @@ void ExtractSnapshotDialog::runExtraction()
     const QString tempFolder = joined(m_stempRoot, QString::number(run));
     QDir().mkpath(pictureFolder);
     QDir().mkpath(tempFolder);
+    bool anyVideo = false;
     for (const QSharedPointer<FILE_DATA> &file : qAsConst(m_entry->files)) {
-        if (isVideoFile(file->path))
-            extractVideo(file->path, pictureFolder, tempFolder);
+        if (!isVideoFile(file->path))
+            continue;
+        anyVideo = true;
+        extractVideo(file->path, pictureFolder, tempFolder);
     }
+    if (!anyVideo)
+        m_problems.append(QStringLiteral("동영상 파일이 없습니다."));
 }
 
 void ExtractSnapshotDialog::extractVideo(
@@ -179,20 +184,32 @@ void ExtractSnapshotDialog::extractVideo(
     extractor.start(m_extractorPath,
         { QStringLiteral("1"), QString::number(m_count), withBackslashes(pictureFolder),
             withBackslashes(tempFolder), withBackslashes(QFileInfo(video).absoluteFilePath()) });
+    const QString name = QFileInfo(video).fileName();
     if (!extractor.waitForFinished(m_timeLimit)) {
         if (extractor.state() != QProcess::NotRunning) {
             qWarning() << "snapshot extractor killed after" << m_timeLimit << "ms:" << video;
             extractor.kill();
             extractor.waitForFinished(killWait);
+            m_problems.append(QStringLiteral("%1: %2초 안에 사진을 만들지 못했습니다.")
+                                  .arg(name)
+                                  .arg(m_timeLimit / 1000));
+        } else {
+            m_problems.append(QStringLiteral("%1: 사진 추출 프로그램을 시작할 수 없습니다 (%2).")
+                                  .arg(name, QDir::toNativeSeparators(m_extractorPath)));
         }
         return;
     }
     const QString image = answerImage(extractor.readAllStandardOutput());
-    if (image.isEmpty())
+    if (image.isEmpty()) {
+        m_problems.append(
+            QStringLiteral("%1: 동영상을 읽을 수 없습니다 (손상되었거나 지원하지 않는 형식).")
+                .arg(name));
         return;
+    }
     removeAnswerImage(withSlashes(image), pictureFolder, tempFolder);
     QThread::msleep(pauseAfterDelete);
-    collectPictures(pictureFolder, tempFolder);
+    if (collectPictures(pictureFolder, tempFolder) == 0)
+        m_problems.append(QStringLiteral("%1: 사진이 나오지 않았습니다.").arg(name));
 }
 
 void ExtractSnapshotDialog::removeAnswerImage(
@@ -207,11 +224,12 @@ void ExtractSnapshotDialog::removeAnswerImage(
     QFile::remove(image);
 }
 
-void ExtractSnapshotDialog::collectPictures(const QString &pictureFolder, const QString &tempFolder)
+int ExtractSnapshotDialog::collectPictures(const QString &pictureFolder, const QString &tempFolder)
 {
     const QDir temp(tempFolder);
     if (!temp.exists())
-        return;
+        return 0;
+    int moved = 0;
     const QFileInfoList entries = temp.entryInfoList(
         QDir::NoDotAndDotDot | QDir::AllDirs | QDir::Files | QDir::Hidden | QDir::System,
         QDir::DirsFirst);
@@ -219,9 +237,12 @@ void ExtractSnapshotDialog::collectPictures(const QString &pictureFolder, const 
         if (!entry.isFile() || !entry.suffix().contains(QLatin1String("jpg"), Qt::CaseInsensitive))
             continue;
         const QString target = joined(pictureFolder, entry.fileName());
-        if (QFile::rename(entry.absoluteFilePath(), target))
+        if (QFile::rename(entry.absoluteFilePath(), target)) {
             m_pictures.append(target);
+            ++moved;
+        }
     }
+    return moved;
 }
 
 void ExtractSnapshotDialog::onSnapshotFinished()
@@ -233,8 +254,14 @@ void ExtractSnapshotDialog::onSnapshotFinished()
     }
     if (!pictures.isEmpty()) {
         const QSharedPointer<IWWControl> control = wwControlFactory::instance()->defaultControl();
-        for (const QString &picture : qAsConst(pictures))
+        int refused = 0;
+        for (const QString &picture : qAsConst(pictures)) {
             m_imageTags.append(control->uploadImage(picture));
+            refused += m_imageTags.last().isEmpty();
+        }
+        if (refused)
+            m_problems.append(
+                QStringLiteral("사진 %1장을 사이트에 올리지 못했습니다.").arg(refused));
     }
     m_working = false;
     accept();

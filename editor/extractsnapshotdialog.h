@@ -29,6 +29,10 @@ public:
     // One picture tag per picture found, an empty one for a failed upload;
     // empty until the work is done.
     QStringList imageTags() const { return m_imageTags; }
+    // Why pictures are missing, one reason a line ("a.mp4: ..."): no video,
+    // an extractor that failed or took too long, a picture the site did not
+    // take. Empty when every video gave its pictures.
+    QString problems() const { return m_problems.join(QLatin1Char('\n')); }
 
     // The extractor, "Tordexa" in the program's folder unless set.
     QString extractorPath() const { return m_extractorPath; }
@@ -56,7 +60,8 @@ private:
         const QString &video, const QString &pictureFolder, const QString &tempFolder);
     void removeAnswerImage(
         const QString &image, const QString &pictureFolder, const QString &tempFolder) const;
-    void collectPictures(const QString &pictureFolder, const QString &tempFolder);
+    // The number of pictures moved.
+    int collectPictures(const QString &pictureFolder, const QString &tempFolder);
 
     QLabel *m_loadingLabel = nullptr;
     QMovie *m_movie = nullptr;
@@ -71,4 +76,5 @@ private:
     bool m_working = false;
     QStringList m_pictures;
     QStringList m_imageTags;
+    QStringList m_problems; // written by the worker, then by onSnapshotFinished
 };

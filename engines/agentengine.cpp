@@ -7,9 +7,13 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QJsonObject>
 #include <QtConcurrent>
 
 namespace {
+
+// A running agent answers its socket at once; this only tells "none" from "one".
+constexpr int pingTimeoutMs = 1000;
 
 // Hands the job over on a worker thread and runs the caller's events meanwhile
 // (user input left waiting), so the window that registered it keeps painting
@@ -29,6 +33,20 @@ bool submitWhileResponsive(const AgentJob &job, QString &reason)
 
 } // namespace
 
+void AgentEngine::sendSpooledJobs()
+{
+    if (AgentSpool::pending().isEmpty())
+        return;
+    QString reason;
+    const QJsonObject status { { QStringLiteral("cmd"), QStringLiteral("counts") } };
+    if (!AgentClient::request(status, pingTimeoutMs, reason).isEmpty())
+        return;
+    if (AgentClient::launchAgent(reason))
+        qInfo().noquote() << "[upload engine] 보관된 작업을 보내도록 업로드 에이전트를 시작합니다";
+    else
+        qWarning().noquote() << "[upload engine] 보관된 작업이 있지만" << reason;
+}
+
 void AgentEngine::UpLoadInit()
 {
     m_items.clear();
@@ -39,19 +57,33 @@ void AgentEngine::UpLoadInfo(const QString &item)
     m_items.append(item);
 }
 
-void AgentEngine::UpLoadEnd(const QString &userId, const QString &key)
+QString AgentEngine::UpLoadEnd(const QString &userId, const QString &key)
 {
     const AgentJob job { userId, key, m_items };
     m_items.clear();
+    // The agent takes no empty job; there is nothing to keep for it either.
+    if (job.items.isEmpty()) {
+        qWarning().noquote()
+            << "[upload engine] 보낼 항목이 없어 업로드 에이전트에 넘기지 않습니다";
+        return QStringLiteral("보낼 파일이 없어 업로드를 시작하지 않았습니다.");
+    }
     QString reason;
     if (submitWhileResponsive(job, reason)) {
         qInfo().noquote() << "[upload engine] 업로드 에이전트가 작업을 받았습니다:"
                           << job.items.size() << "개 항목";
-        return;
+        return QString();
     }
-    if (AgentSpool::put(job))
+    if (AgentSpool::put(job)) {
         qWarning().noquote() << "[upload engine]" << reason
                              << "- 작업을 보관했다가 에이전트가 다음에 시작할 때 보냅니다";
-    else
-        qWarning().noquote() << "[upload engine]" << reason << "- 작업을 보관하지도 못했습니다";
+        return QStringLiteral("파일 %1개를 지금 보내지 못해 보관해 두었습니다. "
+                              "업로드 프로그램이 다음에 시작될 때 보냅니다.\n이유: %2")
+            .arg(job.items.size())
+            .arg(reason);
+    }
+    qWarning().noquote() << "[upload engine]" << reason << "- 작업을 보관하지도 못했습니다";
+    return QStringLiteral("파일 %1개를 보내지 못했고 보관하지도 못했습니다. "
+                          "컨텐츠는 등록되었으니 사이트에서 업로드를 다시 시작해 주세요.\n이유: %2")
+        .arg(job.items.size())
+        .arg(reason);
 }

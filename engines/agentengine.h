@@ -15,13 +15,21 @@ class AgentEngine : public QObject {
 public:
     using QObject::QObject;
 
+    // Jobs kept in the spool because no agent could be reached are taken in
+    // by the agent when it starts: when some wait and no agent answers, start
+    // one (without waiting for it). Called when the engine is created.
+    static void sendSpooledJobs();
+
     // The bound on handing a job over, starting the agent included.
     static constexpr int handOverTimeoutMs = 15000;
 
 public slots:
     void UpLoadInit();
     void UpLoadInfo(const QString &item);
-    void UpLoadEnd(const QString &userId, const QString &key);
+    // Empty when the agent took the job; otherwise what became of it and why,
+    // in words for the seller (kept in the spool for the agent's next start,
+    // or not even that).
+    QString UpLoadEnd(const QString &userId, const QString &key);
 
 private:
     QStringList m_items;

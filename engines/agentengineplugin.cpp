@@ -4,5 +4,6 @@
 
 QObject *AgentEnginePlugin::createEngine()
 {
+    AgentEngine::sendSpooledJobs();
     return new AgentEngine;
 }

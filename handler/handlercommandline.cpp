@@ -3,6 +3,7 @@
 #include "base/programcommandline.h"
 #include "base/qttranslation.h"
 #include "base/utilities.h"
+#include "frame/widgetutilities.h"
 #include "handler/quoteargument.h"
 #include "handler/schemeregistrar.h"
 #include "handler/urlaction.h"
@@ -106,27 +107,38 @@ void describeHandlerCommandLine(ProgramCommandLine &commandLine)
 HandlerRun runHandlerCommandLine(const QCommandLineParser &parser, QSettings &settings)
 {
     const SchemeRegistrar registrar(handlerScheme, handlerDisplayName);
-    if (parser.isSet(registerName))
-        return { registerScheme(registrar), std::nullopt };
-    if (parser.isSet(unregisterName))
-        return { unregisterScheme(registrar), std::nullopt };
+    HandlerRun run;
+    if (parser.isSet(registerName)) {
+        run.exitCode = registerScheme(registrar);
+        return run;
+    }
+    if (parser.isSet(unregisterName)) {
+        run.exitCode = unregisterScheme(registrar);
+        return run;
+    }
     const QStringList urls = parser.positionalArguments();
     if (!argumentsAreAcceptable(urls))
         return {};
     // The installer takes over once it is shown; the updater took over already.
     const VersionCheck::Finding finding = checkForUpdate(settings);
-    if (finding.outcome == VersionCheck::Outcome::InstallerOffered)
-        return { 0, finding.installer };
+    run.url = urls.value(0);
+    if (finding.outcome == VersionCheck::Outcome::InstallerOffered) {
+        run.installer = finding.installer;
+        return run;
+    }
     if (finding.outcome != VersionCheck::Outcome::Continue)
         return {};
+    QStringList notices { finding.notice };
     if (urls.isEmpty())
         qInfo().noquote() << usageText();
     else
-        handleUrl(QUrl(urls.first()));
-    return {};
+        notices.append(handleUrl(QUrl(run.url)));
+    notices.removeAll(QString());
+    run.notice = notices.join(QLatin1Char('\n'));
+    return run;
 }
 
-int showInstallerWindow(int &argc, char **argv, const VersionCheck::Installer &installer)
+int showInstallerWindow(int &argc, char **argv, const HandlerRun &run)
 {
     // Without a window system the widget application would abort the process.
     std::unique_ptr<QApplication> app;
@@ -135,5 +147,24 @@ int showInstallerWindow(int &argc, char **argv, const VersionCheck::Installer &i
         app = std::make_unique<QApplication>(argc, argv);
         installQtTranslation(translator);
     }
-    return VersionCheck::showInstaller(installer) == VersionCheck::Outcome::InstallerShown ? 0 : 1;
+    const VersionCheck::Outcome outcome = VersionCheck::showInstaller(*run.installer);
+    if (outcome == VersionCheck::Outcome::Continue && !run.url.isEmpty()) {
+        const QString notice = handleUrl(QUrl(run.url));
+        if (!notice.isEmpty())
+            showAlert(notice);
+    }
+    return outcome == VersionCheck::Outcome::InstallerNeedsDisplay ? 1 : 0;
+}
+
+void showNotice(int &argc, char **argv, const QString &notice)
+{
+    qWarning().noquote() << "[hovlink] 알림 :" << notice;
+    // The offscreen and minimal platforms have no one to read an alert.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!hasWindowSystem() || platform.startsWith("offscreen") || platform.startsWith("minimal"))
+        return;
+    const QApplication app(argc, argv);
+    QTranslator translator;
+    installQtTranslation(translator);
+    showAlert(notice);
 }

@@ -21,10 +21,14 @@ extern const QString handlerDisplayName;
 QString updaterParameters(const QStringList &arguments);
 
 // What hovlink's command line came to: the exit code, or the newer installer
-// whose dialog is still to be shown (it needs the widget application).
+// whose dialog is still to be shown (it needs the widget application), and
+// what the seller must be told (a failed resume, an updater that could not
+// start, a newer version to get from the package manager).
 struct HandlerRun {
     int exitCode = 0;
     std::optional<VersionCheck::Installer> installer;
+    QString url; // handled after the installer dialog when the installer could not start
+    QString notice;
 };
 
 // hovlink's own options (--register, --unregister) and its url argument.
@@ -39,5 +43,10 @@ HandlerRun runHandlerCommandLine(const QCommandLineParser &parser, QSettings &se
 
 // The installer dialog on a widget application made from argc and argv, once
 // the core application is gone: exit code 0 once it ended, 1 when there is no
-// window system to show it on (with a message that says so).
-int showInstallerWindow(int &argc, char **argv, const VersionCheck::Installer &installer);
+// window system to show it on (with a message that says so). When the
+// installer could not be started, the URL is handled after all.
+int showInstallerWindow(int &argc, char **argv, const HandlerRun &run);
+
+// The notice for the seller, printed on the error output and, when a window
+// system is there, shown in an alert.
+void showNotice(int &argc, char **argv, const QString &notice);

@@ -32,7 +32,9 @@ int main(int argc, char *argv[])
         installQtTranslation(translator);
         run = runHandlerCommandLine(commandLine.parser(), settings);
     }
-    if (!run.installer)
-        return run.exitCode;
-    return showInstallerWindow(argc, argv, *run.installer);
+    if (run.installer)
+        return showInstallerWindow(argc, argv, run);
+    if (!run.notice.isEmpty())
+        showNotice(argc, argv, run.notice);
+    return run.exitCode;
 }

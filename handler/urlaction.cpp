@@ -64,29 +64,31 @@ QString formValue(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-void handToEngine(
+// The engine's note when it could not hand the job on at once, or "".
+QString handToEngine(
     UploadEngineHost &engine, const QStringList &entries, const QString &user, const QString &key)
 {
     engine.dynamicCall("UpLoadInit()");
     for (const QString &entry : entries)
         engine.dynamicCall("UpLoadInfo(const QString&)", { entry });
-    engine.dynamicCall("UpLoadEnd(const QString&, const QString&)", { user, key });
+    return engine.dynamicCall("UpLoadEnd(const QString&, const QString&)", { user, key })
+        .toString();
 }
 
 } // namespace
 
-void handleUrl(const QUrl &url)
+QString handleUrl(const QUrl &url)
 {
     const QUrlQuery query(url);
     const QString action = url.host(QUrl::FullyDecoded);
     logUrl(url, action, query);
     if (action.compare(QLatin1String("resume"), Qt::CaseInsensitive) == 0)
-        resumeUpload(query);
-    else
-        qWarning().noquote() << "지원하지 않는 action :" << action;
+        return resumeUpload(query);
+    qWarning().noquote() << "지원하지 않는 action :" << action;
+    return QStringLiteral("처리할 수 없는 주소입니다 (%1).").arg(action);
 }
 
-void resumeUpload(const QUrlQuery &query)
+QString resumeUpload(const QUrlQuery &query)
 {
     const QString user = queryValue(query, QStringLiteral("user"));
     const QString key = queryValue(query, credentialKey);
@@ -94,38 +96,44 @@ void resumeUpload(const QUrlQuery &query)
     qInfo().noquote() << "[resume] user :" << user << ", item :" << item;
     if (user.isEmpty() || key.isEmpty()) {
         qWarning().noquote() << "[resume] user/userpw 파라미터가 필요합니다.";
-        return;
+        return QStringLiteral("업로드를 이어서 하지 못했습니다: 주소에 사용자 정보가 없습니다.");
     }
 
     // hovlink never logs in, so its manager carries no cookies.
     auto engine = std::make_unique<UploadEngineHost>();
     if (!engine->setControl(paxendoUploadEngineClassId())) {
         qWarning().noquote() << "[resume] 컨트롤 초기화 실패 (업로드 클라이언트 미설치?)";
-        return;
+        return QStringLiteral(
+            "업로드를 이어서 하지 못했습니다: 업로드 클라이언트가 설치되지 않았습니다.");
     }
     QNetworkAccessManager manager;
-    const QStringList entries = fetchResumeItems(&manager, item);
+    QString failure;
+    const QStringList entries = fetchResumeItems(&manager, item, &failure);
     if (entries.isEmpty()) {
         qWarning().noquote() << "[resume] 업로드 대상 목록 조회 실패 또는 빈 목록 :" << item;
-        return;
+        return QStringLiteral("업로드를 이어서 하지 못했습니다 (컨텐츠 %1): %2").arg(item, failure);
     }
-    handToEngine(*engine, entries, user, key);
+    const QString note = handToEngine(*engine, entries, user, key);
     // The engine is released before the entries are logged.
     engine.reset();
     qInfo().noquote() << "[resume] 업로드 재개 대상 item 목록 :"
                       << QLatin1Char('(') + entries.join(QLatin1String(", ")) + QLatin1Char(')');
+    return note;
 }
 
-QStringList fetchResumeItems(QNetworkAccessManager *manager, const QString &item)
+QStringList fetchResumeItems(QNetworkAccessManager *manager, const QString &item, QString *failure)
 {
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("idx"), formValue(item));
     form.addQueryItem(QStringLiteral("type"), QStringLiteral("file_list"));
-    const QJsonArray list = syncPostFormJson(manager,
+    const QJsonObject answer = syncPostFormJson(manager,
         SiteConfig::current().url(SiteConfig::Host::Resume, QStringLiteral("/module/tab8_1.php")),
-        form)
-                                .value(QLatin1String("list"))
-                                .toArray();
+        form);
+    const QJsonArray list = answer.value(QLatin1String("list")).toArray();
+    if (failure && list.isEmpty())
+        *failure = answer.isEmpty() ? QStringLiteral(
+                       "사이트에서 파일 목록을 받지 못했습니다. 네트워크 상태를 확인해 주세요.")
+                                    : QStringLiteral("사이트에 이어서 올릴 파일이 없습니다.");
     QStringList entries;
     entries.reserve(list.size());
     for (const QJsonValue &entry : list)

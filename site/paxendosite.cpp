@@ -7,6 +7,7 @@
 #include "site/syncrequest.h"
 #include "site/uploadenginehost.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDebug>
@@ -202,7 +203,7 @@ bool PaxendoSite::login(
     return false;
 }
 
-bool PaxendoSite::registerContent(CONTENT_DATA &content, QStringList &uploadList, QString &refusal)
+bool PaxendoSite::registerContent(CONTENT_DATA &content, QStringList &uploadList, QString &message)
 {
     uploadList.clear();
     QUrlQuery form;
@@ -234,11 +235,22 @@ bool PaxendoSite::registerContent(CONTENT_DATA &content, QStringList &uploadList
         = syncPostFormJson(m_manager, siteAddress(Host::Web, "/module/contents_write.php"), form);
     const QString error = answer.value(QLatin1String("error")).toString(QStringLiteral("error"));
     if (error.compare(QLatin1String("error"), Qt::CaseInsensitive) == 0) {
-        refusal = answer.value(QLatin1String("msg")).toString();
+        message = registrationRefusal(answer);
         return false;
     }
-    startUpload(answer);
+    message = startUpload(answer);
     return true;
+}
+
+// No answer (the site down, the connection lost, a time-out) or one that is
+// not the site's JSON is a transport failure; a refusal without a text of
+// its own still says that the site did not take the entry.
+QString PaxendoSite::registrationRefusal(const QJsonObject &answer)
+{
+    if (answer.isEmpty())
+        return QStringLiteral("네트워크 통신에 실패 하였습니다.");
+    const QString message = answer.value(QLatin1String("msg")).toString().trimmed();
+    return message.isEmpty() ? QStringLiteral("사이트가 컨텐츠 등록을 받지 않았습니다.") : message;
 }
 
 // One "file_ext[n]" per record that is still a readable file, numbered
@@ -249,11 +261,13 @@ void PaxendoSite::addFileFields(
     QUrlQuery &form, const CONTENT_DATA &content, QStringList &uploadList)
 {
     QList<QFileInfo> infos;
+    QList<qint64> scannedSizes;
     QStringList paths;
     for (const QSharedPointer<FILE_DATA> &file : content.files) {
         if (!file)
             continue;
         infos.append(QFileInfo(file->path));
+        scannedSizes.append(file->size);
         paths.append(infos.last().absoluteFilePath());
     }
     const QStringList fingerprints = fileFingerprints(paths);
@@ -263,31 +277,35 @@ void PaxendoSite::addFileFields(
     for (int i = 0; i < infos.size(); ++i) {
         if (infos.at(i).isFile() && !fingerprints.at(i).isEmpty())
             addExact(form, QStringLiteral("file_ext[%1]").arg(number++), infos.at(i).suffix());
-        uploadList.append(uploadEntry(base, infos.at(i), fingerprints.at(i)));
+        uploadList.append(uploadEntry(base, infos.at(i), fingerprints.at(i), scannedSizes.at(i)));
     }
 }
 
 // A file that cannot be read (gone, a folder, no permission) keeps its entry
-// with size 0 and no fingerprint, so the site knows it will not arrive.
-QString PaxendoSite::uploadEntry(
-    const QString &basePath, const QFileInfo &fileInfo, const QString &fingerprint)
+// with no fingerprint, so the site knows it will not arrive; its size is the
+// one the scan found, so whoever lists it shows the file as the seller knew it.
+QString PaxendoSite::uploadEntry(const QString &basePath, const QFileInfo &fileInfo,
+    const QString &fingerprint, qint64 scannedSize)
 {
-    const qint64 size = fingerprint.isEmpty() ? 0 : fileInfo.size();
+    const qint64 size = fingerprint.isEmpty() ? std::max<qint64>(0, scannedSize) : fileInfo.size();
     return QStringLiteral("%1||%2||%3||%4")
         .arg(withBackslashes(basePath), QString::number(size),
             withBackslashes(fileInfo.absoluteFilePath()), fingerprint);
 }
 
-void PaxendoSite::startUpload(const QJsonObject &answer)
+// An engine that answers nothing (the site's own engine) has nothing to say.
+QString PaxendoSite::startUpload(const QJsonObject &answer)
 {
     UploadEngineHost *engine = m_engine;
     engine->dynamicCall("UpLoadInit()");
     const QJsonArray indexes = answer.value(QLatin1String("file_idx")).toArray();
     for (const QJsonValue &index : indexes)
         engine->dynamicCall("UpLoadInfo(const QString&)", { fileIndexText(index) });
-    engine->dynamicCall("UpLoadEnd(const QString&, const QString&)",
-        { answer.value(QLatin1String("userid")).toString(),
-            answer.value(QLatin1String("enc_key")).toString() });
+    return engine
+        ->dynamicCall("UpLoadEnd(const QString&, const QString&)",
+            { answer.value(QLatin1String("userid")).toString(),
+                answer.value(QLatin1String("enc_key")).toString() })
+        .toString();
 }
 
 bool PaxendoSite::checkItem(const QString &body)

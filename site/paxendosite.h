@@ -32,9 +32,10 @@ public:
     // Checks the title items, posts the entry with the upload list of its files
     // (filled into uploadList) and, when the site accepts it, hands the site's
     // file indexes and key to the upload engine. False when the site refused
-    // it (an unreadable answer included): refusal then holds the site's
-    // message, empty when it sent none.
-    bool registerContent(CONTENT_DATA &content, QStringList &uploadList, QString &refusal);
+    // it or did not answer: message then says why (the site's text, or the
+    // network failure). True: message holds what the engine said when it
+    // could not hand the files on at once, empty when it could.
+    bool registerContent(CONTENT_DATA &content, QStringList &uploadList, QString &message);
     // May the logged-in user decorate titles (bold, colour)?
     bool checkItemBold();
     bool checkItemColor();
@@ -47,14 +48,17 @@ public:
     bool bumpUpContent(const QString &idx, QString &message);
 
     // The upload list entry of one file, "base||size||path||fingerprint" with
-    // backslashes; a file without a fingerprint (unreadable) has size 0.
-    static QString uploadEntry(
-        const QString &basePath, const QFileInfo &fileInfo, const QString &fingerprint);
+    // backslashes; a file without a fingerprint (unreadable) has the size
+    // the scan found (0 when none is known).
+    static QString uploadEntry(const QString &basePath, const QFileInfo &fileInfo,
+        const QString &fingerprint, qint64 scannedSize = 0);
 
 private:
     bool checkItem(const QString &body);
     void addFileFields(QUrlQuery &form, const CONTENT_DATA &content, QStringList &uploadList);
-    void startUpload(const QJsonObject &answer);
+    static QString registrationRefusal(const QJsonObject &answer);
+    // The engine's note on the hand-over, empty when all went well.
+    QString startUpload(const QJsonObject &answer);
 
     QNetworkAccessManager *m_manager;
     UploadEngineHost *m_engine;

@@ -14,6 +14,7 @@
 #include <QNetworkCookieJar>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -70,11 +71,18 @@ HttpConnectionPool *connectionPool(QNetworkAccessManager *manager)
 
 // Whatever the answer's status, its body is returned; an exchange that
 // failed (connection, TLS, time-out, a bound) gives nothing and is logged.
+// A deadline of the caller's, when given, shortens the configured one.
 QByteArray exchangeBytes(QNetworkAccessManager *manager, const QByteArray &method, const QUrl &url,
-    HttpHeaders headers, const QByteArray &body, MultipartBody *multipart = nullptr)
+    HttpHeaders headers, const QByteArray &body, MultipartBody *multipart = nullptr,
+    int deadlineMs = 0)
 {
     addCookies(manager->cookieJar(), url, headers);
-    const HttpTransport transport = siteTransport();
+    HttpTransport transport = siteTransport();
+    if (deadlineMs > 0) {
+        transport.deadlineMs
+            = transport.deadlineMs > 0 ? std::min(transport.deadlineMs, deadlineMs) : deadlineMs;
+        transport.inactivityMs = std::min(transport.inactivityMs, deadlineMs);
+    }
     HttpExchange exchange(transport, connectionPool(manager));
     QEventLoop loop;
     QObject::connect(&exchange, &HttpExchange::finished, &loop, &QEventLoop::quit);
@@ -127,9 +135,10 @@ QByteArray postForm(QNetworkAccessManager *manager, const QUrl &url, const QUrlQ
         manager, "POST", url, siteHeaders(formUtf8, newUserAgent), formBody(query));
 }
 
-QByteArray get(QNetworkAccessManager *manager, const QUrl &url)
+QByteArray get(QNetworkAccessManager *manager, const QUrl &url, int deadlineMs = 0)
 {
-    return exchangeBytes(manager, "GET", url, siteHeaders(formUtf8, oldUserAgent), QByteArray());
+    return exchangeBytes(manager, "GET", url, siteHeaders(formUtf8, oldUserAgent), QByteArray(),
+        nullptr, deadlineMs);
 }
 
 } // namespace
@@ -139,9 +148,9 @@ QString syncGet(QNetworkAccessManager *manager, const QUrl &url)
     return QString::fromUtf8(get(manager, url));
 }
 
-QJsonObject syncGetJson(QNetworkAccessManager *manager, const QUrl &url)
+QJsonObject syncGetJson(QNetworkAccessManager *manager, const QUrl &url, int deadlineMs)
 {
-    return QJsonDocument::fromJson(get(manager, url)).object();
+    return QJsonDocument::fromJson(get(manager, url, deadlineMs)).object();
 }
 
 QJsonObject syncPostFormJson(

@@ -22,7 +22,8 @@ class QNetworkAccessManager;
 QString syncGet(QNetworkAccessManager *manager, const QUrl &url);
 // The same, for answers that are a JSON object: the body is parsed as it
 // arrived (empty when it is none).
-QJsonObject syncGetJson(QNetworkAccessManager *manager, const QUrl &url);
+// deadlineMs > 0 bounds the whole exchange more tightly than the configuration.
+QJsonObject syncGetJson(QNetworkAccessManager *manager, const QUrl &url, int deadlineMs = 0);
 QJsonObject syncPostFormJson(
     QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query);
 // Form POST of the query, fully encoded, in the caller's order; answer read as UTF-8.
@@ -32,8 +33,8 @@ QString syncPostFormEucKr(QNetworkAccessManager *manager, const QUrl &url, const
 // POST of a ready body, sent as its UTF-8 bytes under an EUC-KR form content type.
 QString syncPostText(QNetworkAccessManager *manager, const QUrl &url, const QString &body);
 // Multipart POST; the request takes ownership of the body.
-QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url,
-    MultipartBody *multipart, const QString &referer, bool eucKrAnswer);
+QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url, MultipartBody *multipart,
+    const QString &referer, bool eucKrAnswer);
 
 // Bytes in EUC-KR to text (local 8-bit when the codec is missing).
 QString decodeEucKr(const QByteArray &bytes);

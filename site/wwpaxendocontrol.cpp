@@ -59,11 +59,15 @@ bool wwPaxendoControl::registerContent(QSharedPointer<CONTENT_DATA> content)
     uploadList.clear();
     if (!content)
         return false;
-    QString refusal;
-    if (m_site.registerContent(*content, uploadList, refusal))
-        return true;
-    showAlert(refusal);
-    return false;
+    QString message;
+    const bool registered = m_site.registerContent(*content, uploadList, message);
+    // The entry is on the site either way; the seller learns that its files
+    // wait, and for which entry.
+    if (registered && !message.isEmpty())
+        message = QStringLiteral("「%1」 컨텐츠는 등록되었습니다. ").arg(content->title) + message;
+    if (!message.isEmpty())
+        showAlert(message);
+    return registered;
 }
 
 void wwPaxendoControl::addUploadFile(const QString &basePath, const QFileInfo &fileInfo)

@@ -5,12 +5,12 @@
 #include "update/installerrequest.h"
 #include "update/privatefile.h"
 #include "update/signaturecheck.h"
+#include "update/updatecard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,20 +82,7 @@ void InstallDownloadDialog::buildWindow()
     appendStyleSheet(styleSheet, styleSheetPath);
     setStyleSheet(styleSheet);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 22, 24, 28);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("card"));
-    card->setFixedWidth(420);
-    auto *shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(30);
-    shadow->setColor(QColor(30, 45, 90, 70));
-    shadow->setOffset(0, 8);
-    card->setGraphicsEffect(shadow);
-    outer->addWidget(card);
-
+    QFrame *card = addUpdateCard(this, 420);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(34, 32, 34, 30);
     layout->setSpacing(0);
@@ -249,8 +236,13 @@ void InstallDownloadDialog::launchInstaller()
 {
     // Downloaded files are not executable on Unix-like systems; only the owner may run it.
     QFile::setPermissions(m_targetPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    launchElevated(QDir::toNativeSeparators(m_targetPath), QStringLiteral("/AUTO"));
-    accept();
+    if (launchElevated(QDir::toNativeSeparators(m_targetPath), QStringLiteral("/AUTO"))) {
+        accept();
+        return;
+    }
+    m_installerNotStarted = true;
+    showFailure(QStringLiteral("설치 프로그램을 시작할 수 없습니다.\n"
+                               "닫으면 지금 버전으로 계속합니다."));
 }
 
 void InstallDownloadDialog::showFailure(const QString &message)

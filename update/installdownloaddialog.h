@@ -26,6 +26,10 @@ public:
         const QUrl &address, const QString &versionText, QWidget *parent = nullptr);
     ~InstallDownloadDialog() override;
 
+    // The download was good but the installer could not be started; the
+    // dialog said so, and the running version goes on.
+    bool installerNotStarted() const { return m_installerNotStarted; }
+
 private slots:
     void startDownload();
     void onReadyRead();
@@ -52,6 +56,7 @@ private:
     const QString m_versionText;
     const QString m_targetPath;
     State m_state = State::Idle;
+    bool m_installerNotStarted = false;
     QNetworkAccessManager m_manager;
     QNetworkReply *m_reply = nullptr;
     std::unique_ptr<QFile> m_file;

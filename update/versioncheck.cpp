@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QVersionNumber>
@@ -21,36 +22,58 @@ const QString installedVersion = QStringLiteral("1.0.0.0");
 
 } // namespace
 
-VersionCheck::Outcome VersionCheck::run(QNetworkAccessManager *manager, QSettings &settings,
+VersionCheck::Finding VersionCheck::run(QNetworkAccessManager *manager, QSettings &settings,
     const QString &updaterParameters, const QString &programFolder)
 {
-    const Finding finding = check(manager, settings, updaterParameters, programFolder);
+    Finding finding = check(manager, settings, updaterParameters, programFolder);
     if (finding.outcome == Outcome::InstallerOffered)
-        return showInstaller(finding.installer);
-    return finding.outcome;
+        finding.outcome = showInstaller(finding.installer);
+    return finding;
 }
 
 VersionCheck::Finding VersionCheck::check(QNetworkAccessManager *manager, QSettings &settings,
     const QString &updaterParameters, const QString &programFolder)
 {
     const SiteConfig &config = SiteConfig::current();
-    const QJsonObject document
-        = syncGetJson(manager, config.url(SiteConfig::Host::Download, versionDocumentPath));
+    const QJsonObject document = syncGetJson(
+        manager, config.url(SiteConfig::Host::Download, versionDocumentPath), documentDeadlineMs);
 
     if (installerIsNewer(document)) {
+        const QString version = document.value(QStringLiteral("install_version")).toString();
+        if (!config.selfUpdate())
+            return { Outcome::Continue, {},
+                QStringLiteral("새 버전(%1)이 나왔습니다. 패키지 관리자로 업데이트해 주세요.")
+                    .arg(version) };
         return { Outcome::InstallerOffered,
-            { config.url(SiteConfig::Host::Download, installerPath),
-                document.value(QStringLiteral("install_version")).toString() } };
+            { config.url(SiteConfig::Host::Download, installerPath), version }, QString() };
     }
     // Both written by the updater, never by the programs.
-    if (SettingsKeys::updateVersion.read(settings)
-        < remoteUpdate(document, SettingsKeys::beta.read(settings))) {
-        const QString folder
-            = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
-        launchElevated(updaterPath(folder), updaterParameters);
-        return { Outcome::UpdaterLaunched, {} };
+    const int remote = remoteUpdate(document, SettingsKeys::beta.read(settings));
+    if (SettingsKeys::updateVersion.read(settings) < remote) {
+        if (!config.selfUpdate())
+            return { Outcome::Continue, {},
+                QStringLiteral("새 업데이트(%1)가 나왔습니다. 패키지 관리자로 업데이트해 주세요.")
+                    .arg(remote) };
+        return launchUpdater(
+            programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder,
+            updaterParameters);
     }
-    return { Outcome::Continue, {} };
+    return {};
+}
+
+// An updater that cannot be started leaves the running version in charge:
+// the program goes on, and says why it was not updated. The stored update
+// number stays, so the next start tries again.
+VersionCheck::Finding VersionCheck::launchUpdater(
+    const QString &programFolder, const QString &updaterParameters)
+{
+    const QString path = updaterPath(programFolder);
+    if (launchElevated(path, updaterParameters))
+        return { Outcome::UpdaterLaunched, {}, QString() };
+    qWarning().noquote() << "업데이트 프로그램을 시작할 수 없습니다:" << path;
+    return { Outcome::Continue, {},
+        QStringLiteral("업데이트 프로그램을 시작할 수 없어 지금 버전으로 계속합니다.\n(%1)")
+            .arg(QDir::toNativeSeparators(path)) };
 }
 
 VersionCheck::Outcome VersionCheck::showInstaller(const Installer &installer)
@@ -63,7 +86,7 @@ VersionCheck::Outcome VersionCheck::showInstaller(const Installer &installer)
     }
     InstallDownloadDialog dialog(installer.address, installer.versionText);
     dialog.exec();
-    return Outcome::InstallerShown;
+    return dialog.installerNotStarted() ? Outcome::Continue : Outcome::InstallerShown;
 }
 
 bool VersionCheck::installerIsNewer(const QJsonObject &document)

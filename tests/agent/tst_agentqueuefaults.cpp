@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -218,11 +219,13 @@ void tst_AgentQueueFaults::damagedQueueAtStartIsRebuilt()
     QVERIFY2(m_agent->output().contains(QStringLiteral("새로 만들었습니다")),
         qPrintable(m_agent->output()));
     QVERIFY2(notices(*m_agent).size() == 1, qPrintable(m_agent->output()));
-    const QString message
-        = m_agent->status().value(QLatin1String("window")).toObject().value("message").toString();
-    QVERIFY2(message.startsWith(
-                 QStringLiteral("업로드 큐를 복구했습니다\n") + notices(*m_agent).first()),
-        qPrintable(message));
+    // A job that ends meanwhile may be told after it: the recovery is among them.
+    const QJsonArray messages
+        = m_agent->status().value(QLatin1String("window")).toObject().value("messages").toArray();
+    const QString told = QStringLiteral("업로드 큐를 복구했습니다\n") + notices(*m_agent).first();
+    QVERIFY2(std::any_of(messages.begin(), messages.end(),
+                 [&](const QJsonValue &message) { return message.toString().startsWith(told); }),
+        qPrintable(QJsonDocument(messages).toJson()));
     QCOMPARE(m_agent->files().size(), kept + 4);
     QVERIFY(submit(job(QStringLiteral("after"), 7000, 5)));
     QCOMPARE(QDir(AgentFixture::dataFolder())

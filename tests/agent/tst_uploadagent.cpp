@@ -1,9 +1,13 @@
 #include "agent/agentclient.h"
 #include "agent/agentendpoint.h"
+#include "agent/agentspool.h"
 #include "agent/queuedfile.h"
+#include "base/utilities.h"
 #include "data/contentdata.h"
+#include "data/settingskeys.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/agent/agentfixture.h"
+#include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/tusserverfixture.h"
@@ -11,15 +15,18 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,18 +66,24 @@ private slots:
     void cleanup();
 
     void registeredFilesArriveIntact();
+    void killedAgentResumesFromTheServersOffset_data();
     void killedAgentResumesFromTheServersOffset();
+    void autostartedAgentWithNothingToSendEnds();
+    void networkBackEndsTheRetryWaitAtOnce();
     void terminatedAgentEndsCleanlyAndResumes();
     void serverRestartMidFileIsRetried();
     void hovlinkResumeEndsAtOnceAndTheAgentFinishes();
     void badFilesFailWithTheirReasonsAndTheRestGoesOn();
     void sameJobTwiceUploadsOnce();
+    void missingAgentKeepsTheJobForTheNextStart();
+    void vanishedFileIsToldFirstInTheWindow();
     void fileChangedWhileSentNeverEndsDone_data();
     void fileChangedWhileSentNeverEndsDone();
     void linkSwappedInSendsNoOtherBytes_data();
     void linkSwappedInSendsNoOtherBytes();
     void killedAtRandomPointsStoresEachFileOnce();
     void strictServerStoresEachFileOnceThoughACreationAnswerIsLost();
+    void uploadGoneAfterServerRestartIsCreatedAgain();
 
 private:
     // A file whose every MiB differs from the others, so bytes sent to the
@@ -85,11 +98,14 @@ private:
     // the agent, limited to kib KiB/s, has sent more than a quarter of it.
     QString sendingBigFile(const QString &folder, qint64 size, int kib);
     void checkStored(const QString &name, const QString &source);
+    // The command of the user's autostart entry that "--autostart on" wrote.
+    QStringList autostartCommand();
     // The server's completions of the file of that name.
     QList<QJsonObject> completions(const QString &name) const;
-    // Starts the stopped agent again without a bandwidth limit: the big file,
-    // not complete before, ends stored whole from its one creation.
-    void finishAfterRestart(const QString &big);
+    // Starts the stopped agent again without a bandwidth limit, with the
+    // arguments given: the big file, not complete before, ends stored whole
+    // from its one creation.
+    void finishAfterRestart(const QString &big, const QStringList &arguments = QStringList());
     void checkKeyOnlyInQueue(const QString &key);
     // The creation requests the server received.
     int posts() const;
@@ -242,11 +258,11 @@ void tst_UploadAgent::checkStored(const QString &name, const QString &source)
     QCOMPARE(sha256Of(complete.value(QLatin1String("path")).toString()), sha256Of(source));
 }
 
-void tst_UploadAgent::finishAfterRestart(const QString &big)
+void tst_UploadAgent::finishAfterRestart(const QString &big, const QStringList &arguments)
 {
     QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 0);
     limitBandwidth(0);
-    QVERIFY(m_agent->start());
+    QVERIFY(m_agent->start(AgentFixture::Display::None, 0, arguments));
     QTRY_COMPARE_WITH_TIMEOUT(
         m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
     checkStored(QStringLiteral("big.bin"), big);
@@ -322,12 +338,44 @@ void tst_UploadAgent::registeredFilesArriveIntact()
     checkKeyOnlyInQueue(lastKey());
 }
 
+QStringList tst_UploadAgent::autostartCommand()
+{
+    QProcess setter;
+    setter.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"),
+        { QStringLiteral("--autostart"), QStringLiteral("on") });
+    if (!setter.waitForFinished() || setter.exitCode() != 0)
+        return QStringList();
+    QFile entry(
+        QDir::home().filePath(QStringLiteral(".config/autostart/com.paxendo.uploadagent.desktop")));
+    if (!entry.open(QIODevice::ReadOnly))
+        return QStringList();
+    // As a session starts it: the Exec line, its key-file escapes undone,
+    // split by the shell's rules.
+    for (const QByteArray &line : entry.readAll().split('\n')) {
+        if (line.startsWith("Exec="))
+            return QProcess::splitCommand(
+                QString::fromUtf8(line.mid(5)).replace(QLatin1String("\\\\"), QLatin1String("\\")));
+    }
+    return QStringList();
+}
+
+void tst_UploadAgent::killedAgentResumesFromTheServersOffset_data()
+{
+    QTest::addColumn<bool>("atLogin");
+    QTest::newRow("started again") << false;
+    QTest::newRow("started by the autostart entry") << true;
+}
+
 void tst_UploadAgent::killedAgentResumesFromTheServersOffset()
 {
+    QFETCH(bool, atLogin);
     const QString big = sendingBigFile(QStringLiteral("big"), bigSize, 64 * 1024);
     QVERIFY(!big.isEmpty());
     m_agent->kill();
-    finishAfterRestart(big);
+    const QStringList command = atLogin ? autostartCommand() : QStringList();
+    if (atLogin)
+        QCOMPARE(command.value(0), QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"));
+    finishAfterRestart(big, command.mid(1));
     if (QTest::currentTestFailed())
         return;
     // The second run went on from the offset the server reported.
@@ -347,6 +395,59 @@ void tst_UploadAgent::killedAgentResumesFromTheServersOffset()
     QTRY_VERIFY_WITH_TIMEOUT(m_tus->bytesRead(allClosed) > 0 && allClosed, uploadTimeoutMs);
     QVERIFY2(m_tus->bytesRead(allClosed) <= bigSize + slack,
         qPrintable(QString::number(m_tus->bytesRead(allClosed))));
+}
+
+// With nothing unfinished, the agent a session starts ends at once.
+void tst_UploadAgent::autostartedAgentWithNothingToSendEnds()
+{
+    QVERIFY(!writeFile(QStringLiteral("idle/one.bin"), block).isEmpty());
+    QVERIFY(m_agent->start());
+    QVERIFY(registerFolder(QStringLiteral("idle"), QStringLiteral("idle")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("one.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    m_agent->kill();
+
+    const QStringList command = autostartCommand();
+    QVERIFY(!command.isEmpty());
+    QProcess started;
+    started.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    started.start(command.first(), command.mid(1));
+    QVERIFY(started.waitForFinished());
+    qInfo("the autostarted agent ended after %lld ms", clock.elapsed());
+    QCOMPARE(started.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(started.exitCode(), 0);
+    QVERIFY(
+        QString::fromUtf8(started.readAll()).contains(QStringLiteral("보낼 파일이 없어 끝냅니다")));
+
+    // Switched off, the entry is gone again (no package entry here to hide).
+    QProcess off;
+    off.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"),
+        { QStringLiteral("--autostart"), QStringLiteral("off") });
+    QVERIFY(off.waitForFinished());
+    QCOMPARE(off.exitCode(), 0);
+    QVERIFY(!QFile::exists(QDir::home().filePath(
+        QStringLiteral(".config/autostart/com.paxendo.uploadagent.desktop"))));
+}
+
+// The network is lost while the retry schedule's next wait is ten minutes:
+// the agent notices the upload host coming back and goes on at once.
+void tst_UploadAgent::networkBackEndsTheRetryWaitAtOnce()
+{
+    const QByteArray schedule = qgetenv("PAXENDO_AGENT_RETRY_MS");
+    qputenv("PAXENDO_AGENT_RETRY_MS", "0,600000");
+    const QString big = sendingBigFile(QStringLiteral("outage"), bigSize / 4, 64 * 1024);
+    qputenv("PAXENDO_AGENT_RETRY_MS", schedule);
+    QVERIFY(!big.isEmpty());
+    m_tus->kill();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("retrying"), uploadTimeoutMs);
+    QVERIFY(m_tus->restart());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    checkStored(QStringLiteral("big.bin"), big);
+    QVERIFY(m_agent->output().contains(QStringLiteral("업로드 서버에 다시 연결됩니다")));
 }
 
 // A logout: the agent stops the PATCH under way, writes down how far it got
@@ -504,6 +605,111 @@ void tst_UploadAgent::sameJobTwiceUploadsOnce()
         uploadTimeoutMs);
     QCOMPARE(posts(), 1);
     QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 1);
+}
+
+// Without the agent program the registered entry's files are kept, and the
+// seller is told so for that entry; the next program start that creates the
+// engine, with the agent there, has the job sent.
+void tst_UploadAgent::missingAgentKeepsTheJobForTheNextStart()
+{
+    const QString kept = writeFile(QStringLiteral("kept/a.bin"), 3000);
+    QVERIFY(!kept.isEmpty());
+    // The engine runs inside stowline, whose spool folder the agent reads:
+    // the test process takes stowline's names and real folders meanwhile.
+    QStandardPaths::setTestModeEnabled(false);
+    const QString application = QCoreApplication::applicationName();
+    const QString organisation = QCoreApplication::organizationName();
+    initSettingsStore();
+    const auto restore = qScopeGuard([&] {
+        QCoreApplication::setApplicationName(application);
+        QCoreApplication::setOrganizationName(organisation);
+        QStandardPaths::setTestModeEnabled(true);
+    });
+    const QByteArray agent = qgetenv("PAXENDO_UPLOAD_AGENT");
+    qputenv("PAXENDO_UPLOAD_AGENT", m_files.filePath(QStringLiteral("no-agent")).toLocal8Bit());
+    bool registered = false;
+    QStringList alerts;
+    {
+        AlertCatcher catcher;
+        registered = registerFolder(QStringLiteral("kept"), QStringLiteral("보관될 작업"));
+        alerts = catcher.texts();
+    }
+    qputenv("PAXENDO_UPLOAD_AGENT", agent);
+    QVERIFY(registered);
+    QCOMPARE(alerts.size(), 1);
+    QVERIFY2(
+        alerts.first().startsWith(QStringLiteral("「보관될 작업」 컨텐츠는 등록되었습니다. "
+                                                 "파일 1개를 지금 보내지 못해 보관해 두었습니다.")),
+        qPrintable(alerts.first()));
+    QVERIFY(alerts.first().contains(QStringLiteral("업로드 에이전트 프로그램이 없습니다")));
+    QCOMPARE(AgentSpool::pending().size(), 1);
+    QVERIFY(m_agent->files().isEmpty());
+
+    {
+        wwPaxendoControl nextStart;
+        QVERIFY(nextStart.initUploadEngine());
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("a.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    QVERIFY(AgentSpool::pending().isEmpty());
+    checkStored(QStringLiteral("a.bin"), kept);
+}
+
+// A file deleted between the scan and the registration, in a job of three:
+// the window's summary leads with the failure, the whole reason is readable
+// under the list, the row has the file's name and its size as scanned, the
+// end of the job is announced with its failure, and clearing the finished
+// rows leaves the failed one alone.
+void tst_UploadAgent::vanishedFileIsToldFirstInTheWindow()
+{
+    QVERIFY(!writeFile(QStringLiteral("three/one.bin"), 3000).isEmpty());
+    QVERIFY(!writeFile(QStringLiteral("three/two.bin"), 5000).isEmpty());
+    const QString gone = writeFile(QStringLiteral("three/gone.bin"), 7000);
+    QVERIFY(m_agent->start(AgentFixture::Display::Inherited));
+    auto content = QSharedPointer<CONTENT_DATA>::create();
+    m_rows.appendRow(content->item);
+    content->path = m_files.filePath(QStringLiteral("three"));
+    content->title = QStringLiteral("지워진 파일");
+    content->mainCateName = QStringLiteral("영화");
+    content->mainCateCode = QStringLiteral("20");
+    content->subCateCode = QStringLiteral("2010");
+    content->scanContentFiles();
+    QVERIFY(QFile::remove(gone));
+    QVERIFY(m_control->registerContent(content));
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("two.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("one.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    QCOMPARE(m_agent->state(QStringLiteral("gone.bin")), QStringLiteral("failed"));
+    const auto window
+        = [this] { return m_agent->status().value(QLatin1String("window")).toObject(); };
+    QTRY_VERIFY(window()
+                    .value(QLatin1String("message"))
+                    .toString()
+                    .contains(QStringLiteral("파일 2개 완료, 1개 실패")));
+    QTRY_VERIFY2(window()
+                     .value(QLatin1String("total"))
+                     .toString()
+                     .startsWith(QStringLiteral("1개 실패 · 파일 3개 중 2개 완료")),
+        qPrintable(window().value(QLatin1String("total")).toString()));
+    QTRY_COMPARE(window().value(QLatin1String("failure")).toString(),
+        QStringLiteral("gone.bin: 파일이 없습니다 (삭제되었거나 옮겨졌습니다)"));
+    QStringList rows;
+    for (const QJsonValue &row : window().value(QLatin1String("rows")).toArray())
+        rows << row.toString();
+    QCOMPARE(rows.filter(QStringLiteral("gone.bin | %1 | ").arg(formatByteSize(7000))).size(), 1);
+    QVERIFY2(rows.filter(QStringLiteral("0Bytes")).isEmpty(), qPrintable(rows.join('\n')));
+
+    QString reason;
+    QCOMPARE(AgentClient::request({ { "cmd", "clear_finished" } }, 5000, reason)
+                 .value(QLatin1String("removed"))
+                 .toInt(),
+        2);
+    QTRY_COMPARE(window().value(QLatin1String("rows")).toArray().size(), 1);
+    QCOMPARE(m_agent->files().size(), 1);
+    QCOMPARE(m_agent->state(QStringLiteral("gone.bin")), QStringLiteral("failed"));
 }
 
 void tst_UploadAgent::fileChangedWhileSentNeverEndsDone_data()
@@ -668,12 +874,14 @@ void tst_UploadAgent::killedAtRandomPointsStoresEachFileOnce()
 
 // Against a tus server that is strict where @tus/server is lenient: every
 // request carries Tus-Resumable (OPTIONS too), an empty file is done without
-// a PATCH, and the answer to one creation is lost; that file is still stored
-// once, since its creation carried no bytes.
+// a PATCH, a file above the server's largest fails unsent, and the answer to
+// one creation is lost; that file is still stored once, since its creation
+// carried no bytes.
 void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost()
 {
     TusServerFixture strict(TusServerFixture::Kind::Strict,
-        { QStringLiteral("--drop-creation-answer"), QStringLiteral("small.bin") });
+        { QStringLiteral("--drop-creation-answer"), QStringLiteral("small.bin"),
+            QStringLiteral("--max-size"), QString::number(3 * block) });
     QVERIFY(strict.isReady());
     QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
     const QStringList names { QStringLiteral("empty.bin"), QStringLiteral("small.bin"),
@@ -681,10 +889,15 @@ void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost(
     const QList<qint64> sizes { 0, 10 * 1024, 2 * block };
     for (int i = 0; i < names.size(); ++i)
         QVERIFY(!writeFile(QStringLiteral("strict/") + names.at(i), sizes.at(i)).isEmpty());
+    // Above the server's Tus-Max-Size (OPTIONS): refused before any creation.
+    QVERIFY(!writeFile(QStringLiteral("strict/huge.bin"), 3 * block + 1).isEmpty());
     QVERIFY(m_agent->start());
     QVERIFY(registerFolder(QStringLiteral("strict"), QStringLiteral("엄격한 서버")));
     for (const QString &name : names)
         QTRY_COMPARE_WITH_TIMEOUT(m_agent->state(name), QStringLiteral("done"), uploadTimeoutMs);
+    QTRY_COMPARE(m_agent->state(QStringLiteral("huge.bin")), QStringLiteral("failed"));
+    QCOMPARE(m_agent->file(QStringLiteral("huge.bin")).value(QLatin1String("reason")).toString(),
+        QStringLiteral("업로드 서버가 받는 크기(3145728바이트)보다 큰 파일입니다"));
 
     QCOMPARE(strict.events(QStringLiteral("dropped")).size(), 1);
     for (int i = 0; i < names.size(); ++i) {
@@ -708,6 +921,38 @@ void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost(
     QCOMPARE(methods.count(QStringLiteral("POST")), 4);
     // The empty file's creation completed it; only the two others were patched.
     QCOMPARE(methods.count(QStringLiteral("PATCH")), 2);
+}
+
+// The strict server forgets its uploads when it restarts and answers a HEAD
+// of one with 403: the agent creates the upload again, deletes the old
+// address, and the file is stored once, whole.
+void tst_UploadAgent::uploadGoneAfterServerRestartIsCreatedAgain()
+{
+    TusServerFixture strict(
+        TusServerFixture::Kind::Strict, { QStringLiteral("--gone-status"), QStringLiteral("403") });
+    QVERIFY(strict.isReady());
+    QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
+    const QString big = sendingBigFile(QStringLiteral("gone"), 16 * block, 2 * 1024);
+    QVERIFY(!big.isEmpty());
+    const QString first
+        = strict.events(QStringLiteral("created")).first().value(QLatin1String("id")).toString();
+    QVERIFY(strict.restart());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    const QList<QJsonObject> complete = strict.events(QStringLiteral("complete"));
+    QCOMPARE(complete.size(), 1);
+    QVERIFY(complete.first().value(QLatin1String("ok")).toBool());
+    QCOMPARE(sha256Of(complete.first().value(QLatin1String("path")).toString()), sha256Of(big));
+    QStringList calls;
+    for (const QJsonObject &request : strict.events(QStringLiteral("request"))) {
+        const QString url = request.value(QLatin1String("url")).toString();
+        calls.append(request.value(QLatin1String("method")).toString()
+            + (url.endsWith(first) ? QStringLiteral(" old") : QString()));
+    }
+    QVERIFY2(calls.contains(QStringLiteral("HEAD old")), qPrintable(calls.join(QLatin1Char(','))));
+    QVERIFY2(
+        calls.contains(QStringLiteral("DELETE old")), qPrintable(calls.join(QLatin1Char(','))));
+    QCOMPARE(calls.count(QStringLiteral("POST")), 2);
 }
 
 QTEST_MAIN(tst_UploadAgent)

@@ -5,21 +5,29 @@
 #include "agent/uploadqueue.h"
 #include "agent/uploadrowdelegate.h"
 #include "agent/uploadscheduler.h"
+#include "base/utilities.h"
+#include "data/settingskeys.h"
 #include "site/filefingerprint.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/tusserverfixture.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -51,6 +59,11 @@ private slots:
     void rowIsPausedAndResumedByKeyboard();
     void retryChecksTheFileAgain();
     void closingHidesTheWindowOnly();
+    void failuresLeadAndCanBeShownAlone();
+    void clearingFinishedKeepsFailedAndUnfinished();
+    void rowsBeforeTheSiteAnswerShowNameAndSize();
+    void firstPlaceIsTheBottomRightAndIsRemembered();
+    void opensScrolledToTheRowsUnderWay();
     void settingsApplyToFilesUnderWay();
     void logFolderOpensOwnerOnly();
 
@@ -90,6 +103,7 @@ private:
 
 void tst_UploadProgressWindow::initTestCase()
 {
+    initSettingsStore();
     QVERIFY(m_dir.isValid());
     m_tus = new TusServerFixture;
     QVERIFY(m_tus->isReady());
@@ -222,7 +236,8 @@ void tst_UploadProgressWindow::rowsShowEachState()
     QVERIFY(!offers(QStringLiteral("영상 1.mp4"), UploadFileModel::Pause));
     QVERIFY(offers(QStringLiteral("c.avi"), UploadFileModel::Retry));
     QVERIFY(!offers(QStringLiteral("b.mkv"), UploadFileModel::Cancel));
-    QTRY_COMPARE(m_window->totalText(), QStringLiteral("파일 3개 중 1개 완료 · 1.95KB / 295.90KB"));
+    QTRY_COMPARE(m_window->totalText(),
+        QStringLiteral("1개 실패 · 파일 3개 중 1개 완료 · 1.95KB / 295.90KB"));
     QCOMPARE(m_tray->toolTip(), QStringLiteral("Paxendo 업로드\n") + m_window->totalText());
     for (const QString &text : m_window->rowTexts())
         QVERIFY(!text.contains(key));
@@ -338,6 +353,107 @@ void tst_UploadProgressWindow::closingHidesTheWindowOnly()
     QVERIFY(m_window->isVisible());
 }
 
+void tst_UploadProgressWindow::failuresLeadAndCanBeShownAlone()
+{
+    const QString reason = QStringLiteral("파일이 없습니다 (삭제되었거나 옮겨졌습니다)");
+    QVERIFY(queueFile(QStringLiteral("a.bin"), 1000, QueuedFile::Done));
+    QVERIFY(queueFile(QStringLiteral("b.bin"), 2000, QueuedFile::Paused));
+    QVERIFY(queueFile(QStringLiteral("a long name of a file that was deleted.mp4"), 3000,
+        QueuedFile::Failed, reason));
+    emit m_scheduler->jobArrived(m_job);
+
+    QTRY_VERIFY2(
+        m_window->totalText().startsWith(QStringLiteral("1개 실패 · 파일 3개 중 1개 완료")),
+        qPrintable(m_window->totalText()));
+    const QString shown = m_window->findChild<QLabel *>(QStringLiteral("totalLabel"))->text();
+    QVERIFY2(shown.startsWith(QStringLiteral("<span style=\"color:#FF6B6B")), qPrintable(shown));
+    QCOMPARE(m_tray->toolTip(), QStringLiteral("Paxendo 업로드\n") + m_window->totalText());
+    // Whole, under the list, without hovering.
+    QCOMPARE(m_window->failureText(),
+        QStringLiteral("a long name of a file that was deleted.mp4: ") + reason);
+    QVERIFY(m_window->findChild<QLabel *>(QStringLiteral("failureLabel"))->isVisible());
+
+    m_window->findChild<QCheckBox *>(QStringLiteral("failedOnlyBox"))->setChecked(true);
+    QCOMPARE(table()->model()->rowCount(), 1);
+    QCOMPARE(row(QStringLiteral("a long name of a file that was deleted.mp4")), 0);
+    // A row's button acts on its own file through the filter.
+    QVERIFY(click(
+        QStringLiteral("a long name of a file that was deleted.mp4"), UploadFileModel::Retry));
+    QTRY_COMPARE(table()->model()->rowCount(), 0);
+    QCOMPARE(m_window->failureText(), QString());
+    m_window->findChild<QCheckBox *>(QStringLiteral("failedOnlyBox"))->setChecked(false);
+    QCOMPARE(table()->model()->rowCount(), 3);
+}
+
+void tst_UploadProgressWindow::clearingFinishedKeepsFailedAndUnfinished()
+{
+    QVERIFY(queueFile(QStringLiteral("done.bin"), 1000, QueuedFile::Done));
+    QVERIFY(queueFile(QStringLiteral("cancelled.bin"), 1000, QueuedFile::Cancelled));
+    QVERIFY(queueFile(QStringLiteral("failed.bin"), 1000, QueuedFile::Failed, QStringLiteral("x")));
+    // A second job whose item the site has not resolved yet: unfinished.
+    QVERIFY(m_queue->addJob(
+                QStringLiteral("demo"), QStringLiteral("other key"), { QStringLiteral("9") })
+        > 0);
+    emit m_scheduler->jobArrived(m_job);
+    QCOMPARE(table()->model()->rowCount(), 4);
+
+    m_window->findChild<QPushButton *>(QStringLiteral("clearFinishedButton"))->click();
+
+    QTRY_COMPARE(table()->model()->rowCount(), 2);
+    QCOMPARE(row(QStringLiteral("done.bin")), -1);
+    QCOMPARE(row(QStringLiteral("cancelled.bin")), -1);
+    QVERIFY(row(QStringLiteral("failed.bin")) >= 0);
+    QCOMPARE(m_queue->files().size(), 2);
+}
+
+// Until the site says which file an item is, the row shows what the item
+// itself tells: an upload entry's file name and size, or a file number.
+void tst_UploadProgressWindow::rowsBeforeTheSiteAnswerShowNameAndSize()
+{
+    const QString entry = QStringLiteral("C:\\demo||1048576||C:\\demo\\movie.mp4||abc");
+    QVERIFY(m_queue->addJob(QStringLiteral("demo"), QStringLiteral("other key"), { entry }) > 0);
+    emit m_scheduler->jobArrived(m_job);
+
+    QTRY_VERIFY(row(QStringLiteral("movie.mp4")) >= 0);
+    QCOMPARE(table()
+                 ->model()
+                 ->index(row(QStringLiteral("movie.mp4")), UploadFileModel::SizeColumn)
+                 .data()
+                 .toString(),
+        formatByteSize(1048576));
+    QVERIFY(row(QStringLiteral("파일 번호 1")) >= 0);
+    for (const QString &text : m_window->rowTexts())
+        QVERIFY2(!text.contains(QLatin1String("||")), qPrintable(text));
+}
+
+void tst_UploadProgressWindow::firstPlaceIsTheBottomRightAndIsRemembered()
+{
+    SettingsKeys::agentWindowGeometry.write(QByteArray());
+    auto window = std::make_unique<UploadProgressWindow>(m_scheduler);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    QVERIFY2(area.contains(frame),
+        qPrintable(QStringLiteral("%1,%2 %3x%4")
+                       .arg(frame.x())
+                       .arg(frame.y())
+                       .arg(frame.width())
+                       .arg(frame.height())));
+    QVERIFY(frame.right() > area.right() - 40 && frame.bottom() > area.bottom() - 40);
+    // The uploader opens in the middle; its window's left part, with the
+    // register button, ends before the middle of the screen.
+    QVERIFY(frame.left() > area.left() + area.width() / 4);
+
+    window->move(area.topLeft() + QPoint(30, 40));
+    QTRY_COMPARE(window->pos(), area.topLeft() + QPoint(30, 40));
+    window->hide();
+    window = std::make_unique<UploadProgressWindow>(m_scheduler);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->pos(), area.topLeft() + QPoint(30, 40));
+}
+
 int tst_UploadProgressWindow::countIn(QueuedFile::State state) const
 {
     const QList<QueuedFile> files = m_scheduler->files();
@@ -389,6 +505,27 @@ void tst_UploadProgressWindow::logFolderOpensOwnerOnly()
     QCOMPARE(m_opened, QList<QUrl> { QUrl::fromLocalFile(AgentLog::folder()) });
     QCOMPARE(QFile::permissions(AgentLog::folder()) & 0x0FFF,
         QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
+// Many finished rows above: the window opens on the first one still to go.
+void tst_UploadProgressWindow::opensScrolledToTheRowsUnderWay()
+{
+    QStringList items;
+    for (int i = 0; i < 40; ++i)
+        items << QString::number(100 + i);
+    QVERIFY(m_queue->addJob(QStringLiteral("demo"), key, items) > 0);
+    for (int i = 0; i < 42; ++i)
+        QVERIFY(queueFile(QStringLiteral("done%1.bin").arg(i), 100, QueuedFile::Done));
+    QVERIFY(queueFile(QStringLiteral("waiting.bin"), 100, QueuedFile::Paused));
+
+    emit m_scheduler->jobArrived(m_job);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+
+    const QModelIndex waiting = table()->model()->index(row(QStringLiteral("waiting.bin")), 0);
+    QVERIFY(waiting.isValid());
+    QVERIFY(table()->viewport()->rect().contains(table()->visualRect(waiting).center()));
+    const QModelIndex first = table()->model()->index(0, 0);
+    QVERIFY(!table()->viewport()->rect().intersects(table()->visualRect(first)));
 }
 
 QTEST_MAIN(tst_UploadProgressWindow)

@@ -23,7 +23,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -33,6 +36,7 @@
 #include <QTreeView>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <memory>
 
 IsolatedHome home;
@@ -100,6 +104,8 @@ private:
     void addFolderAndDescribe();
     void registerEntry();
     void checkUploaded();
+    void checkAgentInheritedNothing();
+    void checkAgentWindowPlace();
 
     QTemporaryDir m_files;
     std::unique_ptr<TusServerFixture> m_tus;
@@ -240,6 +246,73 @@ void tst_EndToEnd::checkUploaded()
     }
 }
 
+namespace {
+
+// What a process's descriptors refer to, by number; eventfds and the like
+// ("anon_inode:") and the null device, which every process opens for
+// itself, have no identity to compare.
+QMap<int, QString> openFiles(const QString &pid)
+{
+    QMap<int, QString> files;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (!target.isEmpty() && !target.startsWith(QLatin1String("anon_inode:"))
+            && target != QLatin1String("/dev/null"))
+            files.insert(fd.toInt(), target);
+    }
+    return files;
+}
+
+} // namespace
+
+// The agent the engine started from this process, which holds the web
+// engine's sockets and files, shares none of them: it has only its own.
+void tst_EndToEnd::checkAgentInheritedNothing()
+{
+    const QString agent
+        = QString::number(m_agent->status().value(QLatin1String("pid")).toVariant().toLongLong());
+    const QMap<int, QString> ours = openFiles(QStringLiteral("self"));
+    QVERIFY2(std::any_of(ours.cbegin(), ours.cend(),
+                 [](const QString &file) { return file.endsWith(QLatin1String(".pak")); }),
+        "the web engine's resources are open in this process");
+    const QMap<int, QString> theirs = openFiles(agent);
+    QVERIFY(!theirs.isEmpty());
+    QStringList shared;
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
+        // The standard three are the null device and the agent's own log.
+        if (it.key() > 2 && ours.values().contains(it.value()))
+            shared.append(QStringLiteral("%1 -> %2").arg(it.key()).arg(it.value()));
+    }
+    QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QLatin1Char('\n'))));
+}
+
+// The agent's window, shown by the job, opens in the screen's corner and
+// leaves the register button of the uploader's window free.
+void tst_EndToEnd::checkAgentWindowPlace()
+{
+    const QJsonArray place = m_agent->status()
+                                 .value(QLatin1String("window"))
+                                 .toObject()
+                                 .value(QLatin1String("geometry"))
+                                 .toArray();
+    QCOMPARE(place.size(), 4);
+    const QRect agentWindow(
+        place.at(0).toInt(), place.at(1).toInt(), place.at(2).toInt(), place.at(3).toInt());
+    auto *button = m_view->findChild<QPushButton *>(QStringLiteral("registerContentButton"));
+    const QRect registerButton(button->mapToGlobal(QPoint(0, 0)), button->size());
+    QVERIFY2(!agentWindow.intersects(registerButton),
+        qPrintable(QStringLiteral("agent %1,%2 %3x%4; button %5,%6 %7x%8")
+                       .arg(agentWindow.x())
+                       .arg(agentWindow.y())
+                       .arg(agentWindow.width())
+                       .arg(agentWindow.height())
+                       .arg(registerButton.x())
+                       .arg(registerButton.y())
+                       .arg(registerButton.width())
+                       .arg(registerButton.height())));
+}
+
 void tst_EndToEnd::folderRegisteredAndUploadedIntact()
 {
     logIn();
@@ -250,6 +323,8 @@ void tst_EndToEnd::folderRegisteredAndUploadedIntact()
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/endtoend-workpage.png"));
     registerEntry();
     checkUploaded();
+    checkAgentInheritedNothing();
+    checkAgentWindowPlace();
 }
 
 // openbox must run before the application connects to the display; the

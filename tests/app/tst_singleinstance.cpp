@@ -4,6 +4,7 @@
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/windowmanager.h"
+#include "tests/common/xwindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,10 +13,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
 #include <csignal>
-#include <cstdlib>
 #include <memory>
 
 #include <sys/prctl.h>
@@ -25,67 +23,10 @@ IsolatedHome home;
 
 namespace {
 
-xcb_atom_t atomOf(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-xcb_window_t rootOf(xcb_connection_t *connection)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
-
-// The window the window manager has made active.
-WId activeWindow()
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection,
-        xcb_get_property(connection, 0, rootOf(connection),
-            atomOf(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
-    WId window = 0;
-    if (reply && xcb_get_property_value_length(reply) == sizeof(xcb_window_t))
-        window = *static_cast<xcb_window_t *>(xcb_get_property_value(reply));
-    std::free(reply);
-    xcb_disconnect(connection);
-    return window;
-}
-
-// Whether the window manager keeps the window minimised (ICCCM WM_STATE Iconic).
-bool isMinimized(WId window)
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    const xcb_atom_t wmState = atomOf(connection, "WM_STATE");
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection,
-        xcb_get_property(connection, 0, xcb_window_t(window), wmState, wmState, 0, 2), nullptr);
-    bool iconic = false;
-    if (reply && xcb_get_property_value_length(reply) >= int(sizeof(uint32_t)))
-        iconic = *static_cast<uint32_t *>(xcb_get_property_value(reply)) == 3;
-    std::free(reply);
-    xcb_disconnect(connection);
-    return iconic;
-}
-
 // Asks the window manager to minimise a window of another program.
 void minimize(WId window)
 {
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window);
-    event.type = atomOf(connection, "WM_CHANGE_STATE");
-    event.data.data32[0] = 3; // IconicState
-    xcb_generic_error_t *error = xcb_request_check(connection,
-        xcb_send_event_checked(connection, 0, rootOf(connection),
-            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-            reinterpret_cast<const char *>(&event)));
-    std::free(error);
-    xcb_disconnect(connection);
+    XWindows::sendToWindowManager(quint32(window), "WM_CHANGE_STATE", 3); // IconicState
 }
 
 WId mainWindowOnScreen()
@@ -201,18 +142,18 @@ void tst_SingleInstance::secondStartActivatesTheFirstWindow()
     other.setWindowTitle(QStringLiteral("other"));
     other.show();
     other.activateWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), other.winId(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(XWindows::activeWindow(), quint32(other.winId()), 10000);
     if (minimized) {
         minimize(firstWindow);
-        QTRY_VERIFY_WITH_TIMEOUT(isMinimized(firstWindow), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(XWindows::isMinimized(quint32(firstWindow)), 10000);
     }
 
     const std::unique_ptr<QProcess> second = start();
     QVERIFY(second->waitForFinished(30000));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), firstWindow, 10000);
-    QVERIFY(!isMinimized(firstWindow));
+    QTRY_COMPARE_WITH_TIMEOUT(XWindows::activeWindow(), quint32(firstWindow), 10000);
+    QVERIFY(!XWindows::isMinimized(quint32(firstWindow)));
     QCOMPARE(first.state(), QProcess::Running);
 }
 

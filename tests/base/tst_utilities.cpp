@@ -244,15 +244,15 @@ void tst_Utilities::launchElevatedStartsInProgramFolder()
     QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
 
     QDir::setCurrent(QDir::tempPath());
-    launchElevated(program, QStringLiteral("/WEB \"a b\" paxendoupload://resume?item=7"));
+    QVERIFY(launchElevated(program, QStringLiteral("/WEB \"a b\" paxendoupload://resume?item=7")));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
     QFile result(record);
     QVERIFY(result.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(result.readAll()),
         QDir(dir.path()).canonicalPath() + "\n[/WEB]\n[a b]\n[paxendoupload://resume?item=7]\n");
 
-    // A missing program is not reported.
-    launchElevated(dir.filePath("missing"), QStringLiteral("/APP"));
+    // A missing program is reported, so the caller can tell the user.
+    QVERIFY(!launchElevated(dir.filePath("missing"), QStringLiteral("/APP")));
 }
 
 // As under "taskset -c 0,1": the process may use two processors of many.

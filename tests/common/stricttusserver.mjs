@@ -1,6 +1,6 @@
 // A strict tus 1.0 server for the tests, written from the protocol (core,
 // creation, creation-with-upload, termination) with Node's own modules and
-// the completion check of tools/tusserver only.
+// what the tus server of tools/tusserver shares only.
 // Where a lenient server lets a mistake pass, it refuses: Tus-Resumable on
 // every request but OPTIONS (412), the offset content type on every request
 // that carries bytes (415), the exact offset on PATCH (409), a body that
@@ -19,36 +19,23 @@
 // --gone-status answers a HEAD or PATCH of an unknown upload with that status
 // (404 by default); --drop-creation-answer closes the connection instead of
 // answering the first creation of a file of that name, after the upload and
-// any bytes that came with it are stored, as a lost answer does; --hold-creations-while
-// keeps the answers to creations back while the file exists.
+// any bytes that came with it are stored, as a lost answer does;
+// --hold-creations-while keeps the answers to creations back while the file
+// exists.
 import { randomBytes } from 'node:crypto';
-import { appendFileSync, closeSync, existsSync, mkdirSync, openSync, readFileSync, rmSync, writeSync } from 'node:fs';
+import { closeSync, existsSync, openSync, readFileSync, rmSync, writeSync } from 'node:fs';
 import http from 'node:http';
 import https from 'node:https';
 import path from 'node:path';
-import { checkCompleted } from '../../tools/tusserver/fingerprint.mjs';
+import { checkCompleted, option, recorder, storeAndEvents } from '../../tools/tusserver/shared.mjs';
 
-function option(name, fallback) {
-  const at = process.argv.indexOf(`--${name}`);
-  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
-
-const store = option('store');
-const events = option('events');
-if (!store || !events) {
-  console.error('stricttusserver: --store DIR and --events FILE are required');
-  process.exit(2);
-}
-mkdirSync(store, { recursive: true });
+const { store, events } = storeAndEvents('stricttusserver');
+const record = recorder(events);
 const goneStatus = Number(option('gone-status', '404'));
 let dropAnswerOf = option('drop-creation-answer', '');
 const maxSize = Number(option('max-size', String(64 * 1024 * 1024 * 1024)));
 const holdFile = option('hold-creations-while', '');
 const offsetType = 'application/offset+octet-stream';
-
-function record(event) {
-  appendFileSync(events, JSON.stringify({ time: new Date().toISOString(), ...event }) + '\n');
-}
 
 // "key base64,key base64" with keys of printable ASCII without spaces or commas.
 function parseMetadata(header) {

@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <memory>
+
 namespace {
 
 IsolatedHome home;
@@ -37,6 +39,8 @@ const QString completed = QStringLiteral("컨텐츠 등록이 완료되었습니
 const QString noContent
     = QStringLiteral("게시물 내용이 없습니다. 내용 작성후 변경사항 저장 버튼을 눌러주세요.");
 const QString description = QStringLiteral("<p>자료 설명</p>");
+const QString networkFailure = QStringLiteral("네트워크 통신에 실패 하였습니다.");
+const QString header = QStringLiteral("[등록 시험 자료]");
 
 // One upload handed to the engine: its file indexes and when it began.
 struct Upload {
@@ -66,6 +70,9 @@ private slots:
     void aTickDuringAStepStartsNothing();
     void footerGoesOnceWithEveryAttempt();
     void editorValuesReachTheRequest();
+    void siteStoppedMidRunNamesTheEntriesLeft();
+    void refusedTitleIsNotRegisteredUnderTheOldOne();
+    void editorButtonsAreDisabledFromTheFirstSave();
 
 private:
     void addEntries(const QStringList &names);
@@ -88,7 +95,7 @@ void tst_UploadViewRegistration::initTestCase()
 {
     initSettingsStore();
     QVERIFY(m_dir.isValid());
-    for (const char *name : { "첫째", "둘째", "셋째" }) {
+    for (const char *name : { "첫째", "둘째", "셋째", "넷째", "다섯째" }) {
         const QString folder = m_dir.filePath(QString::fromUtf8(name));
         QVERIFY(writeTestFile(folder + QStringLiteral("/a.mp4"), "first file"));
         QVERIFY(writeTestFile(folder + QStringLiteral("/b.mp4"), "second"));
@@ -248,8 +255,11 @@ void tst_UploadViewRegistration::rejectedEntryIsUncheckedAndKept()
     registerAndWait();
 
     QCOMPARE(sentTitles().size(), 3);
-    QCOMPARE(
-        m_alerts->texts(), QStringList({ QStringLiteral("분류를 선택해 주세요."), completed }));
+    QCOMPARE(m_alerts->texts(),
+        QStringList({ QStringLiteral("분류를 선택해 주세요."),
+            QStringLiteral("컨텐츠 3개 중 2개를 등록했습니다.\n"
+                           "등록하지 못한 컨텐츠 1개는 목록에 남아 있습니다:\n- ")
+                + header + QStringLiteral("둘째") }));
     QCOMPARE(rows(), 1);
     QCOMPARE(entry(0)->title, QStringLiteral("[등록 시험 자료]둘째"));
     QVERIFY(!titleView(0)->isChecked());
@@ -264,7 +274,11 @@ void tst_UploadViewRegistration::entryWithoutDescriptionStopsTheSequence()
     registerAndWait();
 
     QCOMPARE(sentTitles(), QStringList { QStringLiteral("[등록 시험 자료]첫째") });
-    QCOMPARE(m_alerts->texts(), QStringList({ noContent, completed }));
+    QCOMPARE(m_alerts->texts(),
+        QStringList({ noContent,
+            QStringLiteral("컨텐츠 2개 중 1개를 등록했습니다.\n"
+                           "등록하지 못한 컨텐츠 1개는 목록에 남아 있습니다:\n- ")
+                + header + QStringLiteral("둘째") }));
     QCOMPARE(rows(), 2);
     QVERIFY(!titleView(0)->isChecked());
     QVERIFY(titleView(1)->isChecked());
@@ -350,6 +364,99 @@ void tst_UploadViewRegistration::editorValuesReachTheRequest()
     QCOMPARE(sent.first().formValue(QStringLiteral("item_color")), QStringLiteral("#DB676F"));
     QCOMPARE(sent.first().formValue(QStringLiteral("item_bold")), QStringLiteral("bold"));
     QCOMPARE(sent.first().formValue(QStringLiteral("contents")), description);
+}
+
+// The site goes away after the second of five registrations: the two are
+// registered, each other entry says why it was not, and the closing message
+// names them instead of announcing completion.
+void tst_UploadViewRegistration::siteStoppedMidRunNamesTheEntriesLeft()
+{
+    auto stopping
+        = std::make_unique<SiteFixture>("[engine]\nfolder=" PAXENDO_REFERENCE_ENGINE_DIR "\n");
+    QVERIFY(stopping->isReady());
+    QString nickname;
+    QString message;
+    QVERIFY(wwControlFactory::instance()->defaultControl()->login(
+        QStringLiteral("demo"), QStringLiteral("demo1234"), nickname, message));
+    const QStringList names { QStringLiteral("첫째"), QStringLiteral("둘째"),
+        QStringLiteral("셋째"), QStringLiteral("넷째"), QStringLiteral("다섯째") };
+    addEntries(names);
+    // Between the second registration and the third step lies a second.
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (rows() == 3)
+            stopping->server().stop();
+    });
+    watch.start(5);
+
+    registerAndWait();
+
+    QCOMPARE(stopping->server().requests(writePath).size(), 2);
+    QCOMPARE(rows(), 3);
+    const QStringList alerts = m_alerts->texts();
+    QCOMPARE(alerts.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(alerts.at(i), networkFailure);
+        QVERIFY(!titleView(i)->isChecked());
+        QVERIFY(alerts.last().contains(QStringLiteral("\n- ") + header + names.at(i + 2)));
+    }
+    QVERIFY(alerts.last() != completed);
+    QVERIFY2(alerts.last().startsWith(QStringLiteral("컨텐츠 5개 중 2개를 등록했습니다.")),
+        qPrintable(alerts.last()));
+    // Both sites share the host's cookie: the case's own session comes back.
+    watch.stop();
+    stopping.reset();
+    QVERIFY(wwControlFactory::instance()->defaultControl()->login(
+        QStringLiteral("demo"), QStringLiteral("demo1234"), nickname, message));
+}
+
+// A title the editor refuses is not sent under the title stored before: the
+// entry stays with its message, the typed title still in the editor.
+void tst_UploadViewRegistration::refusedTitleIsNotRegisteredUnderTheOldOne()
+{
+    addEntries({ QStringLiteral("첫째"), QStringLiteral("둘째") });
+    ContentDetailEditor *editor = m_view->detailEditor();
+    QTRY_COMPARE(editor->contentItem(), m_model->item(0, 0));
+    auto *title = editor->findChild<QLineEdit *>(QStringLiteral("contentTitleEdit"));
+    const QString typed(200, QChar(0xAC00));
+    title->setText(typed);
+
+    registerAndWait();
+
+    QCOMPARE(sentTitles(), QStringList { header + QStringLiteral("둘째") });
+    QCOMPARE(m_alerts->texts().value(0), QStringLiteral("게시물 제목은 90자 이하 입니다."));
+    QVERIFY2(
+        m_alerts->texts().size() == 2, qPrintable(m_alerts->texts().join(QLatin1String(" / "))));
+    QVERIFY2(
+        m_alerts->texts().last().contains(QStringLiteral("\n- ") + header + QStringLiteral("첫째")),
+        qPrintable(m_alerts->texts().last()));
+    QCOMPARE(rows(), 1);
+    QVERIFY(!titleView(0)->isChecked());
+    QCOMPARE(entry(0)->title, header + QStringLiteral("첫째"));
+    QCOMPARE(editor->contentItem(), m_model->item(0, 0));
+    QCOMPARE(title->text(), typed);
+}
+
+// The register button's own save of the editor waits for the page; the
+// editor's buttons are already disabled then, with the whole view.
+void tst_UploadViewRegistration::editorButtonsAreDisabledFromTheFirstSave()
+{
+    addEntries({ QStringLiteral("첫째") });
+    ContentDetailEditor *editor = m_view->detailEditor();
+    QTRY_COMPARE(editor->contentItem(), m_model->item(0, 0));
+    QStringList enabledAtSave;
+    connect(editor, &ContentDetailEditor::fireContentDetailEditorSave, this, [&] {
+        for (const char *name : { "searchPosterButton", "extractSnapshotButton" }) {
+            if (editor->findChild<QPushButton *>(QLatin1String(name))->isEnabled())
+                enabledAtSave << QLatin1String(name);
+        }
+    });
+
+    registerAndWait();
+
+    QVERIFY2(m_alerts->texts() == QStringList { completed },
+        qPrintable(m_alerts->texts().join(QLatin1String(" / "))));
+    QCOMPARE(enabledAtSave, QStringList());
 }
 
 PAXENDO_WEBENGINE_TEST_MAIN(tst_UploadViewRegistration)

@@ -610,11 +610,20 @@ void tst_ContentDetailEditor::snapshotsGoToTheCaretExceptForAdults_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("refused");
     QTest::addColumn<int>("pictures"); // put in at the caret
+    QTest::addColumn<QString>("problem"); // what the alert says went wrong
     const QStringList video { QStringLiteral("clip.mp4") };
-    QTest::newRow("adult") << "성인" << video << true << 0;
-    QTest::newRow("a name containing adult") << "성인애니" << video << true << 0;
-    QTest::newRow("movies, no videos") << "영화" << QStringList() << false << 0;
-    QTest::newRow("movies, one video") << "영화" << video << false << 4;
+    const QString adult = QStringLiteral("성인 카테고리는 이미지 추출이 허용되지 않습니다.");
+    const QString none = QStringLiteral("동영상에서 사진을 만들지 못했습니다.\n");
+    QTest::newRow("adult") << "성인" << video << true << 0 << adult;
+    QTest::newRow("a name containing adult") << "성인애니" << video << true << 0 << adult;
+    QTest::newRow("movies, no videos") << "영화" << QStringList() << false << 0
+                                       << none + QStringLiteral("동영상 파일이 없습니다.");
+    QTest::newRow("movies, a broken video")
+        << "영화" << QStringList { QStringLiteral("broken.mp4") } << false << 0
+        << none
+            + QStringLiteral(
+                "broken.mp4: 동영상을 읽을 수 없습니다 (손상되었거나 지원하지 않는 형식).");
+    QTest::newRow("movies, one video") << "영화" << video << false << 4 << QString();
 }
 
 void tst_ContentDetailEditor::snapshotsGoToTheCaretExceptForAdults()
@@ -623,6 +632,10 @@ void tst_ContentDetailEditor::snapshotsGoToTheCaretExceptForAdults()
     QFETCH(QStringList, files);
     QFETCH(bool, refused);
     QFETCH(int, pictures);
+    QFETCH(QString, problem);
+    QFile broken(m_videos.filePath(QStringLiteral("broken.mp4")));
+    QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("not a video at all") > 0);
+    broken.close();
     QSharedPointer<CONTENT_DATA> record = newEntry(validTitle, QString());
     record->mainCateName = mainCategory;
     for (const QString &name : files) {
@@ -638,14 +651,8 @@ void tst_ContentDetailEditor::snapshotsGoToTheCaretExceptForAdults()
     // The extraction runs the real extractor and uploads to sitesim.
     QTest::mouseClick(child<QPushButton>(QStringLiteral("extractSnapshotButton")), Qt::LeftButton);
 
-    if (refused) {
-        QCOMPARE(m_alerts->texts(),
-            QStringList { QStringLiteral("성인 카테고리는 이미지 추출이 허용되지 않습니다.") });
-        QCOMPARE(SettingsKeys::snapNumber.read(), runs);
-    } else {
-        QVERIFY(m_alerts->texts().isEmpty());
-        QCOMPARE(SettingsKeys::snapNumber.read(), runs + 1);
-    }
+    QCOMPARE(m_alerts->texts(), problem.isEmpty() ? QStringList() : QStringList { problem });
+    QCOMPARE(SettingsKeys::snapNumber.read(), refused ? runs : runs + 1);
     const QRegularExpression picture(
         QStringLiteral("<img width=\"320\" height=\"240\" src=\"http://[^\"]+\">"));
     QCOMPARE(pageContent(*m_editor).count(picture), pictures);

@@ -70,6 +70,7 @@ private slots:
     void pendingUpdateGetsTheArguments_data();
     void pendingUpdateGetsTheArguments();
     void newerInstallerTakesOverBeforeUpdateAndUrl();
+    void missingUpdaterIsToldAndTheUrlHandled();
     void runsWithoutDisplay_data();
     void runsWithoutDisplay();
     void installerWithoutDisplaySaysSo();
@@ -82,6 +83,9 @@ private:
         return m_dataHome + QLatin1String("/applications/paxendoupload.desktop");
     }
     QString mimeAppsPath() const { return path(QStringLiteral("config/mimeapps.list")); }
+    // The site offers update 4 over the installed 3; hovlink runs from a copy
+    // (it looks for the updater beside itself), whose path is returned.
+    QString offerUpdateToACopy(SiteFixture &site);
 
     QTemporaryDir *m_home = nullptr;
     QString m_siteConf;
@@ -377,14 +381,8 @@ void tst_Hovlink::pendingUpdateGetsTheArguments_data()
                QStringLiteral("paxendoupload://resume?note=a \"b\" c\\") };
 }
 
-// hovlink runs from a copy, as it looks for the updater beside itself; the
-// stand-in updater writes its arguments one a line, under another name first.
-void tst_Hovlink::pendingUpdateGetsTheArguments()
+QString tst_Hovlink::offerUpdateToACopy(SiteFixture &site)
 {
-    QFETCH(QStringList, arguments);
-
-    SiteFixture site;
-    QVERIFY(site.isReady());
     site.server().answer(
         "/app/paxendo/nupload/version.json", sitesim::Answer::json(R"({"update_version":"4"})"));
     m_siteConf = site.confPath();
@@ -392,7 +390,17 @@ void tst_Hovlink::pendingUpdateGetsTheArguments()
         path(QStringLiteral("config/Paxendo/zezar_ivoduv.conf")), QSettings::IniFormat);
     stored.setValue(QStringLiteral("update_version"), 3);
     stored.sync();
-    const QString program = copyOfHovlink(path(QStringLiteral("program")));
+    return copyOfHovlink(path(QStringLiteral("program")));
+}
+
+// The stand-in updater writes its arguments one a line, under another name first.
+void tst_Hovlink::pendingUpdateGetsTheArguments()
+{
+    QFETCH(QStringList, arguments);
+
+    SiteFixture site;
+    QVERIFY(site.isReady());
+    const QString program = offerUpdateToACopy(site);
     QVERIFY(!program.isEmpty());
     const QString updater = path(QStringLiteral("program/Updater"));
     QVERIFY(writeFile(
@@ -442,6 +450,29 @@ void tst_Hovlink::newerInstallerTakesOverBeforeUpdateAndUrl()
     QVERIFY2(!outcome.output.contains(QStringLiteral("URL 수신")), qPrintable(outcome.output));
     QVERIFY(site.server().requests("/module/tab8_1.php").isEmpty());
     QCOMPARE(site.server().requests("/app/paxendo/nupload/paxendo_sm_setup.exe.sig").size(), 1);
+}
+
+// No updater beside the copy: hovlink says so, goes on with its version and
+// handles its URL; the stored update number stays.
+void tst_Hovlink::missingUpdaterIsToldAndTheUrlHandled()
+{
+    SiteFixture site;
+    QVERIFY(site.isReady());
+    const QString program = offerUpdateToACopy(site);
+    QVERIFY(!program.isEmpty());
+
+    const Outcome outcome
+        = run({ QStringLiteral("paxendoupload://resume?user=a&userpw=b&item=7") }, program);
+
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY2(outcome.output.contains(QStringLiteral(
+                 "[hovlink] 알림 : 업데이트 프로그램을 시작할 수 없어 지금 버전으로 계속합니다.")),
+        qPrintable(outcome.output));
+    QVERIFY2(outcome.output.contains(QStringLiteral("[resume] user : a , item : 7")),
+        qPrintable(outcome.output));
+    const QSettings stored(
+        path(QStringLiteral("config/Paxendo/zezar_ivoduv.conf")), QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("update_version")).toInt(), 3);
 }
 
 namespace {

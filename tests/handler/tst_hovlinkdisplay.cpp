@@ -79,6 +79,7 @@ private slots:
     void cleanup();
 
     void installerDialogShowsOnTheDisplay();
+    void failedResumeIsShownOnTheDisplay();
     void windowlessPathsLoadNoPlatform_data();
     void windowlessPathsLoadNoPlatform();
 
@@ -165,6 +166,28 @@ void tst_HovlinkDisplay::installerDialogShowsOnTheDisplay()
     QVERIFY(record.open(QIODevice::ReadOnly));
     QCOMPARE(record.readAll().split('\n').value(1), QByteArray("/AUTO"));
     QVERIFY(m_site->server().requests(listPath).isEmpty());
+}
+
+// A resume whose list the site does not give: on a display the seller sees
+// why in an alert, and the log line says it too.
+void tst_HovlinkDisplay::failedResumeIsShownOnTheDisplay()
+{
+    QVERIFY(m_site->rewriteConf(engineConf));
+    m_site->server().answer(listPath, sitesim::Answer::json(R"({"list":[]})"));
+    QProcess hovlink;
+    hovlink.setProcessEnvironment(environment());
+    hovlink.setProcessChannelMode(QProcess::MergedChannels);
+    hovlink.start(builtHovlink, { resumeUrl });
+
+    QTRY_COMPARE_WITH_TIMEOUT(viewableHovlinkWindows(), 1, 20000);
+    QVERIFY(saveScreen(QStringLiteral("hovlink-resume-failed.png")));
+    const QString output = QString::fromLocal8Bit(hovlink.readAll());
+    QVERIFY2(output.contains(
+                 QStringLiteral("[hovlink] 알림 : 업로드를 이어서 하지 못했습니다 (컨텐츠 7): "
+                                "사이트에 이어서 올릴 파일이 없습니다.")),
+        qPrintable(output));
+    hovlink.kill();
+    QVERIFY(hovlink.waitForFinished(10000));
 }
 
 void tst_HovlinkDisplay::windowlessPathsLoadNoPlatform_data()

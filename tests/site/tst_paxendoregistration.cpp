@@ -391,7 +391,7 @@ void tst_PaxendoRegistration::unreadableFilesKeepTheirEntries()
     QStringList expected {
         base + QStringLiteral("||3||") + base + QStringLiteral("\\1.mp4||") + md5Abc,
         base + QStringLiteral("||0||") + backslashed(m_dir.path()) + QStringLiteral("||"),
-        canLock ? QString(base + QStringLiteral("||0||") + base + QStringLiteral("\\2.avi||"))
+        canLock ? QString(base + QStringLiteral("||12||") + base + QStringLiteral("\\2.avi||"))
                 : QString(base + QStringLiteral("||12||") + base + QStringLiteral("\\2.avi||")
                     + fileFingerprint(locked)),
         base + QStringLiteral("||3||") + base + QStringLiteral("\\3.wmv||") + md5Abc,
@@ -418,7 +418,7 @@ void tst_PaxendoRegistration::vanishedFileKeepsItsEntry()
     const QString base = backslashed(m_dir.filePath(QStringLiteral("V")));
     QCOMPARE(
         request.form().allQueryItemValues(QStringLiteral("duro_upload_list"), QUrl::FullyDecoded),
-        QStringList({ base + QStringLiteral("||0||") + backslashed(movie) + QStringLiteral("||"),
+        QStringList({ base + QStringLiteral("||3||") + backslashed(movie) + QStringLiteral("||"),
             base + QStringLiteral("||3||") + backslashed(poster) + QStringLiteral("||")
                 + md5Abc }));
     QCOMPARE(request.formValue(QStringLiteral("file_ext[1]")), QStringLiteral("jpg"));
@@ -477,16 +477,21 @@ void tst_PaxendoRegistration::failedRegistrationCallsNoEngine_data()
                                   << false << QStringLiteral("제목이 너무 깁니다.");
     QTest::newRow("refusal in capitals")
         << QByteArray(R"({"error":"ERROR","msg":"x","file_idx":[1]})") << false << "x";
+    // Never an empty alert: no answer is a network failure, an answer
+    // without a text of the site's still a refusal.
+    const QString network = QStringLiteral("네트워크 통신에 실패 하였습니다.");
+    const QString refused = QStringLiteral("사이트가 컨텐츠 등록을 받지 않았습니다.");
     QTest::newRow("message not a text")
-        << QByteArray(R"({"error":"error","msg":["x"],"file_idx":[1]})") << false << "";
+        << QByteArray(R"({"error":"error","msg":["x"],"file_idx":[1]})") << false << refused;
     QTest::newRow("error not a text")
         << QByteArray(R"({"error":0,"msg":"m","file_idx":[1],"enc_key":"k"})") << false << "m";
-    QTest::newRow("no error key") << QByteArray(R"({"file_idx":[1],"enc_key":"k"})") << false << "";
-    QTest::newRow("not JSON") << QByteArray("<html>500</html>") << false << "";
-    QTest::newRow("JSON array") << QByteArray(R"([{"error":""}])") << false << "";
-    QTest::newRow("empty answer") << QByteArray() << false << "";
-    QTest::newRow("50 MB answer") << QByteArray(50 * 1024 * 1024, ' ') << false << "";
-    QTest::newRow("silent site") << QByteArray() << true << "";
+    QTest::newRow("no error key") << QByteArray(R"({"file_idx":[1],"enc_key":"k"})") << false
+                                  << refused;
+    QTest::newRow("not JSON") << QByteArray("<html>500</html>") << false << network;
+    QTest::newRow("JSON array") << QByteArray(R"([{"error":""}])") << false << network;
+    QTest::newRow("empty answer") << QByteArray() << false << network;
+    QTest::newRow("50 MB answer") << QByteArray(50 * 1024 * 1024, ' ') << false << network;
+    QTest::newRow("silent site") << QByteArray() << true << network;
 }
 
 void tst_PaxendoRegistration::failedRegistrationCallsNoEngine()

@@ -108,6 +108,7 @@ private slots:
     void unwritableTargetFile();
     void preparedTargetNameIsRefused_data();
     void preparedTargetNameIsRefused();
+    void installerThatCannotStartSaysSo();
 
 private:
     QUrl address(const QByteArray &path = installerPath, bool https = false) const;
@@ -548,6 +549,34 @@ void tst_InstallDownloadDialog::preparedTargetNameIsRefused()
                                                 : QString::fromLocal8Bit(other));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("kept"));
+}
+
+// A good, signed download that the system cannot start (its interpreter is
+// missing): the dialog says so and the running version goes on.
+void tst_InstallDownloadDialog::installerThatCannotStartSaysSo()
+{
+    const QByteArray unstartable("#!/nonexistent/interpreter\n");
+    m_site->server().answer(installerPath, Answer::binary(unstartable));
+    m_site->server().answer(installerPath + ".sig", Answer::binary(m_publisher.sign(unstartable)));
+    InstallDownloadDialog dialog(address(installerPath, false), QStringLiteral("1.0.0.1"));
+    View view(dialog);
+    const QString notStarted
+        = QStringLiteral("설치 프로그램을 시작할 수 없습니다.\n닫으면 지금 버전으로 계속합니다.");
+    bool told = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (view.message() == notStarted && view.buttonsShown()) {
+            told = true;
+            dialog.reject();
+        }
+    });
+    watch.start(5);
+
+    QCOMPARE(dialog.exec(), 0);
+
+    QVERIFY(told);
+    QCOMPARE(view.title(), QStringLiteral("업데이트 실패"));
+    QVERIFY(dialog.installerNotStarted());
 }
 
 QTEST_MAIN(tst_InstallDownloadDialog)

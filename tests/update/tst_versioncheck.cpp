@@ -80,6 +80,10 @@ private slots:
     void checkOffersTheInstallerWithoutAWindow();
     void updaterGetsTheCallersParameters();
     void stowlineHandsOverToTheUpdater();
+    void missingUpdaterIsToldAndTheCheckGoesOn();
+    void withoutSelfUpdateNothingIsFetchedOrStarted_data();
+    void withoutSelfUpdateNothingIsFetchedOrStarted();
+    void silentSiteEndsTheCheckAtItsBound();
 
 private:
     bool writeStandInUpdater(const QString &folder) const;
@@ -229,7 +233,8 @@ void tst_VersionCheck::outcomeOfTheDocument()
     storeSettings(beta, installed);
     QSettings settings;
     InstallerDialogCloser closer(m_site->server());
-    QCOMPARE(VersionCheck::run(m_manager, settings, QStringLiteral("/APP"), m_programDir->path()),
+    QCOMPARE(VersionCheck::run(m_manager, settings, QStringLiteral("/APP"), m_programDir->path())
+                 .outcome,
         outcome);
 
     QCOMPARE(m_site->server().requests(documentPath).size(), 1);
@@ -248,7 +253,8 @@ void tst_VersionCheck::installerDialogGetsAddressAndVersion()
     m_site->server().answer(documentPath, Answer::json(R"({"install_version":"1.2.3"})"));
     QSettings settings;
     InstallerDialogCloser closer(m_site->server());
-    QCOMPARE(VersionCheck::run(m_manager, settings, QStringLiteral("/APP"), m_programDir->path()),
+    QCOMPARE(VersionCheck::run(m_manager, settings, QStringLiteral("/APP"), m_programDir->path())
+                 .outcome,
         Outcome::InstallerShown);
 
     QCOMPARE(closer.message(),
@@ -285,7 +291,7 @@ void tst_VersionCheck::updaterGetsTheCallersParameters()
     QSettings settings;
     const QString parameters
         = QStringLiteral("/WEB paxendoupload://resume?item=7 \"C:\\My Files\\a b\"");
-    QCOMPARE(VersionCheck::run(m_manager, settings, parameters, m_programDir->path()),
+    QCOMPARE(VersionCheck::run(m_manager, settings, parameters, m_programDir->path()).outcome,
         Outcome::UpdaterLaunched);
     QTRY_VERIFY(!updaterRecord().isEmpty());
     QCOMPARE(updaterRecord(),
@@ -311,6 +317,84 @@ void tst_VersionCheck::stowlineHandsOverToTheUpdater()
     QCOMPARE(stowline.exitCode(), 0);
     QTRY_VERIFY(!updaterRecord().isEmpty());
     QCOMPARE(updaterRecord(), QStringList({ QDir(m_programDir->path()).canonicalPath(), "/APP" }));
+}
+
+// The updater is not there: the program goes on with its version and says
+// why; the stored update number stays, so the next start tries again.
+void tst_VersionCheck::missingUpdaterIsToldAndTheCheckGoesOn()
+{
+    QVERIFY(QFile::remove(QDir(m_programDir->path()).filePath(QStringLiteral("Updater"))));
+    m_site->server().answer(documentPath, Answer::json(R"({"update_version":"5"})"));
+    storeSettings(QVariant(), QVariant(4));
+    QSettings settings;
+
+    const VersionCheck::Finding finding
+        = VersionCheck::run(m_manager, settings, QStringLiteral("/APP"), m_programDir->path());
+
+    QCOMPARE(finding.outcome, Outcome::Continue);
+    QVERIFY2(finding.notice.startsWith(
+                 QStringLiteral("업데이트 프로그램을 시작할 수 없어 지금 버전으로 계속합니다.")),
+        qPrintable(finding.notice));
+    QVERIFY(finding.notice.contains(m_programDir->path()));
+    QCOMPARE(QSettings().value(QStringLiteral("update_version")).toInt(), 4);
+}
+
+void tst_VersionCheck::withoutSelfUpdateNothingIsFetchedOrStarted_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("installer")
+        << QByteArray(R"({"install_version":"1.0.0.1","update_version":"9"})")
+        << QStringLiteral("새 버전(1.0.0.1)이 나왔습니다. 패키지 관리자로 업데이트해 주세요.");
+    QTest::newRow("update")
+        << QByteArray(R"({"update_version":"9"})")
+        << QStringLiteral("새 업데이트(9)가 나왔습니다. 패키지 관리자로 업데이트해 주세요.");
+    QTest::newRow("nothing newer") << QByteArray(R"({"update_version":"0"})") << QString();
+}
+
+// As the Debian package ships it: a newer version is a notice, nothing more.
+void tst_VersionCheck::withoutSelfUpdateNothingIsFetchedOrStarted()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, notice);
+    QVERIFY(m_site->rewriteConf("[update]\nself_update=false\n"));
+    m_site->server().answer(documentPath, Answer::json(document));
+    QSettings settings;
+    InstallerDialogCloser closer(m_site->server());
+
+    const VersionCheck::Finding finding
+        = VersionCheck::run(m_manager, settings, QStringLiteral("/APP"), m_programDir->path());
+
+    QCOMPARE(finding.outcome, Outcome::Continue);
+    QCOMPARE(finding.notice, notice);
+    QVERIFY(m_site->server().requests(installerPath).isEmpty());
+    QCOMPARE(closer.message(), QString());
+    // The stand-in would have written its record by the time a second check ran.
+    QVERIFY(VersionCheck::check(m_manager, settings, QStringLiteral("/APP"), m_programDir->path())
+                .outcome
+        == Outcome::Continue);
+    QVERIFY(updaterRecord().isEmpty());
+}
+
+// A site that takes the request and never answers: the check ends as when
+// the site cannot be reached, with nothing to tell.
+void tst_VersionCheck::silentSiteEndsTheCheckAtItsBound()
+{
+    Answer never;
+    never.never = true;
+    m_site->server().answer(documentPath, never);
+    QSettings settings;
+    QElapsedTimer waited;
+    waited.start();
+
+    const VersionCheck::Finding finding
+        = VersionCheck::check(m_manager, settings, QStringLiteral("/APP"), m_programDir->path());
+
+    qInfo("the check gave up after %lld ms", waited.elapsed());
+    QCOMPARE(finding.outcome, Outcome::Continue);
+    QCOMPARE(finding.notice, QString());
+    // It did wait: the answer was held, not refused (a coarse timer may end 5 % early).
+    QVERIFY(waited.elapsed() >= VersionCheck::documentDeadlineMs * 9 / 10);
 }
 
 QTEST_MAIN(tst_VersionCheck)

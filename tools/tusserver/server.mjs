@@ -12,29 +12,15 @@
 // so a test can act between a client's request and the answer.
 import { Server } from '@tus/server';
 import { FileStore } from '@tus/file-store';
-import { appendFileSync, existsSync, writeFileSync, mkdirSync } from 'node:fs';
+import { existsSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { checkCompleted } from './fingerprint.mjs';
+import { checkCompleted, option, recorder, storeAndEvents } from './shared.mjs';
 
-function option(name, fallback) {
-  const at = process.argv.indexOf(`--${name}`);
-  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
-
-const store = option('store');
-const events = option('events');
-if (!store || !events) {
-  console.error('tusserver: --store DIR and --events FILE are required');
-  process.exit(2);
-}
+const { store, events } = storeAndEvents('tusserver');
+const record = recorder(events);
 const refuseName = option('refuse-name', '');
 const holdFile = option('hold-creations-while', '');
-mkdirSync(store, { recursive: true });
-
-function record(event) {
-  appendFileSync(events, JSON.stringify({ time: new Date().toISOString(), ...event }) + '\n');
-}
 
 const tus = new Server({
   path: '/files',

@@ -4,6 +4,7 @@
 import * as tus from 'tus-js-client';
 import { createReadStream, statSync } from 'node:fs';
 import { basename } from 'node:path';
+import { fingerprint } from './shared.mjs';
 
 const [endpoint, ...files] = process.argv.slice(2);
 
@@ -13,7 +14,11 @@ function upload(path) {
     const job = new tus.Upload(createReadStream(path), {
       endpoint,
       uploadSize: size,
-      metadata: { filename: basename(path), filesize: String(size) },
+      // What the server checks on completion, as the agent sends it.
+      metadata: {
+        filename: basename(path), filesize: String(size), fingerprint: fingerprint(path).fingerprint,
+        upload_key: 'bench',
+      },
       retryDelays: [0, 1000, 3000],
       onError: reject,
       onSuccess: resolve,

@@ -1,6 +1,30 @@
-// How the tus servers of the tests check a completed upload.
+// What the tus servers of the tests share: their options, their record of
+// events and the check of a completed upload.
 import { createHash } from 'node:crypto';
-import { closeSync, fstatSync, openSync, readSync } from 'node:fs';
+import { appendFileSync, closeSync, fstatSync, mkdirSync, openSync, readSync } from 'node:fs';
+
+export function option(name, fallback) {
+  const at = process.argv.indexOf(`--${name}`);
+  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
+}
+
+// The store folder (made when missing) and the events file of the command
+// line, both required; the program ends when one is missing.
+export function storeAndEvents(program) {
+  const store = option('store');
+  const events = option('events');
+  if (!store || !events) {
+    console.error(`${program}: --store DIR and --events FILE are required`);
+    process.exit(2);
+  }
+  mkdirSync(store, { recursive: true });
+  return { store, events };
+}
+
+// Appends one event, a JSON object a line with its time, to the events file.
+export function recorder(events) {
+  return (event) => appendFileSync(events, JSON.stringify({ time: new Date().toISOString(), ...event }) + '\n');
+}
 
 // The site's fingerprint: MD5 over the first 103 blocks of 10240 bytes and,
 // for files of 1058817 bytes or more, the last block again.

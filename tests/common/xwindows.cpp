@@ -1,0 +1,89 @@
+#include "tests/common/xwindows.h"
+
+#include <QByteArray>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace XWindows {
+
+namespace {
+
+    xcb_atom_t atomOf(xcb_connection_t *connection, const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    xcb_window_t rootOf(xcb_connection_t *connection)
+    {
+        return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    }
+
+} // namespace
+
+quint32 activeWindow()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection,
+        xcb_get_property(connection, 0, rootOf(connection),
+            atomOf(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    quint32 window = 0;
+    if (reply && xcb_get_property_value_length(reply) == sizeof(xcb_window_t))
+        window = *static_cast<xcb_window_t *>(xcb_get_property_value(reply));
+    std::free(reply);
+    xcb_disconnect(connection);
+    return window;
+}
+
+bool isMinimized(quint32 window)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_atom_t wmState = atomOf(connection, "WM_STATE");
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection,
+        xcb_get_property(connection, 0, xcb_window_t(window), wmState, wmState, 0, 2), nullptr);
+    bool iconic = false;
+    if (reply && xcb_get_property_value_length(reply) >= int(sizeof(uint32_t)))
+        iconic = *static_cast<uint32_t *>(xcb_get_property_value(reply)) == 3;
+    std::free(reply);
+    xcb_disconnect(connection);
+    return iconic;
+}
+
+int width(quint32 window)
+{
+    if (!window)
+        return 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_get_geometry_reply_t *reply = xcb_get_geometry_reply(
+        connection, xcb_get_geometry(connection, xcb_drawable_t(window)), nullptr);
+    const int found = reply ? reply->width : 0;
+    std::free(reply);
+    xcb_disconnect(connection);
+    return found;
+}
+
+void sendToWindowManager(quint32 window, const char *messageType, quint32 first, quint32 second)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window);
+    event.type = atomOf(connection, messageType);
+    event.data.data32[0] = first;
+    event.data.data32[1] = second;
+    xcb_generic_error_t *error = xcb_request_check(connection,
+        xcb_send_event_checked(connection, 0, rootOf(connection),
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char *>(&event)));
+    std::free(error);
+    xcb_disconnect(connection);
+}
+
+} // namespace XWindows

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What GUI tests ask the X server and its window manager about the windows
+// of other programs: each call opens its own connection to the display.
+namespace XWindows {
+
+// The window the window manager has made active, or 0.
+quint32 activeWindow();
+// Whether the window manager keeps the window minimised (ICCCM WM_STATE Iconic).
+bool isMinimized(quint32 window);
+// The width of a window, 0 when it is gone.
+int width(quint32 window);
+// Sends an EWMH or ICCCM client message about the window to the root
+// window, as a pager or a window's own buttons do.
+void sendToWindowManager(
+    quint32 window, const char *messageType, quint32 first, quint32 second = 0);
+
+} // namespace XWindows
