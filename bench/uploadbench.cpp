@@ -16,6 +16,7 @@
 #include "agent/agentclient.h"
 #include "bench/adoptedprocesses.h"
 #include "data/contentdata.h"
+#include "frame/entryrow.h"
 #include "site/filefingerprint.h"
 #include "site/wwpaxendocontrol.h"
 #include "tools/sitesim/endpoints.h"
@@ -199,7 +200,7 @@ double runCurl(const QString &endpoint, const QString &file, qint64 size)
 bool registerFolder(
     wwPaxendoControl &control, QStandardItemModel &rows, const QString &folder, int round)
 {
-    auto content = QSharedPointer<CONTENT_DATA>::create();
+    auto content = newContentRecord();
     rows.appendRow(content->item);
     content->path = folder;
     content->title = QStringLiteral("%1 %2").arg(QFileInfo(folder).fileName()).arg(round);

@@ -1,6 +1,5 @@
 #include "editor/contentdetaileditor.h"
 
-#include "data/entrydata.h"
 #include "data/settingskeys.h"
 #include "editor/customspinbox.h"
 #include "editor/extractsnapshotdialog.h"
@@ -9,6 +8,7 @@
 #include "editor/postersearchdialog.h"
 #include "editor/titlecolorpicker.h"
 #include "editor/webeditorbridge.h"
+#include "frame/entryrow.h"
 #include "frame/widgetutilities.h"
 
 #include <QCheckBox>
