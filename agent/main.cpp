@@ -69,40 +69,33 @@ int setAutostart(int argc, char *argv[], bool on)
     return 0;
 }
 
-// The agent's options, read before anything starts: --help and --version
-// answer without a display and without starting the agent.
-std::optional<int> answerCommandLine(int argc, char *argv[])
-{
-    ProgramCommandLine commandLine(QStringLiteral("uploadagent"),
-        QStringLiteral("사용자의 업로드를 맡아 tus로 파일을 보내는 상주 프로그램입니다."));
-    commandLine.acceptWindowSystemOptions();
-    return commandLine.answer(ProgramCommandLine::arguments(argc, argv));
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> answered = answerCommandLine(argc, argv))
-        return *answered;
-    AgentProcess::restrictNewFiles();
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    QCommandLineParser parser;
-    const QCommandLineOption autostart(QStringLiteral("autostart"),
+    // Read before anything starts: --help and --version answer without a
+    // display and without starting the agent.
+    ProgramCommandLine commandLine(QStringLiteral("uploadagent"),
+        QStringLiteral("사용자의 업로드를 맡아 tus로 파일을 보내는 상주 프로그램입니다."));
+    commandLine.acceptWindowSystemOptions();
+    const QCommandLineOption autostartOption(QStringLiteral("autostart"),
         QStringLiteral("로그인할 때 시작할지 정합니다 (on, off)"), QStringLiteral("on|off"));
-    const QCommandLineOption autostarted(
+    const QCommandLineOption autostartedOption(
         AgentAutostart::startedAtLogin, QStringLiteral("로그인할 때 시작되었습니다"));
-    parser.addOptions({ autostart, autostarted });
-    const QString choice = parser.parse(arguments) ? parser.value(autostart) : QString();
-    if (!parser.errorText().isEmpty() || !parser.positionalArguments().isEmpty()
-        || (parser.isSet(autostart) && choice != QLatin1String("on")
-            && choice != QLatin1String("off"))) {
+    commandLine.addOption(autostartOption);
+    commandLine.addOption(autostartedOption);
+    if (const std::optional<int> answered
+        = commandLine.answer(ProgramCommandLine::arguments(argc, argv)))
+        return *answered;
+    const QCommandLineParser &parser = commandLine.parser();
+    const QString choice = parser.value(autostartOption);
+    if (parser.isSet(autostartOption) && choice != QLatin1String("on")
+        && choice != QLatin1String("off")) {
         std::fprintf(stderr, "uploadagent: 사용법: uploadagent [--autostart on|off]\n");
-        return 2;
+        return ProgramCommandLine::badUsage;
     }
-    if (parser.isSet(autostart))
+    AgentProcess::restrictNewFiles();
+    if (parser.isSet(autostartOption))
         return setAutostart(argc, argv, choice == QLatin1String("on"));
 
     const bool withWindow = AgentProcess::hasDisplay();
@@ -124,5 +117,5 @@ int main(int argc, char *argv[])
     if (!AgentLog::install(logError))
         qCWarning(lcAgent).noquote() << "[uploadagent] 로그 파일을 열 수 없습니다:" << logError;
     return runAgent(
-        withWindow ? WindowFactory(makeWindow) : WindowFactory(), parser.isSet(autostarted));
+        withWindow ? WindowFactory(makeWindow) : WindowFactory(), parser.isSet(autostartedOption));
 }

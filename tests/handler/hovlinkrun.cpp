@@ -42,5 +42,14 @@ QString copyOfHovlink(const QString &folder)
     if (!QDir().mkpath(folder) || !QFile::copy(builtHovlink, copy))
         return QString();
     QFile::setPermissions(copy, QFile::permissions(builtHovlink));
+    // Installed, the Qt catalogues lie beside the program as in the build.
+    const QDir built(QStringLiteral(PAXENDO_PROGRAM_DIR "/translations"));
+    const QDir copied(QDir(folder).filePath(QStringLiteral("translations")));
+    if (!QDir().mkpath(copied.path()))
+        return QString();
+    for (const QString &name : built.entryList({ QStringLiteral("*.qm") }, QDir::Files)) {
+        if (!QFile::copy(built.filePath(name), copied.filePath(name)))
+            return QString();
+    }
     return copy;
 }

@@ -22,6 +22,7 @@ QProcessEnvironment homeEnvironment(const QString &home, const QString &siteConf
 HovlinkOutcome runHovlink(const QStringList &arguments, const QProcessEnvironment &environment,
     const QString &program = builtHovlink);
 
-// A copy of the built hovlink in the folder (created when needed), for runs
-// that must not see what lies beside the build's programs; empty on failure.
+// A copy of the built hovlink in the folder (created when needed), with the
+// Qt catalogues beside it as installed, for runs that must not see the other
+// things beside the build's programs; empty on failure.
 QString copyOfHovlink(const QString &folder);
