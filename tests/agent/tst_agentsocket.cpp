@@ -336,6 +336,7 @@ void tst_AgentSocket::malformedCommandChangesNothing_data()
     QTest::newRow("cancel a file not queued")
         << QByteArray(R"({"cmd":"cancel","file":9999})") << "file";
     QTest::newRow("status with a file") << QByteArray(R"({"cmd":"status","file":1})") << "file";
+    QTest::newRow("show with a file") << QByteArray(R"({"cmd":"show","file":1})") << "file";
     QTest::newRow("pause with a stray field")
         << QByteArray(R"({"cmd":"pause","file":"all","force":true})") << "force";
     QTest::newRow("items \"1\"") << QByteArray(

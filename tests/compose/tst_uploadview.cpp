@@ -61,6 +61,7 @@ private slots:
     void deleteRemovesCheckedRowsAndShowsTheFirst();
     void removingFilesAndTheLastFile();
     void fileRowsOfALargeEntryComeWithTheirWidgetsIntoView();
+    void contentRowWidgetsFollowTheViewAndKeepTheSelection();
     void editsSurviveARowSwitch();
     void mainCategoryReloadsTheSubBox();
     void wheelDoesNotChangeARowBox();
@@ -439,6 +440,37 @@ void tst_UploadView::fileRowsOfALargeEntryComeWithTheirWidgetsIntoView()
     QCOMPARE(entry(0)->files.size(), 59);
     QCOMPARE(entry(0)->files.last()->name, QStringLiteral("e58.mp4"));
     QVERIFY(nameCell(58));
+}
+
+void tst_UploadView::contentRowWidgetsFollowTheViewAndKeepTheSelection()
+{
+    QStringList paths;
+    for (int i = 0; i < 60; ++i)
+        paths << path(QStringLiteral("Season/e%1.mp4").arg(i, 2, 10, QLatin1Char('0')));
+    dropAndWait(paths, 60);
+    QTRY_COMPARE(m_list->currentIndex().row(), 0);
+    QVERIFY(titleView(0));
+    QVERIFY(!titleView(59));
+    titleView(0)->setChecked(false);
+
+    m_list->scrollToBottom();
+    QTRY_VERIFY(titleView(59));
+    QTRY_VERIFY(!titleView(0));
+    QCOMPARE(titleView(59)->title(), QStringLiteral("e59"));
+    QVERIFY(qobject_cast<CategoryComboBox *>(cell(59, 1)));
+    QVERIFY(qobject_cast<CustomCheckBox *>(cell(59, 3)));
+    QVERIFY(titleView(59)->isChecked());
+
+    // Select all with the first row unchecked and out of view checks it too.
+    m_view->findChild<QPushButton *>(QStringLiteral("contentListAllSelectButton"))->click();
+    m_list->scrollToTop();
+    QTRY_VERIFY(titleView(0));
+    QVERIFY(titleView(0)->isChecked());
+    m_view->findChild<QPushButton *>(QStringLiteral("contentListAllSelectButton"))->click();
+    QVERIFY(!titleView(0)->isChecked());
+    m_list->scrollToBottom();
+    QTRY_VERIFY(titleView(59));
+    QVERIFY(!titleView(59)->isChecked());
 }
 
 void tst_UploadView::editsSurviveARowSwitch()
