@@ -733,6 +733,9 @@ void UploadView::onContentListSelectDelete()
     question.setAlertText(QStringLiteral("선택된 목록을 삭제하시겠습니까?"));
     question.setPositiveButtonText(QStringLiteral("예"));
     question.setNegativeButtonText(QStringLiteral("아니오"));
+    // Fixed to its content like every other alert, so it cannot be resized.
+    question.adjustSize();
+    question.setFixedSize(question.size());
     if (question.exec() != 1)
         return;
 

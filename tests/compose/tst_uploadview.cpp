@@ -14,6 +14,7 @@
 #include "tests/common/webenginetestmain.h"
 #include "tests/compose/testfiles.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -65,6 +66,7 @@ private slots:
     void editsSurviveARowSwitch();
     void mainCategoryReloadsTheSubBox();
     void wheelDoesNotChangeARowBox();
+    void categoryListsOpenUnderTheirBox();
 
 private:
     void drop(const QStringList &paths);
@@ -527,6 +529,38 @@ void tst_UploadView::wheelDoesNotChangeARowBox()
     QApplication::sendEvent(main, &wheel);
     QCOMPARE(main->currentText(), before);
     QCOMPARE(entry(0)->mainCateName, before);
+}
+
+// A click on the category text opens the list, under the box and as wide
+// as its widest entry, for a row's box and for a plain box as the default
+// setup view has them.
+void tst_UploadView::categoryListsOpenUnderTheirBox()
+{
+    QSettings().setValue(QStringLiteral("main_cate"), QStringLiteral("드라마"));
+    dropAndWait({ path(QStringLiteral("movie.mp4")) }, 1);
+    CategoryComboBox plain(m_view);
+    plain.setGeometry(20, 20, 132, 28);
+    plain.reloadSubCategories(QStringLiteral("드라마"), QString());
+    plain.show();
+    for (CategoryComboBox *box : { qobject_cast<CategoryComboBox *>(cell(0, 2)), &plain }) {
+        QVERIFY(box);
+        QVERIFY(box->findText(QStringLiteral("중국/대만드라마")) >= 0);
+        QWidget *target = box->lineEdit() ? static_cast<QWidget *>(box->lineEdit()) : box;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        QWidget *popup = box->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        const QPoint under = box->mapToGlobal(QPoint(0, box->height()));
+        QVERIFY2((popup->geometry().topLeft() - under).manhattanLength() <= 1,
+            qPrintable(QStringLiteral("list at %1,%2, box bottom at %3,%4")
+                           .arg(popup->x())
+                           .arg(popup->y())
+                           .arg(under.x())
+                           .arg(under.y())));
+        QVERIFY(popup->width() >= box->width());
+        QVERIFY(box->view()->viewport()->width() >= box->view()->sizeHintForColumn(0));
+        box->hidePopup();
+        QTRY_VERIFY(!popup->isVisible());
+    }
 }
 
 PAXENDO_WEBENGINE_TEST_MAIN(tst_UploadView)
