@@ -5,6 +5,7 @@
 // medians of the rounds, and each ratio as the median of the rounds' own.
 //
 //   fingerprintbench [--dir FOLDER] [--rounds N] [--fewer N]
+#include "bench/pairedrounds.h"
 #include "site/filefingerprint.h"
 
 #include <QCommandLineParser>
@@ -177,7 +178,8 @@ QStringList md5sumDigests(const QStringList &rangeFiles)
 void parallelMd5sum(const QStringList &rangeFiles, int processes)
 {
     std::vector<std::unique_ptr<QProcess>> running;
-    for (int i = 0; i < processes; ++i) {
+    // A process without files would read its standard input and never end.
+    for (int i = 0; i < std::min<int>(processes, rangeFiles.size()); ++i) {
         QStringList share;
         for (int j = i; j < rangeFiles.size(); j += processes)
             share.append(rangeFiles.at(j));
@@ -186,21 +188,6 @@ void parallelMd5sum(const QStringList &rangeFiles, int processes)
     }
     for (auto &process : running)
         process->waitForFinished(-1);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The median of a[i] / b[i] over the rounds.
-double medianRatio(const std::vector<double> &a, const std::vector<double> &b)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        ratios.push_back(a[i] / b[i]);
-    return median(ratios);
 }
 
 } // namespace
@@ -268,8 +255,8 @@ int main(int argc, char *argv[])
     };
     std::vector<Side> sides {
         { QStringLiteral("md5sum"), &rangeFiles, [&] { md5sumDigests(rangeFiles); }, {}, {} },
-        { QStringLiteral("md5sum, %1 processes").arg(workers), &rangeFiles,
-            [&] { parallelMd5sum(rangeFiles, workers); }, {}, {} },
+        { QStringLiteral("md5sum, %1 processes").arg(std::min<int>(workers, rangeFiles.size())),
+            &rangeFiles, [&] { parallelMd5sum(rangeFiles, workers); }, {}, {} },
         { QStringLiteral("fingerprint, 1 worker"), &files, [&] { onOneCpu(files); }, {}, {} },
         { QStringLiteral("fingerprint, %1 workers").arg(workers), &files,
             [&] { fileFingerprints(files); }, {}, {} },
@@ -301,8 +288,8 @@ int main(int argc, char *argv[])
         << QString::number(coldResident * 100, 'f', 0) << "% resident)\n";
     out << QStringLiteral("side").leftJustified(24) << "warm MB/s  files/s    cold MB/s  files/s\n";
     for (const Side &side : sides) {
-        const double warm = median(side.warm);
-        const double cold = median(side.cold);
+        const double warm = PairedRounds::median(side.warm);
+        const double cold = PairedRounds::median(side.cold);
         out << side.name.leftJustified(24) << QString::number(mb / warm, 'f', 1).rightJustified(9)
             << QString::number(files.size() / warm, 'f', 0).rightJustified(9)
             << QString::number(mb / cold, 'f', 1).rightJustified(13)
@@ -311,8 +298,8 @@ int main(int argc, char *argv[])
     // How much faster the second side is than the first, round by round.
     const auto ratio = [&](const char *what, const Side &slow, const Side &fast) {
         out << QString::fromLatin1(what).leftJustified(28)
-            << QString::number(medianRatio(slow.warm, fast.warm), 'f', 2) << " warm, "
-            << QString::number(medianRatio(slow.cold, fast.cold), 'f', 2)
+            << QString::number(PairedRounds::medianRatio(slow.warm, fast.warm), 'f', 2) << " warm, "
+            << QString::number(PairedRounds::medianRatio(slow.cold, fast.cold), 'f', 2)
             << " cold (speed, median of the rounds)\n";
     };
     ratio("1 worker / md5sum:", sides[0], sides[2]);

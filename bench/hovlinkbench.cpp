@@ -8,6 +8,7 @@
 //
 //   hovlinkbench --before OLD_HOVLINK [--after NEW_HOVLINK] [--runs N] [--x11]
 #include "bench/adoptedprocesses.h"
+#include "bench/pairedrounds.h"
 #include "tools/sitesim/endpoints.h"
 #include "tools/sitesim/sitesim.h"
 
@@ -100,18 +101,12 @@ QStringList environmentFor(const QString &home, const QString &conf, Display dis
     return environment.toStringList();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 template <typename Field> double median(const std::vector<Run> &runs, Field field)
 {
     std::vector<double> values;
     for (const Run &run : runs)
         values.push_back(double(field(run)));
-    return median(values);
+    return PairedRounds::median(values);
 }
 
 } // namespace
@@ -193,14 +188,16 @@ int main(int argc, char *argv[])
             << side.program << "\n";
     }
     // The two builds' runs of one round, one right after the other, are compared.
-    std::vector<double> timeRatios;
-    std::vector<double> memoryRatios;
-    for (int i = 0; i < runs; ++i) {
-        timeRatios.push_back(sides[1].runs[i].ms / sides[0].runs[i].ms);
-        memoryRatios.push_back(double(sides[1].runs[i].peakKiB) / double(sides[0].runs[i].peakKiB));
-    }
+    std::vector<double> times[2];
+    std::vector<double> peaks[2];
+    for (int side = 0; side < 2; ++side)
+        for (const Run &run : sides[side].runs) {
+            times[side].push_back(run.ms);
+            peaks[side].push_back(double(run.peakKiB));
+        }
     out << QString::asprintf("after / before, median of %d paired runs: %.2f time, %.2f peak RSS\n",
-        runs, median(timeRatios), median(memoryRatios));
+        runs, PairedRounds::medianRatio(times[1], times[0]),
+        PairedRounds::medianRatio(peaks[1], peaks[0]));
     out << "upload agents the runs started, ended after each run: " << agents.terminated
         << " by SIGTERM, " << agents.killed << " by SIGKILL\n";
     return agents.killed == 0 ? 0 : 1;

@@ -12,6 +12,7 @@
 #include "agent/uploadprogresswindow.h"
 #include "agent/uploadqueue.h"
 #include "agent/uploadscheduler.h"
+#include "bench/pairedrounds.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -104,12 +105,6 @@ double shownAndPainted(QWidget &window, QWidget &painted, const QElapsedTimer &c
     return clock.nsecsElapsed() / 1e6;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -146,7 +141,6 @@ int main(int argc, char *argv[])
 
     std::vector<double> windowMs;
     std::vector<double> emptyMs;
-    std::vector<double> ratios;
     double after = 0;
     int shownRows = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -174,17 +168,16 @@ int main(int argc, char *argv[])
         QWidget empty;
         empty.resize(size);
         emptyMs.push_back(shownAndPainted(empty, empty, clock));
-        ratios.push_back(windowMs.back() / emptyMs.back());
     }
 
     out << QStringLiteral("progress window with %1 rows: built, shown and painted in %2 ms; an "
                           "empty window of its size %3 ms (medians of %4 paired rounds); "
                           "median ratio %5\n")
                .arg(shownRows)
-               .arg(median(windowMs), 0, 'f', 1)
-               .arg(median(emptyMs), 0, 'f', 1)
+               .arg(PairedRounds::median(windowMs), 0, 'f', 1)
+               .arg(PairedRounds::median(emptyMs), 0, 'f', 1)
                .arg(rounds)
-               .arg(median(ratios), 0, 'f', 2);
+               .arg(PairedRounds::medianRatio(windowMs, emptyMs), 0, 'f', 2);
     out << QStringLiteral(
         "resident memory: %1 MiB before the window, %2 MiB with it, %3 MiB at the peak\n")
                .arg(before, 0, 'f', 1)

@@ -10,6 +10,7 @@
 // round's own.
 //
 //   siteexchangebench [--rounds N] [--requests N]
+#include "bench/pairedrounds.h"
 #include "site/sitessl.h"
 #include "site/syncrequest.h"
 #include "tools/sitesim/sitesim.h"
@@ -34,14 +35,6 @@ namespace {
 
 const QByteArray formPath = "/bench/form";
 const QString formBody = QStringLiteral("user=demo&item=9001&type=file_list");
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Milliseconds of each exchange after the first (which opens the connection).
 std::vector<double> qtRound(QNetworkAccessManager &manager, const QUrl &url, int requests)
@@ -140,10 +133,13 @@ std::vector<double> clientRound(const QString &kind, const QUrl &url, int reques
 double pairedRatio(
     const std::vector<std::vector<double>> &a, const std::vector<std::vector<double>> &b)
 {
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        ratios.push_back(median(a[i]) / median(b[i]));
-    return median(ratios);
+    std::vector<double> aMedians;
+    std::vector<double> bMedians;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        aMedians.push_back(PairedRounds::median(a[i]));
+        bMedians.push_back(PairedRounds::median(b[i]));
+    }
+    return PairedRounds::medianRatio(aMedians, bMedians);
 }
 
 std::vector<double> joined(const std::vector<std::vector<double>> &rounds)
@@ -205,8 +201,9 @@ int main(int argc, char *argv[])
             << QString::asprintf("syncPostForm %.3f ms, curl %.3f ms, QNetworkAccessManager %.3f "
                                  "ms; syncPostForm / curl %.2f, QNetworkAccessManager / curl %.2f "
                                  "(time, median of the rounds)\n",
-                   median(joined(qt)), median(joined(curl)), median(joined(plain)),
-                   pairedRatio(qt, curl), pairedRatio(plain, curl));
+                   PairedRounds::median(joined(qt)), PairedRounds::median(joined(curl)),
+                   PairedRounds::median(joined(plain)), pairedRatio(qt, curl),
+                   pairedRatio(plain, curl));
     }
     return 0;
 }

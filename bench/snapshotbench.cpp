@@ -11,6 +11,8 @@
 //
 // The video is made once (with the ffmpeg program) and kept in the user's
 // cache folder, or at FILE; its MPEG-TS copy beside it.
+#include "bench/pairedrounds.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -133,21 +135,6 @@ qint64 timeFfmpeg(const QString &video, const QString &work, double seconds)
     return timer.elapsed();
 }
 
-qint64 median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double medianRatio(const std::vector<qint64> &a, const std::vector<qint64> &b)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        ratios.push_back(double(a[i]) / double(std::max<qint64>(b[i], 1)));
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
-}
-
 constexpr int lumaBytes = stillWidth * stillHeight;
 
 // The frames of the given numbers (ascending), decoded by the ffmpeg
@@ -248,8 +235,8 @@ bool compareStills(const QString &video, const QString &temp, double seconds)
 struct Case {
     QString name;
     QString video;
-    std::vector<qint64> tordexa;
-    std::vector<qint64> ffmpeg;
+    std::vector<double> tordexa; // milliseconds of each round
+    std::vector<double> ffmpeg;
 };
 
 } // namespace
@@ -302,8 +289,8 @@ int main(int argc, char *argv[])
                        .arg(stills)
                        .arg(fiveRuns)
                 << Qt::endl;
-            side.tordexa.push_back(extractor);
-            side.ffmpeg.push_back(fiveRuns);
+            side.tordexa.push_back(double(extractor));
+            side.ffmpeg.push_back(double(fiveRuns));
         }
     }
     for (const Case &side : cases)
@@ -313,9 +300,9 @@ int main(int argc, char *argv[])
                    .arg(stills)
                    .arg(seconds)
                    .arg(side.name)
-                   .arg(median(side.tordexa))
-                   .arg(median(side.ffmpeg))
-                   .arg(medianRatio(side.tordexa, side.ffmpeg), 0, 'f', 2)
+                   .arg(PairedRounds::median(side.tordexa))
+                   .arg(PairedRounds::median(side.ffmpeg))
+                   .arg(PairedRounds::medianRatio(side.tordexa, side.ffmpeg), 0, 'f', 2)
                    .arg(rounds)
             << Qt::endl;
 
