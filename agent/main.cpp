@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QNetworkProxyFactory>
 
 #include <algorithm>
 #include <memory>
@@ -56,6 +57,8 @@ int main(int argc, char *argv[])
         withWindow ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     if (withWindow)
         QApplication::setQuitOnLastWindowClosed(false);
+    // The system's proxy for each scheme, as the other programs use it.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
     initSettingsStore();
     QString logError;
     if (!AgentLog::install(logError))

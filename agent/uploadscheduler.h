@@ -121,7 +121,7 @@ private:
     void settle(QueuedFile file);
     void failResolving(qint64 job, const QString &reason);
     void startFile(const QueuedFile &file);
-    void onFailed(qint64 id, const QString &reason, bool retry);
+    void onFailed(qint64 id, const QString &reason, bool retry, int retryAfterMs);
     void setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
     void checkJobEnd(qint64 job);
     void keepAddress(qint64 id, const QString &url);

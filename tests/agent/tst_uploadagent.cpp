@@ -26,6 +26,8 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,6 +82,8 @@ private slots:
     void killedAtRandomPointsStoresEachFileOnce();
     void strictServerStoresEachFileOnceThoughACreationAnswerIsLost();
     void uploadGoneAfterServerRestartIsCreatedAgain();
+    void busyServerIsAskedAgainNoSoonerThanItSaid();
+    void proxyRefusalFailsTheFileAtOnce();
 
 private:
     // A file whose every MiB differs from the others, so bytes sent to the
@@ -861,6 +865,77 @@ void tst_UploadAgent::uploadGoneAfterServerRestartIsCreatedAgain()
     QVERIFY2(
         calls.contains(QStringLiteral("DELETE old")), qPrintable(calls.join(QLatin1Char(','))));
     QCOMPARE(calls.count(QStringLiteral("POST")), 2);
+}
+
+// A 503 with Retry-After: 3 holds the next attempt for 3 s at least, though
+// the injected schedule would come back after 0 ms; the file then goes on.
+void tst_UploadAgent::busyServerIsAskedAgainNoSoonerThanItSaid()
+{
+    TusServerFixture strict(TusServerFixture::Kind::Strict,
+        { QStringLiteral("--busy-first-creation"), QStringLiteral("3") });
+    QVERIFY(strict.isReady());
+    QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
+    const QString path = writeFile(QStringLiteral("busy/later.bin"), 10 * 1024);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(m_agent->start());
+    QVERIFY(registerFolder(QStringLiteral("busy"), QStringLiteral("바쁜 서버")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("later.bin")), QStringLiteral("done"), uploadTimeoutMs);
+
+    const auto timeOf = [](const QJsonObject &event) {
+        return QDateTime::fromString(
+            event.value(QLatin1String("time")).toString(), Qt::ISODateWithMs);
+    };
+    const QList<QJsonObject> busy = strict.events(QStringLiteral("busy"));
+    QCOMPARE(busy.size(), 1);
+    QList<QDateTime> creations;
+    for (const QJsonObject &request : strict.events(QStringLiteral("request"))) {
+        if (request.value(QLatin1String("method")).toString() == QLatin1String("POST"))
+            creations.append(timeOf(request));
+    }
+    QCOMPARE(creations.size(), 2);
+    const qint64 waited = timeOf(busy.first()).msecsTo(creations.at(1));
+    QVERIFY2(waited >= 3000, qPrintable(QStringLiteral("%1 ms").arg(waited)));
+    QCOMPARE(strict.events(QStringLiteral("complete")).size(), 1);
+}
+
+// An HTTP proxy of the system's settings that refuses the upload host (its own
+// 403, as Squid marks it) fails the file at once with the proxy's words; the
+// creation is asked once, not for an hour. The site's own host is this machine's
+// and goes direct.
+void tst_UploadAgent::proxyRefusalFailsTheFileAtOnce()
+{
+    QTcpServer proxy;
+    QVERIFY(proxy.listen(QHostAddress::LocalHost));
+    QByteArrayList asked;
+    connect(&proxy, &QTcpServer::newConnection, &proxy, [&] {
+        while (QTcpSocket *socket = proxy.nextPendingConnection()) {
+            connect(socket, &QIODevice::readyRead, socket, [&asked, socket] {
+                const QByteArray head = socket->readAll();
+                asked.append(head.left(head.indexOf("\r\n")));
+                socket->write("HTTP/1.1 403 Forbidden\r\nX-Squid-Error: ERR_ACCESS_DENIED 0\r\n"
+                              "Content-Length: 0\r\n\r\n");
+            });
+        }
+    });
+    QVERIFY(
+        m_site->rewriteConf("[hosts]\nupload=http://tus.paxendo.test:8080/files\n" + engineConf));
+    QVERIFY(!writeFile(QStringLiteral("proxied/refused.bin"), 10 * 1024).isEmpty());
+    qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.serverPort()));
+    const auto unset = qScopeGuard([] { qunsetenv("http_proxy"); });
+    QVERIFY(m_agent->start());
+    QVERIFY(registerFolder(QStringLiteral("proxied"), QStringLiteral("프록시")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("refused.bin")), QStringLiteral("failed"), uploadTimeoutMs);
+    QCOMPARE(m_agent->file(QStringLiteral("refused.bin")).value(QLatin1String("reason")).toString(),
+        QStringLiteral("프록시가 요청을 거부했습니다 (HTTP 403 Forbidden)"));
+    // The one OPTIONS of the run and the creation, each in the proxied form.
+    int creations = 0;
+    for (const QByteArray &line : asked) {
+        QVERIFY2(line.endsWith(" http://tus.paxendo.test:8080/files HTTP/1.1"), line.constData());
+        creations += line.startsWith("POST ") ? 1 : 0;
+    }
+    QCOMPARE(creations, 1);
 }
 
 QTEST_MAIN(tst_UploadAgent)
