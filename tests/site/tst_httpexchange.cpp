@@ -3,6 +3,7 @@
 #include "site/multipartbody.h"
 #include "site/sitessl.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/squidfixture.h"
 #include "tools/sitesim/testca.h"
 
 #include <QBuffer>
@@ -176,6 +177,8 @@ private slots:
     void goesThroughTheProxyOfTheUrl_data();
     void goesThroughTheProxyOfTheUrl();
     void tunnelCarriesTheServersTls();
+    void realSquidCarriesPlainHttp_data();
+    void realSquidCarriesPlainHttp();
     void multipartBodyReadsAgainFromAnyPoint();
 
 private:
@@ -185,6 +188,7 @@ private:
     }
 
     std::unique_ptr<SiteFixture> m_site;
+    std::unique_ptr<SquidFixture> m_squids[2]; // without and with proxy_auth
 };
 
 void tst_HttpExchange::initTestCase()
@@ -575,6 +579,69 @@ void tst_HttpExchange::tunnelCarriesTheServersTls()
         qPrintable(exchange.errorString()));
     QVERIFY(proxy.received.first().startsWith("CONNECT site.paxendo.test:"));
     QVERIFY(forwarded > proxy.received.first().indexOf("\r\n\r\n") + 4);
+}
+
+// Through Debian's Squid with its default rules, which refuse tunnels to any
+// port but 443: plain http reaches sitesim as a proxied request, with the
+// credentials of the proxy's address where Squid wants them; without them,
+// and for https to another port, the exchange fails as the proxy's refusal.
+void tst_HttpExchange::realSquidCarriesPlainHttp_data()
+{
+    QTest::addColumn<bool>("loginRequired");
+    QTest::addColumn<bool>("withLogin");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<HttpExchange::Error>("error");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("http") << false << false << false << HttpExchange::Error::None << QString();
+    QTest::newRow("http with proxy_auth")
+        << true << true << false << HttpExchange::Error::None << QString();
+    QTest::newRow("http without the credentials proxy_auth wants")
+        << true << false << false << HttpExchange::Error::Proxy << "HTTP 407";
+    QTest::newRow("https to a port other than 443")
+        << false << false << true << HttpExchange::Error::Proxy << "HTTP 403";
+}
+
+void tst_HttpExchange::realSquidCarriesPlainHttp()
+{
+    QFETCH(bool, loginRequired);
+    QFETCH(bool, withLogin);
+    QFETCH(bool, tls);
+    QFETCH(HttpExchange::Error, error);
+    QFETCH(QString, said);
+    if (!SquidFixture::isInstalled())
+        QSKIP("Debian's squid is not installed (scripts/install-deps.sh installs it)");
+    const SquidFixture::Login seller { QStringLiteral("seller"), QStringLiteral("p@ss word") };
+    // One Squid of each kind for the whole test case.
+    std::unique_ptr<SquidFixture> &kept = m_squids[loginRequired ? 1 : 0];
+    if (!kept)
+        kept = std::make_unique<SquidFixture>(QStringList { QStringLiteral("site.paxendo.test") },
+            loginRequired ? seller : SquidFixture::Login());
+    const SquidFixture &squid = *kept;
+    QVERIFY2(squid.isReady(), qPrintable(squid.problem()));
+
+    const quint16 port = tls ? m_site->server().httpsPort() : m_site->server().httpPort();
+    const QUrl url(QStringLiteral("%1://site.paxendo.test:%2/through-squid")
+                       .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
+                       .arg(port));
+    m_site->server().answer("/through-squid", Answer::text("ok"));
+    HttpExchange exchange(transport(), nullptr);
+    {
+        const ProxyEnvironment environment(tls ? "https_proxy" : "http_proxy",
+            squid.address(withLogin ? seller : SquidFixture::Login()), QByteArray());
+        run(exchange, "GET", url);
+    }
+    QCOMPARE(exchange.error(), error);
+    QVERIFY2(exchange.errorString().contains(said), qPrintable(exchange.errorString()));
+    const QList<sitesim::Request> arrived = m_site->server().requests("/through-squid");
+    if (error != HttpExchange::Error::None) {
+        QVERIFY(arrived.isEmpty());
+        return;
+    }
+    QCOMPARE(exchange.status(), 200);
+    QCOMPARE(exchange.body(), QByteArray("ok"));
+    QCOMPARE(arrived.size(), 1);
+    QVERIFY2(arrived.first().header("Via").contains("paxendo-test-squid"),
+        arrived.first().header("Via").constData());
 }
 
 // A request sent again reads its body once more from the start.
