@@ -10,6 +10,7 @@
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/squidfixture.h"
 #include "tests/common/tusserverfixture.h"
 
 #include <QCryptographicHash>
@@ -84,6 +85,7 @@ private slots:
     void uploadGoneAfterServerRestartIsCreatedAgain();
     void busyServerIsAskedAgainNoSoonerThanItSaid();
     void proxyRefusalFailsTheFileAtOnce();
+    void uploadGoesThroughTheSystemsSquid();
 
 private:
     // A file whose every MiB differs from the others, so bytes sent to the
@@ -936,6 +938,30 @@ void tst_UploadAgent::proxyRefusalFailsTheFileAtOnce()
         creations += line.startsWith("POST ") ? 1 : 0;
     }
     QCOMPARE(creations, 1);
+}
+
+// Behind Debian's Squid with its default rules and proxy_auth, the agent's
+// tus upload (OPTIONS, POST, PATCH as proxied requests) reaches the server
+// whole, with the credentials of the system's proxy address.
+void tst_UploadAgent::uploadGoesThroughTheSystemsSquid()
+{
+    if (!SquidFixture::isInstalled())
+        QSKIP("Debian's squid is not installed (scripts/install-deps.sh installs it)");
+    const SquidFixture::Login seller { QStringLiteral("seller"), QStringLiteral("secret") };
+    SquidFixture squid({ QStringLiteral("tus.paxendo.test") }, seller);
+    QVERIFY2(squid.isReady(), qPrintable(squid.problem()));
+    QString endpoint = m_tus->endpoint();
+    endpoint.replace(QLatin1String("127.0.0.1"), QLatin1String("tus.paxendo.test"));
+    QVERIFY(m_site->rewriteConf("[hosts]\nupload=" + endpoint.toLatin1() + "\n" + engineConf));
+    const QString path = writeFile(QStringLiteral("squid/through.bin"), 3 * block + 17);
+    QVERIFY(!path.isEmpty());
+    qputenv("http_proxy", squid.address(seller));
+    const auto unset = qScopeGuard([] { qunsetenv("http_proxy"); });
+    QVERIFY(m_agent->start());
+    QVERIFY(registerFolder(QStringLiteral("squid"), QStringLiteral("프록시 뒤")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("through.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    checkStored(QStringLiteral("through.bin"), path);
 }
 
 QTEST_MAIN(tst_UploadAgent)

@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <unistd.h>
+
 namespace {
 
 const QString squidProgram = QStringLiteral("/usr/sbin/squid");
@@ -53,15 +55,23 @@ bool writeText(const QString &path, const QByteArray &text)
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
-// Squid drops root for its own user, which must still read the folder.
+// Squid run by root drops to its own user, which must still read the folder:
+// it is opened to others, and the test's own temporary folders above it (an
+// isolated home's, under /tmp) may be passed through, never listed.
 bool readableBySquid(const QString &path)
 {
+    if (::geteuid() != 0)
+        return true;
     const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
         | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     if (!QFile::setPermissions(path, all))
         return false;
     for (QDir dir(QFileInfo(path).absolutePath()); !dir.isRoot(); dir.cdUp()) {
-        if (!(QFileInfo(dir.path()).permissions() & QFile::ExeOther))
+        const QFileInfo info(dir.path());
+        if (info.permissions() & QFile::ExeOther)
+            continue;
+        if (!dir.path().startsWith(QLatin1String("/tmp/"))
+            || !QFile::setPermissions(dir.path(), info.permissions() | QFile::ExeOther))
             return false;
     }
     return true;
