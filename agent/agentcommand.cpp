@@ -23,6 +23,7 @@ const QHash<QString, Kind> &kinds()
                     QStringLiteral("more") } } },
         { QStringLiteral("status"), { AgentCommand::Name::Status, {} } },
         { QStringLiteral("counts"), { AgentCommand::Name::Counts, {} } },
+        { QStringLiteral("show"), { AgentCommand::Name::Show, {} } },
         { QStringLiteral("clear_finished"), { AgentCommand::Name::ClearFinished, {} } },
         { QStringLiteral("pause"), { AgentCommand::Name::Pause, { QStringLiteral("file") } } },
         { QStringLiteral("resume"), { AgentCommand::Name::Resume, { QStringLiteral("file") } } },

@@ -8,10 +8,10 @@
 // One request line of the agent's socket, checked whole before anything is
 // done: every field present, of its type and in its range, no other field.
 //   {"cmd":"submit","user":…,"key":…,"items":[…],"more":true|false}
-//   {"cmd":"status"}  {"cmd":"counts"}  {"cmd":"clear_finished"}
+//   {"cmd":"status"}  {"cmd":"counts"}  {"cmd":"show"}  {"cmd":"clear_finished"}
 //   {"cmd":"pause"|"resume"|"cancel"|"retry","file":<id ≥ 1>|"all"}
 struct AgentCommand {
-    enum class Name { Submit, Status, Counts, ClearFinished, Pause, Resume, Cancel, Retry };
+    enum class Name { Submit, Status, Counts, Show, ClearFinished, Pause, Resume, Cancel, Retry };
 
     Name name = Name::Status;
     qint64 file = 0; // the file acted on, unless all

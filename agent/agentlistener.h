@@ -8,9 +8,10 @@
 class QLocalSocket;
 
 // The agent's listening socket. A connection that cannot be accepted (the
-// open-file limit reached) leaves it listening: the owner is told, may free a
-// descriptor, and accepting goes on; Qt's own server closes and deletes its
-// socket for good on the first such failure.
+// open-file limit reached) leaves it listening: the owner is told and may
+// free a descriptor; when it frees none the connection is taken with a
+// descriptor kept in reserve, told why and closed. Qt's own server closes and
+// deletes its socket for good on the first such failure.
 class AgentListener : public QObject {
     Q_OBJECT
 
@@ -23,8 +24,7 @@ public:
     // Stops listening and removes the socket.
     void close();
 
-    // A failed accept is tried again after this pause, unless the owner freed
-    // a descriptor when told.
+    // Accepting waits this long when not even the reserve is left.
     static constexpr int acceptPauseMs = 200;
 
 signals:

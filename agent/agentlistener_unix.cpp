@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,6 +24,11 @@ bool isOutOfDescriptors(int error)
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
+int accept(int listening)
+{
+    return ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+}
+
 } // namespace
 
 struct AgentListener::Private {
@@ -30,7 +36,9 @@ struct AgentListener::Private {
     QByteArray path;
     ino_t inode = 0;
     QSocketNotifier *notifier = nullptr;
-    bool failing = false;
+    int reserve = -1; // a descriptor held back for refusing at the limit
+
+    bool refuseOne();
 };
 
 AgentListener::AgentListener(QObject *parent)
@@ -75,38 +83,59 @@ bool AgentListener::listen(const QString &path, QString &error)
     d->path = native;
     d->inode = info.st_ino;
     d->notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    d->reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     connect(d->notifier, &QSocketNotifier::activated, this, [this] {
         for (int taken = 0; taken < acceptsPerTurn && d->descriptor >= 0; ++taken) {
-            const int connection
-                = ::accept4(d->descriptor, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            int connection = accept(d->descriptor);
+            if (connection < 0 && isOutOfDescriptors(errno)) {
+                emit acceptFailed(QString::fromLocal8Bit(std::strerror(errno)));
+                // The owner may have closed a client for it.
+                connection = accept(d->descriptor);
+                if (connection < 0 && isOutOfDescriptors(errno) && d->refuseOne())
+                    continue;
+            }
             if (connection >= 0) {
-                d->failing = false;
                 auto *socket = new QLocalSocket;
                 socket->setSocketDescriptor(connection);
                 emit connected(socket);
                 continue;
             }
-            const int failure = errno;
-            if (failure == EINTR || failure == ECONNABORTED || failure == EPROTO)
+            if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
                 continue;
-            if (!isOutOfDescriptors(failure))
-                return;
-            const bool first = !d->failing;
-            d->failing = true;
-            emit acceptFailed(QString::fromLocal8Bit(std::strerror(failure)));
-            // Told once more after the owner freed nothing: wait a little
-            // rather than spin on a connection that cannot be taken.
-            if (!first && d->notifier) {
+            if (isOutOfDescriptors(errno) && d->notifier) {
+                // Not even the reserve: wait a little rather than spin.
                 d->notifier->setEnabled(false);
-                QTimer::singleShot(acceptPauseMs, d->notifier, [this] {
-                    d->failing = false;
-                    d->notifier->setEnabled(true);
-                });
-                return;
+                QTimer::singleShot(
+                    acceptPauseMs, d->notifier, [this] { d->notifier->setEnabled(true); });
             }
+            return;
         }
     });
     return true;
+}
+
+// With the descriptor kept in reserve, takes the waiting connection, tells it
+// why and closes it, so that the clients waiting do not hang until the
+// limit passes.
+bool AgentListener::Private::refuseOne()
+{
+    if (reserve < 0)
+        return false;
+    ::close(reserve);
+    const int connection = accept(descriptor);
+    if (connection >= 0) {
+        static const char busy[] = "{\"ok\":false,\"error\":\"업로드 에이전트가 열 수 있는 파일 "
+                                   "수의 한도에 닿아 연결을 받지 못했습니다\"}\n";
+        [[maybe_unused]] const ssize_t sent
+            = ::send(connection, busy, sizeof busy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        // A request left unread would turn the close into a reset that loses the answer.
+        char unread[4096];
+        for (int i = 0; i < 16 && ::recv(connection, unread, sizeof unread, MSG_DONTWAIT) > 0;
+             ++i) { }
+        ::close(connection);
+    }
+    reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return connection >= 0;
 }
 
 void AgentListener::close()
@@ -115,6 +144,9 @@ void AgentListener::close()
         return;
     delete d->notifier;
     d->notifier = nullptr;
+    if (d->reserve >= 0)
+        ::close(d->reserve);
+    d->reserve = -1;
     ::close(d->descriptor);
     d->descriptor = -1;
     // The path may hold a newer agent's socket by now.

@@ -1,7 +1,9 @@
 #include "agent/agentmain.h"
 
+#include "agent/agentclient.h"
 #include "agent/agentendpoint.h"
 #include "agent/agentjob.h"
+#include "agent/agentlog.h"
 #include "agent/agentserver.h"
 #include "agent/agentspool.h"
 #include "agent/uploadqueue.h"
@@ -32,8 +34,9 @@ QStringList takeSpool(UploadScheduler &scheduler)
             continue;
         }
         const bool kept = AgentSpool::refuse(path, reason);
-        qWarning().noquote() << "[uploadagent] 보관된 작업을 받지 않았습니다:" << path << "-"
-                             << reason << (kept ? "(refused 폴더에 옮겨 둡니다)" : "");
+        qCWarning(lcAgent).noquote()
+            << "[uploadagent] 보관된 작업을 받지 않았습니다:" << path << "-" << reason
+            << (kept ? "(refused 폴더에 옮겨 둡니다)" : "");
         refused.append(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), reason));
     }
     if (refused.isEmpty())
@@ -47,22 +50,35 @@ QStringList takeSpool(UploadScheduler &scheduler)
 // Finished files of jobs older than this leave the list at start.
 constexpr int keptFinishedDays = 7;
 
+// A second start is how a seller without a tray reaches the window.
+int showRunningAgent(bool autostarted)
+{
+    if (autostarted)
+        return 0;
+    QString reason;
+    const QJsonObject answer
+        = AgentClient::request({ { QStringLiteral("cmd"), QStringLiteral("show") } }, 5000, reason);
+    if (answer.value(QLatin1String("ok")).toBool())
+        qCInfo(lcAgent).noquote() << "[uploadagent] 이미 실행 중인 에이전트의 창을 보였습니다";
+    else
+        qCInfo(lcAgent).noquote() << "[uploadagent] 이미 실행 중입니다:" << reason;
+    return 0;
+}
+
 } // namespace
 
-int runAgent(const WindowFactory &showWindow)
+int runAgent(const WindowFactory &makeWindow, bool autostarted)
 {
     QDir().mkpath(QFileInfo(AgentEndpoint::lockPath()).absolutePath());
     QLockFile lock(AgentEndpoint::lockPath());
     // Only a dead owner makes the lock stale, never its age.
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        qInfo().noquote() << "[uploadagent] 이미 실행 중입니다";
-        return 0;
-    }
+    if (!lock.tryLock(0))
+        return showRunningAgent(autostarted);
     UploadQueue queue;
     QString error;
     if (!queue.open(UploadQueue::defaultPath(), error)) {
-        qWarning().noquote() << "[uploadagent] 큐를 열 수 없습니다:" << error;
+        qCWarning(lcAgent).noquote() << "[uploadagent] 큐를 열 수 없습니다:" << error;
         return 1;
     }
     UploadScheduler scheduler(&queue, UploadScheduler::optionsFromSettings());
@@ -70,19 +86,24 @@ int runAgent(const WindowFactory &showWindow)
     scheduler.removeFinished(
         { QueuedFile::Done, QueuedFile::Failed, QueuedFile::Cancelled, QueuedFile::Merged },
         QDateTime::currentDateTimeUtc().addDays(-keptFinishedDays));
+    // No resident process for a user with nothing to send.
+    if (autostarted && !scheduler.hasUnfinished()) {
+        qCInfo(lcAgent).noquote() << "[uploadagent] 로그인 시 시작: 보낼 파일이 없어 끝냅니다";
+        return 0;
+    }
     AgentServer server(&scheduler);
     if (!server.listen(error)) {
-        qWarning().noquote() << "[uploadagent] 소켓을 열 수 없습니다:" << error;
+        qCWarning(lcAgent).noquote() << "[uploadagent] 소켓을 열 수 없습니다:" << error;
         return 1;
     }
-    if (showWindow)
-        server.setWindowReport(showWindow(&scheduler, notices));
+    if (makeWindow)
+        server.setWindow(makeWindow(&scheduler, notices, autostarted));
     // A logout's SIGTERM: the transfers stop and their offsets are written below.
     quitOnTerminationSignals();
-    qInfo().noquote() << "[uploadagent] 시작: pid" << QCoreApplication::applicationPid();
+    qCInfo(lcAgent).noquote() << "[uploadagent] 시작: pid" << QCoreApplication::applicationPid();
     scheduler.start();
     const int code = QCoreApplication::exec();
     scheduler.stop();
-    qInfo().noquote() << "[uploadagent] 끝: 보내던 파일은 다음 시작 때 이어서 보냅니다";
+    qCInfo(lcAgent).noquote() << "[uploadagent] 끝: 보내던 파일은 다음 시작 때 이어서 보냅니다";
     return code;
 }

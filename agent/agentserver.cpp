@@ -2,6 +2,7 @@
 
 #include "agent/agentcommand.h"
 #include "agent/agentendpoint.h"
+#include "agent/agentlog.h"
 #include "agent/agentprocess.h"
 #include "agent/uploadscheduler.h"
 
@@ -55,7 +56,8 @@ bool AgentServer::listen(QString &error)
         auto listener = std::make_unique<AgentListener>();
         QString failure;
         if (!listener->listen(path, failure)) {
-            qWarning().noquote() << "[uploadagent] 소켓을 열 수 없습니다:" << path << failure;
+            qCWarning(lcAgent).noquote()
+                << "[uploadagent] 소켓을 열 수 없습니다:" << path << failure;
             if (m_listeners.empty()) {
                 error = failure;
                 return false;
@@ -64,11 +66,11 @@ bool AgentServer::listen(QString &error)
         }
         connect(listener.get(), &AgentListener::connected, this, &AgentServer::onConnected);
         connect(listener.get(), &AgentListener::acceptFailed, this, [this](const QString &reason) {
-            if (!dropSilentLongest())
-                warn(QStringLiteral("연결을 받을 수 없습니다: ") + reason);
+            warn(QStringLiteral("연결을 받을 디스크립터가 없습니다: ") + reason);
+            dropSilentLongest();
         });
         m_listeners.push_back(std::move(listener));
-        qInfo().noquote() << "[uploadagent] 소켓:" << path;
+        qCInfo(lcAgent).noquote() << "[uploadagent] 소켓:" << path;
     }
     return !m_listeners.empty();
 }
@@ -141,7 +143,8 @@ void AgentServer::warn(const QString &what)
 {
     const quint64 times = ++m_warnings[what.section(QLatin1Char(':'), 0, 0)];
     if ((times & (times - 1)) == 0)
-        qWarning().noquote() << "[uploadagent]" << what << QStringLiteral("(%1번째)").arg(times);
+        qCWarning(lcAgent).noquote()
+            << "[uploadagent]" << what << QStringLiteral("(%1번째)").arg(times);
 }
 
 bool AgentServer::dropSilentLongest()
@@ -187,10 +190,15 @@ QJsonObject AgentServer::answer(Client &client, const QByteArray &request)
         QJsonObject status { { "ok", true }, { "pid", QCoreApplication::applicationPid() },
             { "files", m_scheduler->status() },
             { "notices", QJsonArray::fromStringList(m_scheduler->notices()) } };
-        if (m_windowReport)
-            status.insert(QStringLiteral("window"), m_windowReport());
+        if (m_window.report)
+            status.insert(QStringLiteral("window"), m_window.report());
         return status;
     }
+    case AgentCommand::Name::Show:
+        if (!m_window.show)
+            return refusal(QStringLiteral("창을 보일 화면이 없습니다"));
+        m_window.show();
+        return { { "ok", true } };
     default:
         return act(command);
     }

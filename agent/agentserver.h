@@ -15,12 +15,20 @@ class QLocalSocket;
 struct AgentCommand;
 class UploadScheduler;
 
+// What a shown progress window offers the socket: its report for the
+// "status" answer, and "show".
+struct AgentWindow {
+    std::function<QJsonObject()> report;
+    std::function<void()> show;
+};
+
 // The agent's local socket. Each request is one JSON object on a line, each
 // answer too (see AgentCommand): "submit" (user, key, items, in parts with
 // "more": true before the last) answers once the whole job is committed,
 // "status" lists the files (never the key), "counts" says how many files are
 // in each state, "pause", "resume", "cancel" and "retry" act on one file
-// ("file": id) or on all ("file": "all"). A malformed request is answered
+// ("file": id) or on all ("file": "all"), "show" brings the progress window
+// to the front (a second start of the agent asks so). A malformed request is answered
 // with an error naming its field and changes nothing. Only processes of the
 // agent's own user are served, and no client can hold more than its share:
 // clients, a request's size, the answers a client leaves unread and the parts
@@ -46,8 +54,8 @@ public:
     // stale ones; the first must open. The caller holds the instance lock, so
     // no other agent of the user can be listening.
     bool listen(QString &error);
-    // What the "status" answer tells of the progress window, when one is shown.
-    void setWindowReport(const std::function<QJsonObject()> &report) { m_windowReport = report; }
+    // The progress window, when there is a display to show it on.
+    void setWindow(const AgentWindow &window) { m_window = window; }
 
 private:
     struct Client {
@@ -74,5 +82,5 @@ private:
     quint64 m_events = 0;
     qint64 m_heldLength = 0;
     QHash<QString, quint64> m_warnings; // how often each kind was seen
-    std::function<QJsonObject()> m_windowReport;
+    AgentWindow m_window;
 };

@@ -1,8 +1,10 @@
 #include "agent/agenttray.h"
 
+#include "agent/desktopnotification.h"
 #include "agent/uploadprogresswindow.h"
 #include "agent/uploadscheduler.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -44,20 +46,34 @@ AgentTray::AgentTray(UploadScheduler *scheduler, UploadProgressWindow *window, Q
     };
     showTotal(window->totalText());
     connect(window, &UploadProgressWindow::totalChanged, this, showTotal);
-    connect(&m_icon, &QSystemTrayIcon::activated, window, [window] {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    });
+    connect(&m_icon, &QSystemTrayIcon::activated, window,
+        [window](QSystemTrayIcon::ActivationReason reason) {
+            // The context menu opens by itself.
+            if (reason != QSystemTrayIcon::Context)
+                window->bringToFront();
+        });
     connect(scheduler, &UploadScheduler::jobFinished, this, &AgentTray::onJobFinished);
     const auto queueRebuilt = [this](const QString &text) {
         announce(QStringLiteral("업로드 큐를 복구했습니다"), text);
     };
     connect(scheduler, &UploadScheduler::queueNotice, this, queueRebuilt);
+    buildMenu(scheduler, window);
     m_icon.show();
     // A queue rebuilt at start was rebuilt before the icon was there.
     for (const QString &text : scheduler->notices())
         queueRebuilt(text);
+}
+
+void AgentTray::buildMenu(UploadScheduler *scheduler, UploadProgressWindow *window)
+{
+    m_menu.addAction(QStringLiteral("진행 창 열기"), window, &UploadProgressWindow::bringToFront);
+    m_menu.addSeparator();
+    m_menu.addAction(QStringLiteral("모두 일시정지"), scheduler, &UploadScheduler::pauseAll);
+    m_menu.addAction(QStringLiteral("모두 재개"), scheduler, &UploadScheduler::resumeAll);
+    m_menu.addSeparator();
+    // The files under way stop; the next start goes on from the server's offsets.
+    m_menu.addAction(QStringLiteral("종료"), qApp, &QCoreApplication::quit);
+    m_icon.setContextMenu(&m_menu);
 }
 
 void AgentTray::onJobFinished(qint64, int done, int failed)
@@ -66,15 +82,24 @@ void AgentTray::onJobFinished(qint64, int done, int failed)
                                  : QStringLiteral("업로드가 끝났습니다");
     const QString text = failed ? QStringLiteral("파일 %1개 완료, %2개 실패").arg(done).arg(failed)
                                 : QStringLiteral("파일 %1개를 모두 보냈습니다").arg(done);
-    remember(title, text);
-    m_icon.showMessage(
-        title, text, failed ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+    notify(title, text, failed > 0);
 }
 
 void AgentTray::announce(const QString &title, const QString &text)
 {
+    notify(title, text, true);
+}
+
+// The desktop's notification service first; the tray's balloon where there is none.
+void AgentTray::notify(const QString &title, const QString &text, bool urgent)
+{
     remember(title, text);
-    m_icon.showMessage(title, text, QSystemTrayIcon::Warning);
+    DesktopNotification::send(title, text, urgent, this, [this, title, text, urgent](bool sent) {
+        m_lastChannel = sent ? QStringLiteral("desktop") : QStringLiteral("tray");
+        if (!sent)
+            m_icon.showMessage(
+                title, text, urgent ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+    });
 }
 
 void AgentTray::remember(const QString &title, const QString &text)

@@ -2,6 +2,7 @@
 // upload engine hands it the jobs; it keeps them in its queue and sends the
 // files to the site's tus endpoint, showing their progress when a display is
 // there and only logging when none is.
+#include "agent/agentautostart.h"
 #include "agent/agentlog.h"
 #include "agent/agentmain.h"
 #include "agent/agentprocess.h"
@@ -11,27 +12,27 @@
 #include "data/settingskeys.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QJsonArray>
 #include <QNetworkProxyFactory>
 
-#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
 
-WindowReport showWindow(UploadScheduler *scheduler, const QStringList &notices)
+AgentWindow makeWindow(UploadScheduler *scheduler, const QStringList &notices, bool hidden)
 {
     // Both live until the program ends.
     auto *window = new UploadProgressWindow(scheduler);
     auto *tray = new AgentTray(scheduler, window, window);
-    // Files left from the last run are under way again: show them.
-    const QList<QueuedFile> files = scheduler->files();
-    if (std::any_of(files.cbegin(), files.cend(),
-            [](const QueuedFile &file) { return !file.isFinished(); }))
+    // Files left from the last run are under way again: show them, unless
+    // the session is only starting (the tray icon tells of them then).
+    if (!hidden && scheduler->hasUnfinished())
         window->show();
     if (!notices.isEmpty())
         tray->announce(notices.first(), notices.mid(1).join(QLatin1Char('\n')));
-    return [window, tray] {
+    const auto report = [window, tray] {
         return QJsonObject { { QStringLiteral("visible"), window->isVisible() },
             { QStringLiteral("total"), window->totalText() },
             { QStringLiteral("rows"), QJsonArray::fromStringList(window->rowTexts()) },
@@ -41,8 +42,27 @@ WindowReport showWindow(UploadScheduler *scheduler, const QStringList &notices)
                     window->frameGeometry().width(), window->frameGeometry().height() } },
             { QStringLiteral("toolTip"), tray->toolTip() },
             { QStringLiteral("message"), tray->lastMessage() },
-            { QStringLiteral("messages"), QJsonArray::fromStringList(tray->messages()) } };
+            { QStringLiteral("messages"), QJsonArray::fromStringList(tray->messages()) },
+            { QStringLiteral("notifiedBy"), tray->lastChannel() } };
     };
+    return { report, [window] { window->bringToFront(); } };
+}
+
+// "--autostart on|off": the user's autostart entry, then the end.
+int setAutostart(int argc, char *argv[], bool on)
+{
+    QCoreApplication app(argc, argv);
+    initSettingsStore();
+    QString error;
+    if (!AgentAutostart::set(on, QCoreApplication::applicationFilePath(), error)) {
+        std::fprintf(stderr, "uploadagent: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    const QString done = on ? QStringLiteral("로그인하면 업로드 에이전트가 시작됩니다: %1")
+                                  .arg(AgentAutostart::userEntryPath())
+                            : QStringLiteral("로그인해도 업로드 에이전트가 시작되지 않습니다");
+    std::printf("%s\n", done.toLocal8Bit().constData());
+    return 0;
 }
 
 } // namespace
@@ -50,6 +70,25 @@ WindowReport showWindow(UploadScheduler *scheduler, const QStringList &notices)
 int main(int argc, char *argv[])
 {
     AgentProcess::restrictNewFiles();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    const QCommandLineOption autostart(QStringLiteral("autostart"),
+        QStringLiteral("로그인할 때 시작할지 정합니다 (on, off)"), QStringLiteral("on|off"));
+    const QCommandLineOption autostarted(
+        AgentAutostart::startedAtLogin, QStringLiteral("로그인할 때 시작되었습니다"));
+    parser.addOptions({ autostart, autostarted });
+    const QString choice = parser.parse(arguments) ? parser.value(autostart) : QString();
+    if (!parser.errorText().isEmpty() || !parser.positionalArguments().isEmpty()
+        || (parser.isSet(autostart) && choice != QLatin1String("on")
+            && choice != QLatin1String("off"))) {
+        std::fprintf(stderr, "uploadagent: 사용법: uploadagent [--autostart on|off]\n");
+        return 2;
+    }
+    if (parser.isSet(autostart))
+        return setAutostart(argc, argv, choice == QLatin1String("on"));
+
     const bool withWindow = AgentProcess::hasDisplay();
     if (withWindow)
         AgentProcess::paintWithoutOpenGl();
@@ -63,5 +102,6 @@ int main(int argc, char *argv[])
     QString logError;
     if (!AgentLog::install(logError))
         qCWarning(lcAgent).noquote() << "[uploadagent] 로그 파일을 열 수 없습니다:" << logError;
-    return runAgent(withWindow ? WindowFactory(showWindow) : WindowFactory());
+    return runAgent(
+        withWindow ? WindowFactory(makeWindow) : WindowFactory(), parser.isSet(autostarted));
 }

@@ -237,6 +237,14 @@ QStringList UploadProgressWindow::rowTexts() const
     return texts;
 }
 
+void UploadProgressWindow::bringToFront()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void UploadProgressWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();

@@ -24,6 +24,8 @@ public:
     QString totalText() const;
     // Every row's texts, name first, as shown.
     QStringList rowTexts() const;
+    // Shows the window, raised above the others, restored and focused.
+    void bringToFront();
     // The failure shown whole under the list ("a.mp4: 이유"), or empty.
     QString failureText() const;
 

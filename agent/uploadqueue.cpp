@@ -1,5 +1,6 @@
 #include "agent/uploadqueue.h"
 
+#include "agent/agentlog.h"
 #include "agent/queuesalvage.h"
 
 #include <QDateTime>
@@ -132,7 +133,7 @@ bool UploadQueue::open(const QString &path, QString &error)
         return true;
     if (!m_damaged)
         return false;
-    qWarning().noquote() << "[uploadagent] 큐가 손상되었습니다:" << error;
+    qCWarning(lcAgent).noquote() << "[uploadagent] 큐가 손상되었습니다:" << error;
     return rebuild(damagedText(), error);
 }
 
@@ -238,7 +239,7 @@ bool UploadQueue::mend()
     }
     // Tried again at every turn of the queue; said once.
     if (error != m_mendError)
-        qWarning().noquote() << "[uploadagent] 큐를 다시 만들지 못했습니다:" << error;
+        qCWarning(lcAgent).noquote() << "[uploadagent] 큐를 다시 만들지 못했습니다:" << error;
     m_mendError = error;
     return false;
 }
@@ -291,7 +292,7 @@ bool UploadQueue::rebuild(const QString &why, QString &error)
     QString text = why + QStringLiteral(" 작업 %1개, 파일 %2개를 옮겼습니다.").arg(jobs).arg(files);
     if (!aside.isEmpty())
         text += QStringLiteral(" 이전 파일은 %1에 두었습니다.").arg(aside);
-    qWarning().noquote() << "[uploadagent]" << text;
+    qCWarning(lcAgent).noquote() << "[uploadagent]" << text;
     notice(text);
     return true;
 }
@@ -572,7 +573,7 @@ bool UploadQueue::run(QSqlQuery &query) const
     if (query.exec())
         return true;
     noteDamage(query.lastError());
-    qWarning().noquote() << "[uploadagent] 큐 기록 실패:" << describe(query.lastError());
+    qCWarning(lcAgent).noquote() << "[uploadagent] 큐 기록 실패:" << describe(query.lastError());
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "agent/uploadscheduler.h"
 
+#include "agent/agentlog.h"
 #include "agent/localfilemap.h"
 #include "agent/tusupload.h"
 #include "agent/uploadentry.h"
@@ -52,6 +53,7 @@ UploadScheduler::UploadScheduler(UploadQueue *queue, const Options &options, QOb
 {
     m_options.parallelFiles = std::max(1, m_options.parallelFiles);
     m_budget.setBytesPerSecond(m_options.bytesPerSecond);
+    connect(&m_probe, &ReachabilityProbe::reachable, this, &UploadScheduler::retryNow);
     m_queue->setNoticeHandler([this](const QString &text) {
         m_notices.append(text);
         emit queueNotice(text);
@@ -80,11 +82,11 @@ qint64 UploadScheduler::submit(const QString &user, const QString &key, const QS
     m_capabilities = m_active.isEmpty() ? Capabilities::Unknown : m_capabilities;
     const qint64 job = m_queue->addJob(user, key, items);
     if (job == 0) {
-        qWarning().noquote() << "[uploadagent] 작업을 큐에 저장하지 못했습니다";
+        qCWarning(lcAgentUpload).noquote() << "[uploadagent] 작업을 큐에 저장하지 못했습니다";
         return 0;
     }
-    qInfo().noquote() << "[uploadagent] 작업" << job << "접수: 사용자" << user << "항목"
-                      << items.size() << "개";
+    qCInfo(lcAgentUpload).noquote()
+        << "[uploadagent] 작업" << job << "접수: 사용자" << user << "항목" << items.size() << "개";
     m_endedJobs.remove(job);
     // The caller waits for the answer: the window and the sending come after it.
     QMetaObject::invokeMethod(
@@ -121,6 +123,13 @@ QList<QueuedFile> UploadScheduler::files() const
     if (m_queue->needsMending() && m_queue->mend())
         all = m_queue->files();
     return all;
+}
+
+bool UploadScheduler::hasUnfinished() const
+{
+    const QList<QueuedFile> all = m_queue->files();
+    return std::any_of(
+        all.cbegin(), all.cend(), [](const QueuedFile &file) { return !file.isFinished(); });
 }
 
 QueuedFile UploadScheduler::file(qint64 id) const
@@ -266,9 +275,9 @@ void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
     if (status != 200 || !answer.value(QLatin1String("files")).isArray()) {
         const int delay = m_options.retries.waitMs(m_jobAttempts[job]++,
             RetrySchedule::askedWaitMs(status, exchange.header("Retry-After")));
-        qWarning().noquote() << "[uploadagent] 작업" << job << "파일 목록 조회 실패"
-                             << (answered ? QStringLiteral("(HTTP %1)").arg(status)
-                                          : exchange.errorString());
+        qCWarning(lcAgentUpload).noquote()
+            << "[uploadagent] 작업" << job << "파일 목록 조회 실패"
+            << (answered ? QStringLiteral("(HTTP %1)").arg(status) : exchange.errorString());
         if (delay < 0) {
             m_resolving.remove(job);
             failResolving(job, QStringLiteral("사이트에서 파일 목록을 받지 못했습니다"));
@@ -374,8 +383,8 @@ void UploadScheduler::settle(QueuedFile file)
         file.state = QueuedFile::Merged;
     m_queue->setResolved(file);
     if (file.state == QueuedFile::Failed)
-        qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
-                             << "보내지 않음:" << file.reason;
+        qCWarning(lcAgentUpload).noquote()
+            << "[uploadagent] 파일" << file.fileIdx << file.name << "보내지 않음:" << file.reason;
     emit fileChanged(file.id);
 }
 
@@ -385,8 +394,8 @@ void UploadScheduler::startFile(const QueuedFile &file)
     if (m_maxUploadSize > 0 && file.size > m_maxUploadSize) {
         const QString reason = QStringLiteral("업로드 서버가 받는 크기(%1바이트)보다 큰 파일입니다")
                                    .arg(m_maxUploadSize);
-        qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
-                             << "보내지 않음:" << reason;
+        qCWarning(lcAgentUpload).noquote()
+            << "[uploadagent] 파일" << file.fileIdx << file.name << "보내지 않음:" << reason;
         setState(file.id, QueuedFile::Failed, reason);
         checkJobEnd(file.job);
         return;
@@ -423,7 +432,8 @@ void UploadScheduler::startFile(const QueuedFile &file)
         pump();
         m_queue->setOffset(id, m_offsets.value(id));
         const QueuedFile done = m_queue->file(id);
-        qInfo().noquote() << "[uploadagent] 파일" << done.fileIdx << done.name << "전송 완료";
+        qCInfo(lcAgentUpload).noquote()
+            << "[uploadagent] 파일" << done.fileIdx << done.name << "전송 완료";
         setState(id, QueuedFile::Done);
         checkJobEnd(job);
     });
@@ -431,8 +441,9 @@ void UploadScheduler::startFile(const QueuedFile &file)
         [this, id](const QString &why, bool again, int retryAfterMs) {
             onFailed(id, why, again, retryAfterMs);
         });
-    qInfo().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name << "전송 시작"
-                      << (file.uploadUrl.isEmpty() ? "(새 업로드)" : "(이어 보내기)");
+    qCInfo(lcAgentUpload).noquote()
+        << "[uploadagent] 파일" << file.fileIdx << file.name << "전송 시작"
+        << (file.uploadUrl.isEmpty() ? "(새 업로드)" : "(이어 보내기)");
     setState(id, QueuedFile::Sending);
     upload->start();
 }
@@ -483,6 +494,23 @@ void UploadScheduler::sendFewer()
     }
 }
 
+// The upload host answers again: the files waiting for their retry go now
+// instead of at the end of their step.
+void UploadScheduler::retryNow()
+{
+    const QList<QueuedFile> waiting = m_queue->files(QueuedFile::Retrying);
+    if (!waiting.isEmpty())
+        qCInfo(lcAgentUpload).noquote()
+            << "[uploadagent] 업로드 서버에 다시 연결됩니다:" << waiting.size()
+            << "개 파일을 바로 다시 보냅니다";
+    for (const QueuedFile &file : waiting) {
+        // A server that asked for a wait (Retry-After) gets it in full.
+        if (!m_askedWait.contains(file.id))
+            setState(file.id, QueuedFile::Waiting);
+    }
+    pump();
+}
+
 void UploadScheduler::drop(qint64 id)
 {
     if (TusUpload *upload = m_active.take(id)) {
@@ -497,20 +525,27 @@ void UploadScheduler::onFailed(qint64 id, const QString &reason, bool retry, int
     const QueuedFile file = m_queue->file(id);
     const int delay = retry ? m_options.retries.waitMs(m_attempts[id]++, retryAfterMs) : -1;
     if (delay < 0) {
-        qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
-                             << "실패:" << reason;
+        qCWarning(lcAgentUpload).noquote()
+            << "[uploadagent] 파일" << file.fileIdx << file.name << "실패:" << reason;
         m_attempts.remove(id);
         setState(id, QueuedFile::Failed, reason);
         checkJobEnd(file.job);
         pump();
         return;
     }
-    qWarning().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name << reason << "-"
-                         << delay << "ms 뒤 다시 시도";
+    qCWarning(lcAgentUpload).noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
+                                       << reason << "-" << delay << "ms 뒤 다시 시도";
     m_retryAt.insert(id, nowMs() + delay);
     m_queue->setState(id, QueuedFile::Retrying, reason);
     emit fileChanged(id);
+    if (retryAfterMs >= 0)
+        m_askedWait.insert(id);
+    else
+        m_askedWait.remove(id);
+    if (delay > ReachabilityProbe::defaultIntervalMs && retryAfterMs < 0)
+        m_probe.watch(QUrl(SiteConfig::current().base(SiteConfig::Host::Upload)));
     QTimer::singleShot(delay, this, [this, id] {
+        m_askedWait.remove(id);
         if (m_queue->file(id).state != QueuedFile::Retrying)
             return;
         setState(id, QueuedFile::Waiting);
@@ -532,7 +567,8 @@ void UploadScheduler::checkJobEnd(qint64 job)
     if (counts.isEmpty() || m_endedJobs.contains(job))
         return;
     m_endedJobs.insert(job);
-    qInfo().noquote() << "[uploadagent] 작업" << job << "끝: 완료" << done << "실패" << failed;
+    qCInfo(lcAgentUpload).noquote()
+        << "[uploadagent] 작업" << job << "끝: 완료" << done << "실패" << failed;
     emit jobFinished(job, done, failed);
 }
 
@@ -586,7 +622,7 @@ void UploadScheduler::cancel(qint64 id)
         return;
     drop(id);
     terminateUpload(file.uploadUrl);
-    qInfo().noquote() << "[uploadagent] 파일" << file.fileIdx << file.name << "취소";
+    qCInfo(lcAgentUpload).noquote() << "[uploadagent] 파일" << file.fileIdx << file.name << "취소";
     m_queue->setUploadUrl(id, QString());
     m_offsets.remove(id);
     setState(id, QueuedFile::Cancelled, QStringLiteral("취소했습니다"));

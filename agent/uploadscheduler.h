@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/queuedfile.h"
+#include "agent/reachabilityprobe.h"
 #include "agent/retryschedule.h"
 #include "site/bandwidthbudget.h"
 #include "site/httpconnectionpool.h"
@@ -82,6 +83,8 @@ public:
     int clearFinished();
 
     QList<QueuedFile> files() const;
+    // Whether any file is still to be sent (or being sent).
+    bool hasUnfinished() const;
     QueuedFile file(qint64 id) const;
     // The server's offset as last reported, live while a file is sent.
     qint64 offsetOf(qint64 id) const;
@@ -128,6 +131,7 @@ private:
     void drop(qint64 id);
     void terminateUpload(const QString &url);
     void sendFewer();
+    void retryNow();
 
     UploadQueue *m_queue;
     Options m_options;
@@ -135,12 +139,15 @@ private:
     HttpConnectionPool m_pool;
     // Every file's body draws on it: one file alone gets the whole limit.
     BandwidthBudget m_budget;
+    // Armed while files wait for a retry: they go at once when the network is back.
+    ReachabilityProbe m_probe;
     enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
     qint64 m_maxUploadSize = 0; // the server's Tus-Max-Size; 0: not said
     QHash<qint64, TusUpload *> m_active;
     QHash<qint64, qint64> m_offsets;
     QHash<qint64, int> m_attempts;
     QHash<qint64, qint64> m_retryAt; // ms since the epoch
+    QSet<qint64> m_askedWait; // retrying after the wait their server asked for
     QSet<qint64> m_resolving; // jobs whose lookup is in flight or waits for its retry
     int m_lookups = 0; // in flight
     QList<qint64> m_lookupTurns; // jobs waiting for a lookup of their own

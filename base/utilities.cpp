@@ -5,6 +5,20 @@
 #include <QFileInfo>
 #include <QThread>
 
+QString desktopExecArgument(const QString &text)
+{
+    QString quoted(QLatin1Char('"'));
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
+            || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        else if (c == QLatin1Char('%'))
+            quoted += QLatin1Char('%');
+        quoted += c;
+    }
+    return quoted + QLatin1Char('"');
+}
+
 QString formatByteSize(quint64 bytes)
 {
     const double v = double(bytes);

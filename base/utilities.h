@@ -19,6 +19,11 @@ bool launchElevated(const QString &path, const QString &parameters);
 // only before a double quote.
 QStringList splitCommandLine(const QString &parameters);
 
+// One argument of a desktop entry's Exec line: always quoted, with the
+// characters that stay special inside quotes escaped, and "%" doubled so it
+// is no field code.
+QString desktopExecArgument(const QString &text);
+
 // A byte count as "1023Bytes", "1.00KB" ... "TB": a unit is used from 1000 of
 // the smaller one on, with two decimals and no space.
 QString formatByteSize(quint64 bytes);

@@ -61,6 +61,12 @@ QString AgentEngine::UpLoadEnd(const QString &userId, const QString &key)
 {
     const AgentJob job { userId, key, m_items };
     m_items.clear();
+    // The agent takes no empty job; there is nothing to keep for it either.
+    if (job.items.isEmpty()) {
+        qWarning().noquote()
+            << "[upload engine] 보낼 항목이 없어 업로드 에이전트에 넘기지 않습니다";
+        return QStringLiteral("보낼 파일이 없어 업로드를 시작하지 않았습니다.");
+    }
     QString reason;
     if (submitWhileResponsive(job, reason)) {
         qInfo().noquote() << "[upload engine] 업로드 에이전트가 작업을 받았습니다:"

@@ -1,6 +1,7 @@
 #include "handler/schemeregistrar.h"
 
 #include "base/childprocess.h"
+#include "base/utilities.h"
 #include "handler/desktopkeyfile.h"
 
 #include <QDebug>
@@ -39,22 +40,6 @@ QString mimeAppsPath()
         .filePath(QStringLiteral("mimeapps.list"));
 }
 
-// One argument of an Exec line: always quoted, with the characters that stay
-// special inside quotes escaped, and "%" doubled so it is no field code.
-QString execArgument(const QString &text)
-{
-    QString quoted(QLatin1Char('"'));
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
-            || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        else if (c == QLatin1Char('%'))
-            quoted += QLatin1Char('%');
-        quoted += c;
-    }
-    return quoted + QLatin1Char('"');
-}
-
 // The desktop entries listed as handlers of the scheme, the default first.
 QStringList listedEntries(const DesktopKeyFile &mimeApps, const QString &scheme)
 {
@@ -89,7 +74,7 @@ void refreshDesktopDatabase()
 
 QString SchemeRegistrar::handlerCommand(const QString &programPath) const
 {
-    return execArgument(programPath) + QLatin1String(" %u");
+    return desktopExecArgument(programPath) + QLatin1String(" %u");
 }
 
 bool SchemeRegistrar::isRegistered(const QString &programPath) const

@@ -9,7 +9,7 @@ packages=(
   libssl-dev openssl libcpp-httplib-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   squid sqlite3 xvfb xauth openbox libxcb1-dev libxcb-xtest0-dev fonts-noto-cjk
-  dpkg-dev fakeroot lintian appstream desktop-file-utils xdg-utils x11-utils
+  dpkg-dev fakeroot lintian appstream desktop-file-utils xdg-utils x11-utils dbus-daemon
 )
 # Only the generator of the committed pictures and fonts (tools/assetgen)
 # needs these; the build does not.

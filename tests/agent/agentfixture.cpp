@@ -24,7 +24,7 @@ AgentFixture::~AgentFixture()
     kill();
 }
 
-bool AgentFixture::start(Display display)
+QProcessEnvironment AgentFixture::environment(Display display)
 {
     // Without a display: the agent that only logs. The one the engine starts
     // from the test process inherits its offscreen display and shows its window.
@@ -34,8 +34,21 @@ bool AgentFixture::start(Display display)
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     }
-    m_process.setProcessEnvironment(environment);
-    m_process.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"), QStringList());
+    return environment;
+}
+
+bool AgentFixture::start(Display display, int maxOpenFiles, const QStringList &arguments)
+{
+    m_process.setProcessEnvironment(environment(display));
+    const QString program = QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent");
+    // prlimit becomes the agent: the child's id stays the agent's.
+    if (maxOpenFiles > 0)
+        m_process.start(QStringLiteral("prlimit"),
+            QStringList {
+                QStringLiteral("--nofile=%1").arg(maxOpenFiles), QStringLiteral("--"), program }
+                + arguments);
+    else
+        m_process.start(program, arguments);
     if (!m_process.waitForStarted(agentTimeoutMs))
         return false;
     // It answers once its queue is open and its socket listens; what an

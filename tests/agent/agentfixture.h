@@ -17,8 +17,13 @@ public:
     enum class Display { None, Inherited };
 
     // Starts the built agent as a child, without a display unless asked to
-    // keep the test's; false when it did not start listening.
-    bool start(Display display = Display::None);
+    // keep the test's, with at most maxOpenFiles open files when given (0:
+    // the test's limit) and the arguments given; false when it did not start
+    // listening.
+    bool start(Display display = Display::None, int maxOpenFiles = 0,
+        const QStringList &arguments = QStringList());
+    // The environment the agent starts with.
+    static QProcessEnvironment environment(Display display);
     // The child's process id, 0 when none runs.
     qint64 processId() const { return m_process.processId(); }
     // Kills whichever agent answers on the socket and waits until it is gone.

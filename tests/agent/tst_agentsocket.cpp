@@ -24,7 +24,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <pwd.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -75,18 +74,18 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
-// The sockets a process holds open: its listeners, clients and connections.
-int openSockets(qint64 pid)
+// The descriptors a process holds open whose target starts with the prefix.
+int openDescriptors(qint64 pid, const QByteArray &prefix)
 {
     const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
-    int sockets = 0;
+    int found = 0;
     for (const QString &name : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        char target[64] = {};
+        char target[256] = {};
         const QByteArray path = QFile::encodeName(descriptors.filePath(name));
-        sockets += ::readlink(path.constData(), target, sizeof target - 1) > 0
-            && QByteArray(target).startsWith("socket:");
+        found += ::readlink(path.constData(), target, sizeof target - 1) > 0
+            && QByteArray(target).startsWith(prefix);
     }
-    return sockets;
+    return found;
 }
 
 int fileCount(const QJsonObject &counts)
@@ -292,16 +291,7 @@ void tst_AgentSocket::cleanupTestCase()
 bool tst_AgentSocket::startAgent(int maxOpenFiles, AgentFixture::Display display)
 {
     m_agent->kill();
-    rlimit own {};
-    ::getrlimit(RLIMIT_NOFILE, &own);
-    rlimit limited = own;
-    if (maxOpenFiles > 0)
-        limited.rlim_cur = rlim_t(maxOpenFiles);
-    // The child inherits the limit it starts with.
-    ::setrlimit(RLIMIT_NOFILE, &limited);
-    const bool started = m_agent->start(display);
-    ::setrlimit(RLIMIT_NOFILE, &own);
-    return started;
+    return m_agent->start(display, maxOpenFiles);
 }
 
 void tst_AgentSocket::holdLookups()
@@ -346,6 +336,7 @@ void tst_AgentSocket::malformedCommandChangesNothing_data()
     QTest::newRow("cancel a file not queued")
         << QByteArray(R"({"cmd":"cancel","file":9999})") << "file";
     QTest::newRow("status with a file") << QByteArray(R"({"cmd":"status","file":1})") << "file";
+    QTest::newRow("show with a file") << QByteArray(R"({"cmd":"show","file":1})") << "file";
     QTest::newRow("pause with a stray field")
         << QByteArray(R"({"cmd":"pause","file":"all","force":true})") << "force";
     QTest::newRow("items \"1\"") << QByteArray(
@@ -411,11 +402,13 @@ void tst_AgentSocket::allIsSaidExplicitly()
     QTRY_COMPARE(states(*m_agent).filter(QStringLiteral(" cancelled")), QStringList());
 }
 
-// Idle clients far beyond the open-file limit: the agent keeps listening,
-// gives up the clients silent longest and answers a submit that comes last.
+// Idle clients far beyond what the agent may hold (a quarter of its 64
+// files): it gives up the clients silent longest, keeps listening and
+// answers a submit that comes last.
 void tst_AgentSocket::idleClientsLeaveRoomForASubmit()
 {
     QVERIFY(startAgent(64));
+    const int before = fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject());
     std::vector<std::unique_ptr<QLocalSocket>> idle;
     for (int i = 0; i < 1100; ++i) {
         idle.emplace_back(new QLocalSocket);
@@ -423,10 +416,10 @@ void tst_AgentSocket::idleClientsLeaveRoomForASubmit()
         QVERIFY(idle.back()->waitForConnected(timeoutMs));
     }
     QString reason;
-    QVERIFY2(AgentClient::submit({ "demo", "key-two", { m_items.first() } }, timeoutMs, reason),
+    QVERIFY2(AgentClient::submit({ "demo", "key-idle", { m_items.first() } }, timeoutMs, reason),
         qPrintable(reason + m_agent->output().right(3000)));
     QVERIFY(QFileInfo(socketPath()).exists());
-    QCOMPARE(fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject()), 5);
+    QCOMPARE(fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject()), before + 1);
     // Most idle clients were let go; the newest are still served.
     QTRY_VERIFY(std::count_if(idle.cbegin(), idle.cend(), [](const auto &socket) {
         return socket->state() != QLocalSocket::ConnectedState;
@@ -441,13 +434,15 @@ void tst_AgentSocket::idleClientsLeaveRoomForASubmit()
 // unread answers pass the cap, instead of keeping them all.
 void tst_AgentSocket::clientThatNeverReadsIsDropped()
 {
+    // Without the last test's limit, which its kept site connections may exhaust.
+    QVERIFY(startAgent());
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     const QByteArray path = QFile::encodeName(socketPath());
     std::copy(path.cbegin(), path.cend(), address.sun_path);
     QCOMPARE(::connect(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    const int requests = 20000;
+    const int requests = 200000;
     const QByteArray asks = QByteArray(R"({"cmd":"status"})"
                                        "\n")
                                 .repeated(requests);
@@ -701,7 +696,7 @@ void tst_AgentSocket::lookupsShareConnections()
     // Answered after the lookups of every job were started or put in line.
     QCOMPARE(ask(R"({"cmd":"counts"})").value("ok"), QJsonValue(true));
     QTRY_COMPARE(m_site->server().requests(lookupPath).size(), int(UploadScheduler::maxLookups));
-    const int sockets = openSockets(m_agent->processId());
+    const int sockets = openDescriptors(m_agent->processId(), "socket:");
     QVERIFY2(sockets > 0 && sockets < jobs / 2, qPrintable(QString::number(sockets)));
 }
 

@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLocalSocket>
@@ -68,7 +69,10 @@ private slots:
     void cleanup();
 
     void registeredFilesArriveIntact();
+    void killedAgentResumesFromTheServersOffset_data();
     void killedAgentResumesFromTheServersOffset();
+    void autostartedAgentWithNothingToSendEnds();
+    void networkBackEndsTheRetryWaitAtOnce();
     void terminatedAgentEndsCleanlyAndResumes();
     void serverRestartMidFileIsRetried();
     void hovlinkResumeEndsAtOnceAndTheAgentFinishes();
@@ -100,11 +104,14 @@ private:
     // the agent, limited to kib KiB/s, has sent more than a quarter of it.
     QString sendingBigFile(const QString &folder, qint64 size, int kib);
     void checkStored(const QString &name, const QString &source);
+    // The command of the user's autostart entry that "--autostart on" wrote.
+    QStringList autostartCommand();
     // The server's completions of the file of that name.
     QList<QJsonObject> completions(const QString &name) const;
-    // Starts the stopped agent again without a bandwidth limit: the big file,
-    // not complete before, ends stored whole from its one creation.
-    void finishAfterRestart(const QString &big);
+    // Starts the stopped agent again without a bandwidth limit, with the
+    // arguments given: the big file, not complete before, ends stored whole
+    // from its one creation.
+    void finishAfterRestart(const QString &big, const QStringList &arguments = QStringList());
     void checkKeyOnlyInQueue(const QString &key);
     // The creation requests the server received.
     int posts() const;
@@ -257,11 +264,11 @@ void tst_UploadAgent::checkStored(const QString &name, const QString &source)
     QCOMPARE(sha256Of(complete.value(QLatin1String("path")).toString()), sha256Of(source));
 }
 
-void tst_UploadAgent::finishAfterRestart(const QString &big)
+void tst_UploadAgent::finishAfterRestart(const QString &big, const QStringList &arguments)
 {
     QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 0);
     limitBandwidth(0);
-    QVERIFY(m_agent->start());
+    QVERIFY(m_agent->start(AgentFixture::Display::None, 0, arguments));
     QTRY_COMPARE_WITH_TIMEOUT(
         m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
     checkStored(QStringLiteral("big.bin"), big);
@@ -337,12 +344,44 @@ void tst_UploadAgent::registeredFilesArriveIntact()
     checkKeyOnlyInQueue(lastKey());
 }
 
+QStringList tst_UploadAgent::autostartCommand()
+{
+    QProcess setter;
+    setter.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"),
+        { QStringLiteral("--autostart"), QStringLiteral("on") });
+    if (!setter.waitForFinished() || setter.exitCode() != 0)
+        return QStringList();
+    QFile entry(
+        QDir::home().filePath(QStringLiteral(".config/autostart/com.paxendo.uploadagent.desktop")));
+    if (!entry.open(QIODevice::ReadOnly))
+        return QStringList();
+    // As a session starts it: the Exec line, its key-file escapes undone,
+    // split by the shell's rules.
+    for (const QByteArray &line : entry.readAll().split('\n')) {
+        if (line.startsWith("Exec="))
+            return QProcess::splitCommand(
+                QString::fromUtf8(line.mid(5)).replace(QLatin1String("\\\\"), QLatin1String("\\")));
+    }
+    return QStringList();
+}
+
+void tst_UploadAgent::killedAgentResumesFromTheServersOffset_data()
+{
+    QTest::addColumn<bool>("atLogin");
+    QTest::newRow("started again") << false;
+    QTest::newRow("started by the autostart entry") << true;
+}
+
 void tst_UploadAgent::killedAgentResumesFromTheServersOffset()
 {
+    QFETCH(bool, atLogin);
     const QString big = sendingBigFile(QStringLiteral("big"), bigSize, 64 * 1024);
     QVERIFY(!big.isEmpty());
     m_agent->kill();
-    finishAfterRestart(big);
+    const QStringList command = atLogin ? autostartCommand() : QStringList();
+    if (atLogin)
+        QCOMPARE(command.value(0), QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"));
+    finishAfterRestart(big, command.mid(1));
     if (QTest::currentTestFailed())
         return;
     // The second run went on from the offset the server reported.
@@ -362,6 +401,59 @@ void tst_UploadAgent::killedAgentResumesFromTheServersOffset()
     QTRY_VERIFY_WITH_TIMEOUT(m_tus->bytesRead(allClosed) > 0 && allClosed, uploadTimeoutMs);
     QVERIFY2(m_tus->bytesRead(allClosed) <= bigSize + slack,
         qPrintable(QString::number(m_tus->bytesRead(allClosed))));
+}
+
+// With nothing unfinished, the agent a session starts ends at once.
+void tst_UploadAgent::autostartedAgentWithNothingToSendEnds()
+{
+    QVERIFY(!writeFile(QStringLiteral("idle/one.bin"), block).isEmpty());
+    QVERIFY(m_agent->start());
+    QVERIFY(registerFolder(QStringLiteral("idle"), QStringLiteral("idle")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("one.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    m_agent->kill();
+
+    const QStringList command = autostartCommand();
+    QVERIFY(!command.isEmpty());
+    QProcess started;
+    started.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    started.start(command.first(), command.mid(1));
+    QVERIFY(started.waitForFinished());
+    qInfo("the autostarted agent ended after %lld ms", clock.elapsed());
+    QCOMPARE(started.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(started.exitCode(), 0);
+    QVERIFY(
+        QString::fromUtf8(started.readAll()).contains(QStringLiteral("보낼 파일이 없어 끝냅니다")));
+
+    // Switched off, the entry is gone again (no package entry here to hide).
+    QProcess off;
+    off.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"),
+        { QStringLiteral("--autostart"), QStringLiteral("off") });
+    QVERIFY(off.waitForFinished());
+    QCOMPARE(off.exitCode(), 0);
+    QVERIFY(!QFile::exists(QDir::home().filePath(
+        QStringLiteral(".config/autostart/com.paxendo.uploadagent.desktop"))));
+}
+
+// The network is lost while the retry schedule's next wait is ten minutes:
+// the agent notices the upload host coming back and goes on at once.
+void tst_UploadAgent::networkBackEndsTheRetryWaitAtOnce()
+{
+    const QByteArray schedule = qgetenv("PAXENDO_AGENT_RETRY_MS");
+    qputenv("PAXENDO_AGENT_RETRY_MS", "0,600000");
+    const QString big = sendingBigFile(QStringLiteral("outage"), bigSize / 4, 64 * 1024);
+    qputenv("PAXENDO_AGENT_RETRY_MS", schedule);
+    QVERIFY(!big.isEmpty());
+    m_tus->kill();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("retrying"), uploadTimeoutMs);
+    QVERIFY(m_tus->restart());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    checkStored(QStringLiteral("big.bin"), big);
+    QVERIFY(m_agent->output().contains(QStringLiteral("업로드 서버에 다시 연결됩니다")));
 }
 
 // A logout: the agent stops the PATCH under way, writes down how far it got

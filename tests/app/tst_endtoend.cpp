@@ -26,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -35,6 +36,7 @@
 #include <QTreeView>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <memory>
 
 IsolatedHome home;
@@ -102,6 +104,7 @@ private:
     void addFolderAndDescribe();
     void registerEntry();
     void checkUploaded();
+    void checkAgentInheritedNothing();
     void checkAgentWindowPlace();
 
     QTemporaryDir m_files;
@@ -243,6 +246,47 @@ void tst_EndToEnd::checkUploaded()
     }
 }
 
+namespace {
+
+// What a process's descriptors refer to, by number; eventfds and the like
+// ("anon_inode:") and the null device, which every process opens for
+// itself, have no identity to compare.
+QMap<int, QString> openFiles(const QString &pid)
+{
+    QMap<int, QString> files;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (!target.isEmpty() && !target.startsWith(QLatin1String("anon_inode:"))
+            && target != QLatin1String("/dev/null"))
+            files.insert(fd.toInt(), target);
+    }
+    return files;
+}
+
+} // namespace
+
+// The agent the engine started from this process, which holds the web
+// engine's sockets and files, shares none of them: it has only its own.
+void tst_EndToEnd::checkAgentInheritedNothing()
+{
+    const QString agent
+        = QString::number(m_agent->status().value(QLatin1String("pid")).toVariant().toLongLong());
+    const QMap<int, QString> ours = openFiles(QStringLiteral("self"));
+    QVERIFY2(std::any_of(ours.cbegin(), ours.cend(),
+                 [](const QString &file) { return file.endsWith(QLatin1String(".pak")); }),
+        "the web engine's resources are open in this process");
+    const QMap<int, QString> theirs = openFiles(agent);
+    QVERIFY(!theirs.isEmpty());
+    QStringList shared;
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
+        // The standard three are the null device and the agent's own log.
+        if (it.key() > 2 && ours.values().contains(it.value()))
+            shared.append(QStringLiteral("%1 -> %2").arg(it.key()).arg(it.value()));
+    }
+    QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QLatin1Char('\n'))));
+}
+
 // The agent's window, shown by the job, opens in the screen's corner and
 // leaves the register button of the uploader's window free.
 void tst_EndToEnd::checkAgentWindowPlace()
@@ -279,6 +323,7 @@ void tst_EndToEnd::folderRegisteredAndUploadedIntact()
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/endtoend-workpage.png"));
     registerEntry();
     checkUploaded();
+    checkAgentInheritedNothing();
     checkAgentWindowPlace();
 }
 

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -23,6 +24,7 @@ const QString packageName = QStringLiteral("paxendo-uploader");
 const QString programDir = QStringLiteral("/usr/lib/paxendo-uploader");
 const QString launcher = QStringLiteral("/usr/share/applications/com.paxendo.stowline.desktop");
 const QString linkHandler = QStringLiteral("/usr/share/applications/com.paxendo.hovlink.desktop");
+const QString autostartEntry = QStringLiteral("/etc/xdg/autostart/com.paxendo.uploadagent.desktop");
 const QString metainfo = QStringLiteral("/usr/share/metainfo/com.paxendo.stowline.metainfo.xml");
 const QString mainWindowTitle = QStringLiteral("Paxendo Razev Uploader");
 
@@ -107,6 +109,7 @@ private slots:
     void desktopEntriesAndMetadataValidate();
     void installedHandlerIsTheSchemesDefault();
     void installedHovlinkResumesAgainstTheSite();
+    void autostartEntryEndsAtOnceWithNothingToSend();
     void launcherReachesTheLoginPage();
     void purgeLeavesNothingBehind();
 
@@ -159,7 +162,7 @@ void tst_Package::lintianFindsNoErrors()
 
 void tst_Package::desktopEntriesAndMetadataValidate()
 {
-    for (const QString &entry : { launcher, linkHandler }) {
+    for (const QString &entry : { launcher, linkHandler, autostartEntry }) {
         const Run validate = run(QStringLiteral("desktop-file-validate"), { entry });
         QVERIFY2(validate.exitCode == 0 && validate.output.trimmed().isEmpty(),
             qPrintable(entry + QLatin1Char('\n') + validate.output));
@@ -226,6 +229,32 @@ void tst_Package::installedHovlinkResumesAgainstTheSite()
     for (qint64 pid : agents)
         ::kill(pid_t(pid), SIGTERM);
     QTRY_VERIFY(installedProcesses().isEmpty());
+}
+
+// Every user's session starts the agent the package installed; with nothing
+// unfinished it ends at once instead of staying resident.
+void tst_Package::autostartEntryEndsAtOnceWithNothingToSend()
+{
+    QVERIFY(m_installedPaths.contains(autostartEntry));
+    const QStringList exec
+        = QProcess::splitCommand(desktopValue(autostartEntry, QStringLiteral("Exec")));
+    QCOMPARE(exec.value(0), programDir + QStringLiteral("/uploadagent"));
+    // A user of its own, apart from the agent the other cases may have started.
+    QTemporaryDir user;
+    QVERIFY(QDir(user.path()).mkpath(QStringLiteral("runtime")));
+    QFile::setPermissions(user.filePath(QStringLiteral("runtime")),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("HOME"), user.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), user.filePath(QStringLiteral("runtime")));
+    for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        environment.remove(QLatin1String(name));
+    const Run agent = run(exec.first(), exec.mid(1), 30000, environment);
+    QVERIFY2(agent.exitCode == 0, qPrintable(agent.output));
+    QVERIFY2(agent.output.contains(QStringLiteral("보낼 파일이 없어 끝냅니다")),
+        qPrintable(agent.output));
 }
 
 void tst_Package::launcherReachesTheLoginPage()
