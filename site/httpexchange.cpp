@@ -244,13 +244,17 @@ void HttpExchange::startTls()
     m_socket->startClientEncryption();
 }
 
+// A proxy's 4xx is its refusal (its rules, its want of credentials), which
+// no retry changes; its 5xx says it could not reach the server, a connection
+// failure like any other.
 void HttpExchange::failByProxy(int status, const QByteArray &reason)
 {
-    complete(Error::Proxy,
-        QStringLiteral("프록시가 요청을 거부했습니다 (HTTP %1 %2)")
-            .arg(status)
-            .arg(QString::fromLatin1(reason))
-            .trimmed());
+    const bool refused = status / 100 == 4;
+    const QString said = QStringLiteral("HTTP %1 %2").arg(status).arg(QString::fromLatin1(reason));
+    complete(refused ? Error::Proxy : Error::Connection,
+        (refused ? QStringLiteral("프록시가 요청을 거부했습니다 (%1)")
+                 : QStringLiteral("프록시가 서버에 연결하지 못했습니다 (%1)"))
+            .arg(said.trimmed()));
 }
 
 void HttpExchange::attach(QSslSocket *socket)

@@ -39,14 +39,14 @@ class HttpExchange : public QObject {
 public:
     enum class Error {
         None,
-        Connection, // refused, reset, closed, name not found
+        Connection, // refused, reset, closed, name not found; a proxy's 5xx
         Tls, // the handshake or the server's certificate failed
         Inactivity, // nothing moved for transport.inactivityMs
         Deadline, // the whole exchange took longer than transport.deadlineMs
         AnswerTooLarge,
         Protocol, // not a valid HTTP answer, or a request that cannot be sent
         BodyRead, // the streamed body could not be read
-        Proxy, // the proxy refused the tunnel or answered a request itself (407)
+        Proxy, // the proxy refused the tunnel or the request itself (its 4xx)
         Aborted,
     };
 

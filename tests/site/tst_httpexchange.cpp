@@ -502,6 +502,16 @@ void tst_HttpExchange::goesThroughTheProxyOfTheUrl_data()
         << QByteArray("HTTP/1.1 403 Forbidden\r\nX-Squid-Error: ERR_ACCESS_DENIED 0\r\n"
                       "Content-Length: 0\r\n\r\n")
         << head << HttpExchange::Error::Proxy << "HTTP 403 Forbidden";
+    QTest::newRow("the proxy cannot reach the server")
+        << QByteArray("http_proxy") << "http://site.paxendo.test:9/through?a=1" << QByteArray()
+        << QByteArray("HTTP/1.1 502 Bad Gateway\r\nX-Squid-Error: ERR_CONNECT_FAIL 111\r\n"
+                      "Content-Length: 0\r\n\r\n")
+        << head << HttpExchange::Error::Connection << "HTTP 502 Bad Gateway";
+    QTest::newRow("a tunnel to a server the proxy cannot reach")
+        << QByteArray("https_proxy") << "https://site.paxendo.test/x" << QByteArray()
+        << QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n")
+        << QByteArray("CONNECT site.paxendo.test:443 HTTP/1.1\r\n")
+        << HttpExchange::Error::Connection << "HTTP 503 Service Unavailable";
     QTest::newRow("https through a tunnel the proxy refuses")
         << QByteArray("https_proxy") << "https://site.paxendo.test/x" << QByteArray()
         << QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n")
