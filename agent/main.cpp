@@ -9,15 +9,20 @@
 #include "agent/agenttray.h"
 #include "agent/uploadprogresswindow.h"
 #include "agent/uploadscheduler.h"
+#include "base/programcommandline.h"
+#include "base/qttranslation.h"
 #include "data/settingskeys.h"
+#include "frame/widgetutilities.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QJsonArray>
 #include <QNetworkProxyFactory>
+#include <QTranslator>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -65,10 +70,22 @@ int setAutostart(int argc, char *argv[], bool on)
     return 0;
 }
 
+// The agent's options, read before anything starts: --help and --version
+// answer without a display and without starting the agent.
+std::optional<int> answerCommandLine(int argc, char *argv[])
+{
+    ProgramCommandLine commandLine(QStringLiteral("uploadagent"),
+        QStringLiteral("사용자의 업로드를 맡아 tus로 파일을 보내는 상주 프로그램입니다."));
+    commandLine.acceptWindowSystemOptions();
+    return commandLine.answer(ProgramCommandLine::arguments(argc, argv));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        return *answered;
     AgentProcess::restrictNewFiles();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -90,12 +107,19 @@ int main(int argc, char *argv[])
         return setAutostart(argc, argv, choice == QLatin1String("on"));
 
     const bool withWindow = AgentProcess::hasDisplay();
-    if (withWindow)
+    if (withWindow) {
         AgentProcess::paintWithoutOpenGl();
+        // Sharp at any scale, as stowline's windows.
+        prepareHighDpi();
+    }
     std::unique_ptr<QCoreApplication> app(
         withWindow ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
-    if (withWindow)
+    if (withWindow) {
         QApplication::setQuitOnLastWindowClosed(false);
+        loadProductFonts();
+    }
+    QTranslator translator;
+    installQtTranslation(translator);
     // The system's proxy for each scheme, as the other programs use it.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     initSettingsStore();

@@ -90,12 +90,13 @@ QVariant UploadFileModel::data(const QModelIndex &index, int role) const
             ? QVariant(text(row, index.column()))
             : QVariant();
     case ProgressRole:
-        return row.file.size > 0 ? int(std::min(row.offset, row.file.size) * 1000 / row.file.size)
-                                 : (isDone(row.file) ? 1000 : 0);
+        return progressOf(row);
     case StateRole:
         return int(row.file.state);
     case ActionsRole:
         return actions(row.file);
+    case Qt::AccessibleTextRole:
+        return accessibleText(row, index.column());
     default:
         return QVariant();
     }
@@ -122,6 +123,26 @@ QString UploadFileModel::text(const Row &row, int column) const
     default:
         return QString();
     }
+}
+
+int UploadFileModel::progressOf(const Row &row)
+{
+    return row.file.size > 0 ? int(std::min(row.offset, row.file.size) * 1000 / row.file.size)
+                             : (isDone(row.file) ? 1000 : 0);
+}
+
+QString UploadFileModel::accessibleText(const Row &row, int column) const
+{
+    if (column == ProgressColumn)
+        return QStringLiteral("진행률 %1%").arg(progressOf(row) / 10);
+    if (column == ActionColumn) {
+        QStringList names;
+        for (const QVariant &action : actions(row.file))
+            names.append(actionText(Action(action.toInt())));
+        return names.isEmpty() ? QStringLiteral("할 수 있는 동작 없음")
+                               : QStringLiteral("동작: ") + names.join(QStringLiteral(", "));
+    }
+    return text(row, column);
 }
 
 QString UploadFileModel::shownName(const QueuedFile &file)

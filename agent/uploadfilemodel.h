@@ -88,6 +88,11 @@ private:
     void rowChanged(int row);
     void announceChanges();
     QString text(const Row &row, int column) const;
+    // What a screen reader reads of a cell: the progress as a percentage,
+    // the actions by name, the other cells as shown.
+    QString accessibleText(const Row &row, int column) const;
+    // 0 to 1000.
+    static int progressOf(const Row &row);
     // The name and size the row shows: the site's answer once it came,
     // before it the upload entry as handed over (never the entry's raw text).
     static QString shownName(const QueuedFile &file);

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -144,6 +145,49 @@ void UploadProgressWindow::buildTable()
     m_table->setColumnWidth(UploadFileModel::ActionColumn, 170);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(44);
+    enableRowKeys();
+}
+
+void UploadProgressWindow::enableRowKeys()
+{
+    m_table->setFocusPolicy(Qt::StrongFocus);
+    m_table->setAccessibleName(QStringLiteral("업로드 파일 목록"));
+    m_table->setAccessibleDescription(
+        QStringLiteral("화살표로 파일을 고르고, 스페이스로 일시정지·재개·다시 시도, Delete로 "
+                       "취소합니다."));
+    m_table->installEventFilter(this);
+}
+
+bool UploadProgressWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress)
+        return handleRowKey(static_cast<QKeyEvent *>(event)->key());
+    return QWidget::eventFilter(watched, event);
+}
+
+bool UploadProgressWindow::handleRowKey(int key)
+{
+    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter
+        && key != Qt::Key_Delete)
+        return false;
+    QModelIndex current = m_table->currentIndex();
+    if (!current.isValid() && m_shown->rowCount() > 0)
+        m_table->setCurrentIndex(current = m_shown->index(0, UploadFileModel::NameColumn));
+    if (!current.isValid())
+        return true;
+    // The table shows the rows through the filter; the model acts on its own.
+    const int row = m_shown->mapToSource(current).row();
+    const QVariantList actions = current.siblingAtColumn(UploadFileModel::ActionColumn)
+                                     .data(UploadFileModel::ActionsRole)
+                                     .toList();
+    const QVariant cancel = int(UploadFileModel::Cancel);
+    if (key == Qt::Key_Delete) {
+        if (actions.contains(cancel))
+            m_model->trigger(row, UploadFileModel::Cancel);
+    } else if (!actions.isEmpty() && actions.first() != cancel) {
+        m_model->trigger(row, UploadFileModel::Action(actions.first().toInt()));
+    }
+    return true;
 }
 
 QWidget *UploadProgressWindow::buildFailureBar()

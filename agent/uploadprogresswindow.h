@@ -34,6 +34,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -41,6 +42,10 @@ private:
     QWidget *buildHeader();
     void buildTable();
     void updateTotal();
+    // The rows by keyboard: the table takes the focus, the arrows choose a
+    // row, Space or Enter does the row's first action, Delete cancels.
+    void enableRowKeys();
+    bool handleRowKey(int key);
     // The bar under the list: the filter of failed rows, the whole reason
     // of the failure chosen (or of the first one), and the button that
     // clears finished rows.

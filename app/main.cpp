@@ -10,10 +10,14 @@
 
 int main(int argc, char *argv[])
 {
+    // Before anything else: --help and --version need no display.
+    if (const std::optional<int> answered = Startup::answerCommandLine(argc, argv))
+        return *answered;
     Startup::prepareProcess();
     initSettingsStore();
     QSettings settings;
     QApplication app(argc, argv);
+    Startup::identifyDesktopApplication();
     quitOnTerminationSignals();
     QTranslator translator;
     Startup::installTranslator(translator);

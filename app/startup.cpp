@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "base/programcommandline.h"
+#include "base/qttranslation.h"
 #include "base/utilities.h"
 #include "data/siteconfig.h"
 #include "data/sitedb.h"
@@ -11,10 +13,11 @@
 #include "update/updatecheckwindow.h"
 #include "update/versioncheck.h"
 
+#include <QAccessible>
+#include <QAccessibleObject>
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopServices>
-#include <QFontDatabase>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QStandardPaths>
@@ -27,11 +30,23 @@ namespace Startup {
 
 namespace {
 
-    const char *const applicationFonts[] = {
-        ":/fonts/fonts/NotoSansCJKkr-Medium-web.ttf",
-        ":/fonts/fonts/NotoSansCJKkr-Regular-web.ttf",
-        ":/fonts/fonts/NotoSansCJKkr-Bold-web.ttf",
+    const QString desktopName = QStringLiteral("stowline");
+
+    // The application as screen readers name it: the program, not the
+    // settings store's internal application name.
+    class ProductAccessibleApplication : public QAccessibleApplication {
+    public:
+        QString text(QAccessible::Text t) const override
+        {
+            return t == QAccessible::Name ? mainwindow::windowTitleText
+                                          : QAccessibleApplication::text(t);
+        }
     };
+
+    QAccessibleInterface *accessibleApplication(const QString &, QObject *object)
+    {
+        return object == qApp ? new ProductAccessibleApplication : nullptr;
+    }
 
     // In this order; a later sheet wins where two style the same selector.
     const char *const styleSheets[] = {
@@ -45,15 +60,6 @@ namespace {
         ":/qss/stylesheet/postersearchdialog.qss",
         ":/qss/stylesheet/imageuploaddialog.qss",
     };
-
-    void loadFonts()
-    {
-        QFont font = QApplication::font();
-        font.setHintingPreference(QFont::PreferFullHinting);
-        QApplication::setFont(font);
-        for (const char *path : applicationFonts)
-            QFontDatabase::addApplicationFont(QLatin1String(path));
-    }
 
     void applyStyleSheet()
     {
@@ -89,22 +95,34 @@ namespace {
 
 } // namespace
 
+std::optional<int> answerCommandLine(int argc, char **argv)
+{
+    ProgramCommandLine commandLine(QStringLiteral("stowline"),
+        QStringLiteral("팍센도 웹하드에 콘텐츠를 등록하고 파일을 올리는 업로더입니다."));
+    commandLine.acceptWindowSystemOptions();
+    commandLine.addPositionalArgument(QStringLiteral("url"),
+        QStringLiteral("로그인할 사이트와 아이디를 담은 시작 주소(없어도 됨)"));
+    return commandLine.answer(ProgramCommandLine::arguments(argc, argv));
+}
+
 void prepareProcess()
 {
     qputenv("QT_OPENGL", "angle");
     qputenv("QT_ENABLE_SOFTWARE_RENDERING", "1");
     prepareWebEngineSandbox();
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    QApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    prepareHighDpi();
 }
 
 void installTranslator(QTranslator &translator)
 {
-    if (!translator.load(QStringLiteral("translations/qt_ko.qm")))
-        qInfo("stowline: no Korean Qt translation under translations/ of the working folder");
-    QApplication::installTranslator(&translator);
+    installQtTranslation(translator);
+}
+
+void identifyDesktopApplication()
+{
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.paxendo.stowline"));
+    setWindowClass(desktopName);
+    QAccessible::installFactory(accessibleApplication);
 }
 
 void activateRunningInstance(qint64 holder)
@@ -119,7 +137,7 @@ void prepareLook()
 {
     initPaxendoResources();
     SiteDB::instance();
-    loadFonts();
+    loadProductFonts();
     applyStyleSheet();
 }
 

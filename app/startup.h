@@ -3,6 +3,10 @@
 #include <QString>
 #include <QWindow>
 
+#include <optional>
+
+#include <optional>
+
 class IWWControl;
 class QSettings;
 class QTranslator;
@@ -10,13 +14,28 @@ class QTranslator;
 // Pieces of stowline's start-up that are more than a line of main().
 namespace Startup {
 
+// Makes name the class of the program's windows for the window system.
+void setWindowClass(const QString &name);
+// stowline's command line: --help, --version and the refusal of an unknown
+// option, answered without a display. The exit code when it was answered.
+std::optional<int> answerCommandLine(int argc, char **argv);
+
 // Process-wide settings that must be in place before the application object
 // exists: rendering environment and high-DPI attributes.
 void prepareProcess();
 
-// Loads the Qt translation from "translations/qt_ko.qm" under the working
-// directory and installs the translator whether or not it loaded.
+// Loads the Qt translation "translations/qt_ko.qm" from the working folder,
+// else from the program's folder, and installs the translator whether or not
+// it loaded.
 void installTranslator(QTranslator &translator);
+
+// Makes name the class of the program's windows for the window system.
+void setWindowClass(const QString &name);
+// Tells the desktop which launcher and icon the windows belong to: the
+// desktop file name, the window class "stowline" and the accessible name of
+// the application (both were the settings store's internal name). Call it
+// once the application object exists, before any window.
+void identifyDesktopApplication();
 
 // Brings the main window of the copy already running, process holder, to
 // the front; nothing happens when it has none yet. Another user's window of
@@ -46,6 +65,8 @@ bool ensureUploadEngine(IWWControl &control);
 // The platform layer, defined in startup_unix.cpp and startup_win.cpp.
 // Lets the embedded browser start where its sandbox cannot.
 void prepareWebEngineSandbox();
+// Makes name the class of the program's windows for the window system.
+void setWindowClass(const QString &name);
 // A top-level window whose title is exactly the text, or 0; with a process
 // id, only a window of that process.
 WId findTopLevelWindow(const QString &title, qint64 pid = 0);

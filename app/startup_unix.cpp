@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QVector>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -125,6 +127,23 @@ void prepareWebEngineSandbox()
 {
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+// The X window class of every window is the application name at the moment
+// the first native window is made; Qt keeps it from then on. That name is
+// the settings store's, so a window made under the desktop name fixes the
+// class before any window of the program exists.
+void setWindowClass(const QString &name)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const QString storeName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(name);
+    {
+        QWindow first;
+        first.create();
+    }
+    QCoreApplication::setApplicationName(storeName);
 }
 
 // The window manager lists the managed top-level windows in

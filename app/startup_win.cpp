@@ -7,6 +7,12 @@ namespace Startup {
 // The embedded browser keeps its sandbox on Windows.
 void prepareWebEngineSandbox() { }
 
+// Windows groups a program's windows by its executable.
+void setWindowClass(const QString &name)
+{
+    Q_UNUSED(name)
+}
+
 WId findTopLevelWindow(const QString &title, qint64 pid)
 {
     const HWND window = FindWindowW(nullptr, reinterpret_cast<LPCWSTR>(title.utf16()));

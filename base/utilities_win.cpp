@@ -8,14 +8,8 @@
 
 bool launchElevated(const QString &path, const QString &parameters)
 {
-    // Vista and later ask for elevation; the started program runs in its own folder.
-    OSVERSIONINFOW version {};
-    version.dwOSVersionInfoSize = sizeof(version);
-#pragma warning(suppress : 4996)
-    GetVersionExW(&version);
-    const bool elevate
-        = version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion > 5;
-
+    // Every Windows that Qt 5.15 runs on (7 and later) asks for elevation
+    // through "runas"; the started program runs in its own folder.
     const QFileInfo info(path);
     const std::wstring file = info.fileName().toStdWString();
     const std::wstring directory = QDir::toNativeSeparators(info.absolutePath()).toStdWString();
@@ -24,7 +18,7 @@ bool launchElevated(const QString &path, const QString &parameters)
     SHELLEXECUTEINFOW execute {};
     execute.cbSize = sizeof(execute);
     execute.fMask = SEE_MASK_NOCLOSEPROCESS;
-    execute.lpVerb = elevate ? L"runas" : L"open";
+    execute.lpVerb = L"runas";
     execute.lpFile = file.c_str();
     execute.lpParameters = arguments.c_str();
     execute.lpDirectory = directory.c_str();

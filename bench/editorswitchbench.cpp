@@ -6,9 +6,9 @@
 //
 //   editorswitchbench [--switches N]
 
-#include "data/entrydata.h"
 #include "editor/contentdetaileditor.h"
 #include "editor/webeditorbridge.h"
+#include "frame/entryrow.h"
 #include "tools/sitesim/endpoints.h"
 #include "tools/sitesim/sitesim.h"
 
@@ -67,7 +67,7 @@ QString descriptionOf(int bytes)
 
 QSharedPointer<CONTENT_DATA> entryIn(QStandardItemModel &rows, const QString &description)
 {
-    auto record = QSharedPointer<CONTENT_DATA>::create();
+    auto record = newContentRecord();
     record->title = QStringLiteral("[영화] 벤치마크용 자료의 제목 %1").arg(rows.rowCount());
     record->description = description;
     record->item->setData(QVariant::fromValue(record), EntryDataRole);

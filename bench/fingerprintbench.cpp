@@ -1,9 +1,10 @@
 // Fingerprint throughput: the site's file fingerprints over a generated folder
 // (files of 2 MiB, 64 MiB and 2 GiB, the large ones sparse), one worker and
 // all workers, against md5sum digesting the same byte ranges in the same run,
-// each side with the page cache warm and cold, in interleaved rounds.
+// each side with the page cache warm and cold, in interleaved rounds: the
+// medians of the rounds, and each ratio as the median of the rounds' own.
 //
-//   fingerprintbench [--dir FOLDER] [--rounds N]
+//   fingerprintbench [--dir FOLDER] [--rounds N] [--fewer N]
 #include "site/filefingerprint.h"
 
 #include <QCommandLineParser>
@@ -187,6 +188,21 @@ void parallelMd5sum(const QStringList &rangeFiles, int processes)
         process->waitForFinished(-1);
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The median of a[i] / b[i] over the rounds.
+double medianRatio(const std::vector<double> &a, const std::vector<double> &b)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ratios.push_back(a[i] / b[i]);
+    return median(ratios);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -197,10 +213,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption dirOption(
         QStringLiteral("dir"), QStringLiteral("folder to generate in"), QStringLiteral("folder"));
     const QCommandLineOption roundsOption(QStringLiteral("rounds"),
-        QStringLiteral("runs per figure (best counts)"), QStringLiteral("n"), QStringLiteral("5"));
-    parser.addOptions({ dirOption, roundsOption });
+        QStringLiteral("paired rounds (medians)"), QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption fewerOption(QStringLiteral("fewer"),
+        QStringLiteral("a share of the files of each size: their counts divided by n"),
+        QStringLiteral("n"), QStringLiteral("1"));
+    parser.addOptions({ dirOption, roundsOption, fewerOption });
     parser.process(app);
     const int rounds = std::max(1, parser.value(roundsOption).toInt());
+    const int fewer = std::max(1, parser.value(fewerOption).toInt());
     QTextStream out(stdout);
 
     QTemporaryDir scratch(parser.isSet(dirOption)
@@ -217,7 +237,7 @@ int main(int argc, char *argv[])
     qint64 digestedBytes = 0;
     quint32 seed = 1;
     for (const FileKind &kind : kinds) {
-        for (int i = 0; i < kind.count; ++i) {
+        for (int i = 0; i < std::max(1, kind.count / fewer); ++i) {
             const QString name = QStringLiteral("%1-%2.bin").arg(QLatin1String(kind.name)).arg(i);
             files.append(folder.filePath(name));
             rangeFiles.append(folder.filePath(QStringLiteral("ranges/") + name));
@@ -243,16 +263,16 @@ int main(int argc, char *argv[])
         QString name;
         const QStringList *inputs; // the files the side reads
         std::function<void()> run;
-        double warm = 1e30;
-        double cold = 1e30;
+        std::vector<double> warm; // seconds of each round
+        std::vector<double> cold;
     };
     std::vector<Side> sides {
-        { QStringLiteral("md5sum"), &rangeFiles, [&] { md5sumDigests(rangeFiles); } },
+        { QStringLiteral("md5sum"), &rangeFiles, [&] { md5sumDigests(rangeFiles); }, {}, {} },
         { QStringLiteral("md5sum, %1 processes").arg(workers), &rangeFiles,
-            [&] { parallelMd5sum(rangeFiles, workers); } },
-        { QStringLiteral("fingerprint, 1 worker"), &files, [&] { onOneCpu(files); } },
+            [&] { parallelMd5sum(rangeFiles, workers); }, {}, {} },
+        { QStringLiteral("fingerprint, 1 worker"), &files, [&] { onOneCpu(files); }, {}, {} },
         { QStringLiteral("fingerprint, %1 workers").arg(workers), &files,
-            [&] { fileFingerprints(files); } },
+            [&] { fileFingerprints(files); }, {}, {} },
     };
     double warmResident = 1;
     double coldResident = 0;
@@ -262,18 +282,18 @@ int main(int argc, char *argv[])
         for (Side &side : sides) {
             side.run(); // the pages are cached now
             warmResident = std::min(warmResident, residentFraction(*side.inputs));
-            side.warm = std::min(side.warm, seconds(side.run));
+            side.warm.push_back(seconds(side.run));
             dropPages(*side.inputs);
             coldResident = std::max(coldResident, residentFraction(*side.inputs));
-            side.cold = std::min(side.cold, seconds(side.run));
+            side.cold.push_back(seconds(side.run));
         }
     }
 
     const double mb = digestedBytes / 1e6;
     out << files.size() << " files (";
     for (const FileKind &kind : kinds)
-        out << kind.count << " x " << kind.name << " ";
-    out << "), " << QString::number(mb, 'f', 1) << " MB digested per pass, best of " << rounds
+        out << std::max(1, kind.count / fewer) << " x " << kind.name << " ";
+    out << "), " << QString::number(mb, 'f', 1) << " MB digested per pass, medians of " << rounds
         << " interleaved rounds\n";
     out << "warm: every digested page cached before the pass (at least "
         << QString::number(warmResident * 100, 'f', 0) << "% resident)\n";
@@ -281,19 +301,22 @@ int main(int argc, char *argv[])
         << QString::number(coldResident * 100, 'f', 0) << "% resident)\n";
     out << QStringLiteral("side").leftJustified(24) << "warm MB/s  files/s    cold MB/s  files/s\n";
     for (const Side &side : sides) {
-        out << side.name.leftJustified(24)
-            << QString::number(mb / side.warm, 'f', 1).rightJustified(9)
-            << QString::number(files.size() / side.warm, 'f', 0).rightJustified(9)
-            << QString::number(mb / side.cold, 'f', 1).rightJustified(13)
-            << QString::number(files.size() / side.cold, 'f', 0).rightJustified(9) << "\n";
+        const double warm = median(side.warm);
+        const double cold = median(side.cold);
+        out << side.name.leftJustified(24) << QString::number(mb / warm, 'f', 1).rightJustified(9)
+            << QString::number(files.size() / warm, 'f', 0).rightJustified(9)
+            << QString::number(mb / cold, 'f', 1).rightJustified(13)
+            << QString::number(files.size() / cold, 'f', 0).rightJustified(9) << "\n";
     }
-    const auto ratio = [&](const char *what, double a, double b) {
-        out << QString::fromLatin1(what).leftJustified(28) << QString::number(a, 'f', 2)
-            << " warm, " << QString::number(b, 'f', 2) << " cold\n";
+    // How much faster the second side is than the first, round by round.
+    const auto ratio = [&](const char *what, const Side &slow, const Side &fast) {
+        out << QString::fromLatin1(what).leftJustified(28)
+            << QString::number(medianRatio(slow.warm, fast.warm), 'f', 2) << " warm, "
+            << QString::number(medianRatio(slow.cold, fast.cold), 'f', 2)
+            << " cold (speed, median of the rounds)\n";
     };
-    ratio("1 worker / md5sum:", sides[0].warm / sides[2].warm, sides[0].cold / sides[2].cold);
-    ratio("all workers / 1 worker:", sides[2].warm / sides[3].warm, sides[2].cold / sides[3].cold);
-    ratio(
-        "md5sum, all / one process:", sides[0].warm / sides[1].warm, sides[0].cold / sides[1].cold);
+    ratio("1 worker / md5sum:", sides[0], sides[2]);
+    ratio("all workers / 1 worker:", sides[2], sides[3]);
+    ratio("md5sum, all / one process:", sides[0], sides[1]);
     return 0;
 }

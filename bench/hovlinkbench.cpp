@@ -2,9 +2,12 @@
 // against sitesim, for two builds side by side in one run (their runs take
 // turns), and for the second build again without any display. The display is
 // the offscreen platform, or with --x11 the X server of the bench's own
-// DISPLAY (run it under cmake/xvfb-exec.sh).
+// DISPLAY (run it under cmake/xvfb-exec.sh). Every run starts with no
+// upload agent: the agent a run's hovlink starts is ended (SIGTERM) after the
+// run, outside the time measured.
 //
 //   hovlinkbench --before OLD_HOVLINK [--after NEW_HOVLINK] [--runs N] [--x11]
+#include "bench/adoptedprocesses.h"
 #include "tools/sitesim/endpoints.h"
 #include "tools/sitesim/sitesim.h"
 
@@ -97,13 +100,18 @@ QStringList environmentFor(const QString &home, const QString &conf, Display dis
     return environment.toStringList();
 }
 
-template <typename Field> double median(std::vector<Run> runs, Field field)
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+template <typename Field> double median(const std::vector<Run> &runs, Field field)
 {
     std::vector<double> values;
     for (const Run &run : runs)
         values.push_back(double(field(run)));
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    return median(values);
 }
 
 } // namespace
@@ -128,7 +136,7 @@ int main(int argc, char *argv[])
         || (parser.isSet(x11Option) && qEnvironmentVariableIsEmpty("DISPLAY")))
         parser.showHelp(1);
     const Display display = parser.isSet(x11Option) ? Display::X11 : Display::Offscreen;
-    const int runs = parser.value(runsOption).toInt();
+    const int runs = std::max(1, parser.value(runsOption).toInt());
 
     sitesim::Server server;
     sitesim::installEndpoints(server);
@@ -150,12 +158,21 @@ int main(int argc, char *argv[])
         { QStringLiteral("after"), parser.value(afterOption), display, {} },
         { QStringLiteral("after, no display"), parser.value(afterOption), Display::None, {} },
     };
+    if (!AdoptedProcesses::adopt())
+        qFatal("cannot adopt the processes that hovlink leaves running");
+    AdoptedProcesses::Ended agents;
+    const auto runAlone = [&](const Side &side) {
+        const Run run = runOnce(side.program, environmentFor(home.path(), conf, side.display));
+        const AdoptedProcesses::Ended ended = AdoptedProcesses::endAll({});
+        agents.terminated += ended.terminated;
+        agents.killed += ended.killed;
+        return run;
+    };
     for (Side &side : sides)
-        runOnce(side.program, environmentFor(home.path(), conf, side.display)); // warm the cache
+        runAlone(side); // warm the cache
     for (int i = 0; i < runs; ++i) {
         for (Side &side : sides)
-            side.runs.push_back(
-                runOnce(side.program, environmentFor(home.path(), conf, side.display)));
+            side.runs.push_back(runAlone(side));
     }
 
     QTextStream out(stdout);
@@ -175,10 +192,16 @@ int main(int argc, char *argv[])
             << (failed ? QStringLiteral("  (%1 runs failed)").arg(failed) : QString()) << "  "
             << side.program << "\n";
     }
-    const double before = median(sides[0].runs, [](const Run &r) { return r.ms; });
-    const double after = median(sides[1].runs, [](const Run &r) { return r.ms; });
-    out << QString::asprintf("after / before: %.2f time, %.2f peak RSS\n", after / before,
-        median(sides[1].runs, [](const Run &r) { return r.peakKiB; })
-            / median(sides[0].runs, [](const Run &r) { return r.peakKiB; }));
-    return 0;
+    // The two builds' runs of one round, one right after the other, are compared.
+    std::vector<double> timeRatios;
+    std::vector<double> memoryRatios;
+    for (int i = 0; i < runs; ++i) {
+        timeRatios.push_back(sides[1].runs[i].ms / sides[0].runs[i].ms);
+        memoryRatios.push_back(double(sides[1].runs[i].peakKiB) / double(sides[0].runs[i].peakKiB));
+    }
+    out << QString::asprintf("after / before, median of %d paired runs: %.2f time, %.2f peak RSS\n",
+        runs, median(timeRatios), median(memoryRatios));
+    out << "upload agents the runs started, ended after each run: " << agents.terminated
+        << " by SIGTERM, " << agents.killed << " by SIGKILL\n";
+    return agents.killed == 0 ? 0 : 1;
 }

@@ -1,15 +1,19 @@
 // progresswindowbench: the upload agent's progress window over a queue of many
-// files. Prints the time to show it with every row and the process's resident
-// memory before the window, after it is shown, and at its peak; with
-// --screenshot it saves a picture of it. Run it on a display (cmake/xvfb-exec.sh),
-// as the agent runs (without OpenGL).
+// files. Prints the time from building the window to the end of its first
+// paint of the list (the event-loop pass in which the list's viewport got its
+// paint event, so its rows are drawn and flushed to the window), beside an
+// empty window of the same size shown and painted the same way, in paired
+// rounds; and the process's resident memory before the first window, with it,
+// and at its peak. With --screenshot it saves a picture of it. Run it on a
+// display (cmake/xvfb-exec.sh), as the agent runs (without OpenGL).
 //
-//   progresswindowbench [--rows N] [--screenshot FILE.png]
+//   progresswindowbench [--rows N] [--rounds N] [--screenshot FILE.png]
 #include "agent/agentprocess.h"
 #include "agent/uploadprogresswindow.h"
 #include "agent/uploadqueue.h"
 #include "agent/uploadscheduler.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -17,6 +21,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -69,11 +76,48 @@ bool fillQueue(UploadQueue &queue, int rows)
     return queue.commitChanges();
 }
 
+// Sees the first paint event of a widget.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+    bool painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        m_painted = m_painted || event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    bool m_painted = false;
+};
+
+// Shows the window and runs the events until the pass in which the widget
+// was painted has ended; the milliseconds since the clock started.
+double shownAndPainted(QWidget &window, QWidget &painted, const QElapsedTimer &clock)
+{
+    PaintWatch watch(&painted);
+    window.show();
+    while (!watch.painted())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/progresswindowbench-XXXXXX"));
+    // The window keeps its place in the settings: those of the bench's own home.
+    for (const char *name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR" })
+        qputenv(name, QFile::encodeName(work.path()));
     // As the agent shows it.
     AgentProcess::paintWithoutOpenGl();
     QApplication app(argc, argv);
@@ -83,9 +127,12 @@ int main(int argc, char *argv[])
         QStringLiteral("files in the queue"), QStringLiteral("n"), QStringLiteral("1000"));
     const QCommandLineOption shotOption(QStringLiteral("screenshot"),
         QStringLiteral("save the window as this picture"), QStringLiteral("file"));
-    parser.addOptions({ rowsOption, shotOption });
+    const QCommandLineOption roundsOption(QStringLiteral("rounds"), QStringLiteral("paired rounds"),
+        QStringLiteral("n"), QStringLiteral("5"));
+    parser.addOptions({ rowsOption, roundsOption, shotOption });
     parser.process(app);
     const int rows = std::max(1, parser.value(rowsOption).toInt());
+    const int rounds = std::max(1, parser.value(roundsOption).toInt());
 
     UploadQueue queue;
     QString error;
@@ -97,23 +144,51 @@ int main(int argc, char *argv[])
     UploadScheduler scheduler(&queue, UploadScheduler::Options());
     const double before = residentMiB("VmRSS");
 
-    QElapsedTimer clock;
-    clock.start();
-    UploadProgressWindow window(&scheduler);
-    window.show();
-    QCoreApplication::processEvents();
-    const double shownMs = clock.nsecsElapsed() / 1e6;
-    const double after = residentMiB("VmRSS");
-    if (parser.isSet(shotOption) && !window.grab().save(parser.value(shotOption)))
-        return 1;
+    std::vector<double> windowMs;
+    std::vector<double> emptyMs;
+    std::vector<double> ratios;
+    double after = 0;
+    int shownRows = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QSize size;
+        {
+            QElapsedTimer clock;
+            clock.start();
+            UploadProgressWindow window(&scheduler);
+            auto *list = window.findChild<QAbstractItemView *>();
+            if (!list) {
+                out << "progresswindowbench: the window has no list" << Qt::endl;
+                return 1;
+            }
+            windowMs.push_back(shownAndPainted(window, *list->viewport(), clock));
+            size = window.size();
+            shownRows = window.rowTexts().size();
+            if (round == 0) {
+                after = residentMiB("VmRSS");
+                if (parser.isSet(shotOption) && !window.grab().save(parser.value(shotOption)))
+                    return 1;
+            }
+        }
+        QElapsedTimer clock;
+        clock.start();
+        QWidget empty;
+        empty.resize(size);
+        emptyMs.push_back(shownAndPainted(empty, empty, clock));
+        ratios.push_back(windowMs.back() / emptyMs.back());
+    }
 
-    out << QStringLiteral("progress window with %1 rows: shown in %2 ms\n")
-               .arg(window.rowTexts().size())
-               .arg(shownMs, 0, 'f', 1);
+    out << QStringLiteral("progress window with %1 rows: built, shown and painted in %2 ms; an "
+                          "empty window of its size %3 ms (medians of %4 paired rounds); "
+                          "median ratio %5\n")
+               .arg(shownRows)
+               .arg(median(windowMs), 0, 'f', 1)
+               .arg(median(emptyMs), 0, 'f', 1)
+               .arg(rounds)
+               .arg(median(ratios), 0, 'f', 2);
     out << QStringLiteral(
         "resident memory: %1 MiB before the window, %2 MiB with it, %3 MiB at the peak\n")
                .arg(before, 0, 'f', 1)
                .arg(after, 0, 'f', 1)
                .arg(residentMiB("VmHWM"), 0, 'f', 1);
-    return window.rowTexts().size() == rows ? 0 : 1;
+    return shownRows == rows ? 0 : 1;
 }

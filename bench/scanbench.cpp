@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardItem>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -128,7 +127,6 @@ ScanRun timeScan(const QString &root)
     run.heapBytes = heapInUse() - before;
     for (const auto &file : qAsConst(content->files))
         run.textBytes += size_t(file->path.size() + file->name.size()) * sizeof(QChar);
-    delete content->item;
     delete content;
     return run;
 }

@@ -1,8 +1,13 @@
 // Time of one small form exchange with sitesim on a reused connection:
 // syncPostForm against curl to the same server, in interleaved rounds of the
-// same run. curl's time is also what sitesim takes to answer. The same form
-// posted through QNetworkAccessManager (what the site functions used before
-// they had a client of their own) is timed beside them.
+// same run. The same form posted through QNetworkAccessManager (what the site
+// functions used before they had a client of their own) is timed beside them.
+// Every client is a process of its own (the project's two are this program
+// started again with --client), and sitesim runs in the bench: on a loaded
+// machine all three meet the same scheduling. Each client times its own
+// exchanges from the request's start to the whole answer, the first one
+// (which opens the connection) left out; the ratios are the medians of each
+// round's own.
 //
 //   siteexchangebench [--rounds N] [--requests N]
 #include "site/sitessl.h"
@@ -102,6 +107,53 @@ std::vector<double> curlRound(const QUrl &url, int requests, const QString &caFi
     return times;
 }
 
+// One of the project's clients, in a process of its own; its times on stdout.
+int runClient(const QString &kind, const QUrl &url, int requests)
+{
+    QNetworkAccessManager manager;
+    const std::vector<double> times = kind == QLatin1String("syncPostForm")
+        ? qtRound(manager, url, requests)
+        : managerRound(manager, url, requests);
+    QTextStream out(stdout);
+    for (const double ms : times)
+        out << QString::number(ms, 'f', 4) << '\n';
+    return 0;
+}
+
+std::vector<double> clientRound(const QString &kind, const QUrl &url, int requests)
+{
+    QProcess client;
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--client"), kind, QStringLiteral("--requests"), QString::number(requests),
+            url.toString() });
+    if (!client.waitForFinished(120000) || client.exitCode() != 0)
+        qFatal("the %s client failed", qPrintable(kind));
+    std::vector<double> times;
+    for (const QByteArray &line : client.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            times.push_back(line.toDouble());
+    return times;
+}
+
+// The median over the rounds of a round's median against the other's.
+double pairedRatio(
+    const std::vector<std::vector<double>> &a, const std::vector<std::vector<double>> &b)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ratios.push_back(median(a[i]) / median(b[i]));
+    return median(ratios);
+}
+
+std::vector<double> joined(const std::vector<std::vector<double>> &rounds)
+{
+    std::vector<double> all;
+    for (const std::vector<double> &round : rounds)
+        all.insert(all.end(), round.begin(), round.end());
+    return all;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -109,14 +161,22 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
+    const QCommandLineOption clientOption(QStringLiteral("client"),
+        QStringLiteral("run as the client syncPostForm or QNetworkAccessManager"),
+        QStringLiteral("kind"));
+    parser.addOption(clientOption);
+    parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("the client's URL"));
     const QCommandLineOption roundsOption(
         QStringLiteral("rounds"), QStringLiteral("rounds of each side"), QStringLiteral("N"), "5");
     const QCommandLineOption requestsOption(
         QStringLiteral("requests"), QStringLiteral("exchanges a round"), QStringLiteral("N"), "20");
     parser.addOptions({ roundsOption, requestsOption });
     parser.process(app);
-    const int rounds = parser.value(roundsOption).toInt();
-    const int requests = parser.value(requestsOption).toInt();
+    const int rounds = std::max(1, parser.value(roundsOption).toInt());
+    const int requests = std::max(1, parser.value(requestsOption).toInt());
+    if (parser.isSet(clientOption) && parser.positionalArguments().size() == 1)
+        return runClient(
+            parser.value(clientOption), QUrl(parser.positionalArguments().first()), requests);
 
     sitesim::Server server;
     QTemporaryDir folder;
@@ -132,24 +192,21 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     out << "small form POST to sitesim on a reused connection, " << rounds << " x " << requests
-        << " exchanges a side, interleaved rounds (medians)\n";
+        << " exchanges a side, each client a process of its own, interleaved rounds (medians)\n";
     for (const QString &base : { server.httpBase(), server.httpsBase() }) {
         const QUrl url(base + QLatin1String(formPath));
-        std::vector<double> qt, curl, plain;
-        QNetworkAccessManager manager, other;
+        std::vector<std::vector<double>> qt, curl, plain;
         for (int round = 0; round < rounds; ++round) {
-            const std::vector<double> q = qtRound(manager, url, requests);
-            const std::vector<double> c = curlRound(url, requests, caFile);
-            const std::vector<double> p = managerRound(other, url, requests);
-            qt.insert(qt.end(), q.begin(), q.end());
-            curl.insert(curl.end(), c.begin(), c.end());
-            plain.insert(plain.end(), p.begin(), p.end());
+            qt.push_back(clientRound(QStringLiteral("syncPostForm"), url, requests));
+            curl.push_back(curlRound(url, requests, caFile));
+            plain.push_back(clientRound(QStringLiteral("QNetworkAccessManager"), url, requests));
         }
         out << url.scheme().leftJustified(6)
-            << QString::asprintf("syncPostForm %.3f ms, curl %.3f ms (sitesim's answer time), "
-                                 "ratio %.2f; QNetworkAccessManager %.3f ms (%.2f x curl)\n",
-                   median(qt), median(curl), median(qt) / median(curl), median(plain),
-                   median(plain) / median(curl));
+            << QString::asprintf("syncPostForm %.3f ms, curl %.3f ms, QNetworkAccessManager %.3f "
+                                 "ms; syncPostForm / curl %.2f, QNetworkAccessManager / curl %.2f "
+                                 "(time, median of the rounds)\n",
+                   median(joined(qt)), median(joined(curl)), median(joined(plain)),
+                   pairedRatio(qt, curl), pairedRatio(plain, curl));
     }
     return 0;
 }

@@ -2,9 +2,14 @@
 // main window against a local sitesim, beside a minimal program that shows
 // one QWebEngineView, measured alternately in the same run (median of
 // several runs each); and the resident memory of stowline at the login page
-// and at the work page. Runs on the display in DISPLAY; without one:
+// and at the work page. "Painted" is the first pixel that is not black at
+// the window's centre, read from the X server every 5 ms from the moment the
+// process is started. Each program is ended with SIGTERM (a normal quit),
+// and whatever it leaves running is ended before the next run; every run has
+// its own home and runtime folder. Runs on the display in DISPLAY; without one:
 //   XVFB_SCREEN=1920x1080x24 XVFB_DPI=96 cmake/xvfb-exec.sh build/bin/startupbench
 #include "app/startup.h"
+#include "bench/adoptedprocesses.h"
 #include "tools/sitesim/endpoints.h"
 #include "tools/sitesim/sitesim.h"
 
@@ -75,10 +80,10 @@ public:
             m_connection, xcb_intern_atom(m_connection, 1, sizeof(name) - 1, name), nullptr);
         if (!atom)
             return false;
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection,
-            xcb_get_property(m_connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        const bool present = reply && xcb_get_property_value_length(reply) > 0;
-        std::free(reply);
+        // The check window names itself while its window manager runs; a
+        // killed one leaves the root's property naming a window that is gone.
+        const xcb_window_t check = windowProperty(root, atom->atom);
+        const bool present = check != XCB_NONE && windowProperty(check, atom->atom) == check;
         std::free(atom);
         return present;
     }
@@ -95,8 +100,31 @@ public:
     }
 
 private:
+    // The window a property of type WINDOW names, or none.
+    xcb_window_t windowProperty(xcb_window_t window, xcb_atom_t property) const
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t value = XCB_NONE;
+        if (reply && xcb_get_property_value_length(reply) >= int(sizeof(xcb_window_t)))
+            value = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+        std::free(reply);
+        return value;
+    }
+
     xcb_connection_t *m_connection;
 };
+
+// How the runs ended, over the whole bench.
+struct Endings {
+    int quit = 0; // ended on SIGTERM
+    int killed = 0; // still running 10 s after SIGTERM: SIGKILL
+    AdoptedProcesses::Ended leftBehind; // processes left running by the programs
+};
+Endings endings;
+QList<qint64> keptChildren; // the bench's own children that runs must not end
+
+constexpr int quitGraceMs = 10000;
 
 // A program started with a fresh home, so no run finds the caches or the
 // remembered login of an earlier one.
@@ -111,6 +139,11 @@ public:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
         env.insert(QStringLiteral("TMPDIR"), home.path());
+        // Owner-only, as a session's runtime folder is: the lock file and sockets go there.
+        home.mkdir(QStringLiteral("runtime"));
+        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
         env.insert(QStringLiteral("PAXENDO_SITE_CONF"), siteConf);
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(QCoreApplication::applicationDirPath());
@@ -122,15 +155,31 @@ public:
     }
     ~Run()
     {
-        m_process.kill();
-        m_process.waitForFinished();
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (m_process.waitForFinished(quitGraceMs)) {
+                ++endings.quit;
+            } else {
+                m_process.kill();
+                m_process.waitForFinished();
+                ++endings.killed;
+            }
+        }
+        const AdoptedProcesses::Ended left = AdoptedProcesses::endAll(keptChildren);
+        endings.leftBehind.terminated += left.terminated;
+        endings.leftBehind.killed += left.killed;
     }
     Run(const Run &) = delete;
     Run &operator=(const Run &) = delete;
 
     qint64 elapsedMs() const { return m_timer.elapsed(); }
     qint64 pid() const { return m_process.processId(); }
-    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // Waits up to the time given; false once the program has ended. The
+    // process's events run meanwhile, so an ended program is seen.
+    bool stillRunningAfter(int ms)
+    {
+        return !m_process.waitForFinished(ms) && m_process.state() == QProcess::Running;
+    }
 
 private:
     QTemporaryDir m_home;
@@ -140,11 +189,11 @@ private:
 
 // Waits until the window of the title shows a pixel that passes the test at
 // a point given as fractions of its size; false after the time-out.
-bool waitForPixel(const PixelProbe &probe, const Run &run, const QString &title, qreal fx, qreal fy,
+bool waitForPixel(const PixelProbe &probe, Run &run, const QString &title, qreal fx, qreal fy,
     const std::function<bool(qint64)> &test)
 {
     const QDeadlineTimer deadline(startTimeoutMs);
-    while (!deadline.hasExpired() && run.isRunning()) {
+    do {
         if (const WId window = Startup::findTopLevelWindow(title)) {
             const QSize size = probe.size(window);
             const qint64 value
@@ -152,12 +201,11 @@ bool waitForPixel(const PixelProbe &probe, const Run &run, const QString &title,
             if (value >= 0 && test(value))
                 return true;
         }
-        QThread::msleep(pollMs);
-    }
+    } while (!deadline.hasExpired() && run.stillRunningAfter(pollMs));
     return false;
 }
 
-// A killed program's window leaves the window manager's list a moment later.
+// An ended program's window leaves the window manager's list a moment later.
 void waitUntilGone(const QString &title)
 {
     const QDeadlineTimer deadline(startTimeoutMs);
@@ -170,9 +218,10 @@ bool notBlack(qint64 pixel)
     return pixel != 0;
 }
 
-bool nearlyWhite(qint64 pixel)
+// The work page's header (#efefef); the login page is dark (#3f3f6c) there.
+bool light(qint64 pixel)
 {
-    return ((pixel >> 16) & 0xff) > 0xf0 && ((pixel >> 8) & 0xff) > 0xf0 && (pixel & 0xff) > 0xf0;
+    return ((pixel >> 16) & 0xff) > 0xe0 && ((pixel >> 8) & 0xff) > 0xe0 && (pixel & 0xff) > 0xe0;
 }
 
 // A number field ("VmRSS:", "PPid:") of a process's status file, or 0.
@@ -230,15 +279,55 @@ struct Memory {
     qint64 all = 0;
 };
 
+// openbox on the display when no window manager runs there, ended cleanly
+// (SIGTERM: it takes its check window with it) however the bench ends.
+class WindowManager {
+public:
+    explicit WindowManager(const PixelProbe &probe)
+        : m_probe(probe)
+    {
+        if (probe.hasWindowManager())
+            return;
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+        if (!m_process.waitForStarted())
+            return;
+        keptChildren.append(m_process.processId());
+        const QDeadlineTimer deadline(startTimeoutMs);
+        while (!probe.hasWindowManager() && !deadline.hasExpired()
+            && !m_process.waitForFinished(pollMs)) { }
+    }
+    ~WindowManager()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(quitGraceMs)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+
+    bool isRunning() const { return m_probe.hasWindowManager(); }
+
+private:
+    const PixelProbe &m_probe;
+    QProcess m_process;
+};
+
 // Starts stowline, waits for the page and lets it settle; false on failure.
 bool memoryAt(const QString &stowline, const QStringList &arguments, const QString &siteConf,
     const PixelProbe &probe, qreal fy, const std::function<bool(qint64)> &test, Memory &memory)
 {
     {
-        const Run run(stowline, arguments, siteConf);
+        Run run(stowline, arguments, siteConf);
         if (!waitForPixel(probe, run, mainWindowTitle, 0.6, fy, test))
             return false;
-        QThread::msleep(settleMs);
+        if (!run.stillRunningAfter(settleMs))
+            return false;
         memory.own = residentKiB(run.pid());
         memory.all = residentKiBWithDescendants(run.pid());
     }
@@ -267,14 +356,14 @@ int main(int argc, char *argv[])
         return 1;
     }
     // The programs' windows are found through the window manager's list.
-    QProcess windowManager;
-    if (!probe.hasWindowManager()) {
-        windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        windowManager.setStandardOutputFile(QProcess::nullDevice());
-        windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
-        const QDeadlineTimer deadline(startTimeoutMs);
-        while (!probe.hasWindowManager() && !deadline.hasExpired())
-            QThread::msleep(pollMs);
+    WindowManager windowManager(probe);
+    if (!windowManager.isRunning()) {
+        out << "startupbench: no window manager (openbox) on the display" << Qt::endl;
+        return 1;
+    }
+    if (!AdoptedProcesses::adopt()) {
+        out << "startupbench: cannot adopt what the programs leave running" << Qt::endl;
+        return 1;
     }
     sitesim::Server server;
     sitesim::installEndpoints(server);
@@ -301,7 +390,7 @@ int main(int argc, char *argv[])
         };
         for (const auto &program : programs) {
             {
-                const Run run(program.program, {}, siteConf);
+                Run run(program.program, {}, siteConf);
                 if (!waitForPixel(probe, run, program.title, 0.5, 0.5, notBlack)) {
                     out << "startupbench: " << program.program << " showed no window" << Qt::endl;
                     return 1;
@@ -313,29 +402,40 @@ int main(int argc, char *argv[])
     }
     const qint64 stowlineMedian = median(stowlineMs);
     const qint64 minimalMedian = median(minimalMs);
-    out << "start-up to the first painted window, median of " << runs << " runs:" << Qt::endl;
+    out << "from the process's start to the first non-black pixel at its window's centre, median "
+           "of "
+        << runs << " runs each, the two programs in turn:" << Qt::endl;
     out << "  stowline (login page)      " << stowlineMedian << " ms" << Qt::endl;
     out << "  one QWebEngineView         " << minimalMedian << " ms" << Qt::endl;
-    out << "  ratio                      "
+    QList<qint64> ratiosInThousandths;
+    for (int i = 0; i < runs; ++i)
+        ratiosInThousandths.append(stowlineMs.at(i) * 1000 / std::max<qint64>(1, minimalMs.at(i)));
+    out << "  ratio of the medians       "
         << QString::number(double(stowlineMedian) / std::max<qint64>(1, minimalMedian), 'f', 2)
         << Qt::endl;
+    out << "  median of the " << runs << " paired ratios "
+        << QString::number(median(ratiosInThousandths) / 1000.0, 'f', 2) << Qt::endl;
 
     // The login page as a user finds it, and the work page after a login
-    // from the start-up URL, whose header is white where the login page is dark.
+    // from the start-up URL, whose header is light where the login page is dark.
     Memory login;
     Memory work;
-    if (!memoryAt(stowline, {}, siteConf, probe, 0.5, notBlack, login)
-        || !memoryAt(stowline,
-            { QStringLiteral("paxendoupload://login?userid=demo&userpw=demo1234") }, siteConf,
-            probe, 0.06, nearlyWhite, work)) {
-        out << "startupbench: stowline did not reach the login or the work page" << Qt::endl;
+    if (!memoryAt(stowline, {}, siteConf, probe, 0.5, notBlack, login)) {
+        out << "startupbench: stowline did not reach the login page" << Qt::endl;
+        return 1;
+    }
+    if (!memoryAt(stowline, { QStringLiteral("paxendoupload://login?userid=demo&userpw=demo1234") },
+            siteConf, probe, 0.06, light, work)) {
+        out << "startupbench: stowline did not reach the work page" << Qt::endl;
         return 1;
     }
     out << "resident memory of stowline, settled (own process / with its web engine processes):"
         << Qt::endl;
     out << "  login page                 " << mib(login.own) << " / " << mib(login.all) << Qt::endl;
     out << "  work page                  " << mib(work.own) << " / " << mib(work.all) << Qt::endl;
-    windowManager.terminate();
-    windowManager.waitForFinished();
-    return 0;
+    out << "runs ended by SIGTERM: " << endings.quit
+        << ", by SIGKILL 10 s later: " << endings.killed
+        << "; their processes still there after them, ended: " << endings.leftBehind.terminated
+        << " by SIGTERM, " << endings.leftBehind.killed << " by SIGKILL" << Qt::endl;
+    return endings.killed == 0 ? 0 : 1;
 }

@@ -1,18 +1,22 @@
 // uploadbench: the upload agent against the reference tus client and curl, in
-// one run against the same tus server. A big file (2 GiB, sparse) goes through
+// one run against the same tus server. A big file (2 GiB of random bytes) goes through
 // the agent, through tus-js-client and as one curl PATCH; many small files
 // (1,000 of 100 KiB) through the agent (its parallel files) and tus-js-client
-// (one after another, as the library uploads). Prints MB/s, the ratios and the
-// agent's peak resident memory.
+// (one after another, as the library uploads). Prints MB/s, the ratios of the
+// agent's speed to each other client's and the agent's peak resident memory.
+// A client's time runs from its start (the agent's: the registration's
+// return) until the server holds every file.
 //
 // Each client runs several times, in turns: the machine's load changes the
 // figures from one run to the next. The ratios are printed three ways: best
 // against best, median against median, and the median of each round's own
-// ratio (runs minutes apart are not compared).
+// ratio (runs minutes apart are not compared), the last the figure to quote.
 //
 //   uploadbench [--big-mib N] [--small N] [--small-kib N] [--rounds N] [--window]
 #include "agent/agentclient.h"
+#include "bench/adoptedprocesses.h"
 #include "data/contentdata.h"
+#include "frame/entryrow.h"
 #include "site/filefingerprint.h"
 #include "site/wwpaxendocontrol.h"
 #include "tools/sitesim/endpoints.h"
@@ -58,12 +62,22 @@ void isolate(const QString &home)
     qunsetenv("WAYLAND_DISPLAY");
 }
 
+// Random bytes, written block by block: no hole and nothing a disk or a
+// transfer could squeeze.
 bool writeRandom(const QString &path, qint64 size)
 {
     QFile file(path);
-    QByteArray bytes(int(size), Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), int(size / 4));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == size;
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(int(std::min<qint64>(size, 1024 * 1024)), Qt::Uninitialized);
+    for (qint64 left = size; left > 0; left -= block.size()) {
+        const int length = int(std::min<qint64>(left, block.size()));
+        QRandomGenerator::global()->fillRange(
+            reinterpret_cast<quint32 *>(block.data()), (length + 3) / 4);
+        if (file.write(block.constData(), length) != length)
+            return false;
+    }
+    return true;
 }
 
 struct TusServer {
@@ -186,7 +200,7 @@ double runCurl(const QString &endpoint, const QString &file, qint64 size)
 bool registerFolder(
     wwPaxendoControl &control, QStandardItemModel &rows, const QString &folder, int round)
 {
-    auto content = QSharedPointer<CONTENT_DATA>::create();
+    auto content = newContentRecord();
     rows.appendRow(content->item);
     content->path = folder;
     content->title = QStringLiteral("%1 %2").arg(QFileInfo(folder).fileName()).arg(round);
@@ -203,8 +217,7 @@ void clearStore(const QString &folder)
 }
 
 // Reads the file once, so that it is in the page cache before the first
-// client runs: otherwise the first one alone pays for bringing it in (for the
-// sparse file, the kernel's zeroing of every page).
+// client runs: otherwise the first one alone pays for bringing it in.
 bool warm(const QString &path)
 {
     QFile file(path);
@@ -268,7 +281,7 @@ double pairedRatio(const Contender &agent, const Contender &other)
     return ratios.at(ratios.size() / 2);
 }
 
-// The best run of each, then every run in brackets (in the unit of rate()).
+// The best run of each, its median, then every run in brackets (in the unit of rate()).
 void report(const QList<Contender> &contenders, const QString &unit,
     const std::function<double(double)> &rate)
 {
@@ -276,15 +289,18 @@ void report(const QList<Contender> &contenders, const QString &unit,
         QStringList runs;
         for (const double seconds : contender.seconds)
             runs.append(QString::number(rate(seconds), 'f', 1));
-        out << QStringLiteral("  %1 %2 s  %3 %4  [%5]\n")
+        out << QStringLiteral("  %1 best %2 s  %3 %4, median %5 %4  [%6]\n")
                    .arg(contender.name, -14)
                    .arg(contender.best(), 6, 'f', 2)
                    .arg(rate(contender.best()), 6, 'f', 1)
-                   .arg(unit, runs.join(QLatin1Char(' ')));
+                   .arg(unit)
+                   .arg(rate(contender.median()), 6, 'f', 1)
+                   .arg(runs.join(QLatin1Char(' ')));
     }
     const Contender &agent = contenders.first();
     for (int i = 1; i < contenders.size(); ++i) {
-        out << QStringLiteral("  agent / %1 %2 x best, %3 x median, %4 x paired\n")
+        out << QStringLiteral("  agent's speed / %1's: %2 best, %3 median, %4 paired (above 1: the "
+                              "agent is faster)\n")
                    .arg(contenders.at(i).name)
                    .arg(contenders.at(i).best() / agent.best(), 0, 'f', 2)
                    .arg(contenders.at(i).median() / agent.median(), 0, 'f', 2)
@@ -297,6 +313,7 @@ void report(const QList<Contender> &contenders, const QString &unit,
 int main(int argc, char *argv[])
 {
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/uploadbench-XXXXXX"));
+    AdoptedProcesses::adopt();
     isolate(QDir(work.path()).filePath(QStringLiteral("home")));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -341,11 +358,7 @@ int main(int argc, char *argv[])
     const QString bigFolder = dir.filePath(QStringLiteral("big"));
     const QString bigFile = QDir(bigFolder).filePath(QStringLiteral("big.bin"));
     QDir().mkpath(bigFolder);
-    QFile big(bigFile);
-    if (!big.open(QIODevice::WriteOnly) || !big.resize(bigSize))
-        return 1;
-    big.close();
-    if (!warm(bigFile))
+    if (!writeRandom(bigFile, bigSize) || !warm(bigFile))
         return 1;
     const QString smallFolder = dir.filePath(QStringLiteral("small"));
     QDir().mkpath(smallFolder);
@@ -403,10 +416,17 @@ int main(int argc, char *argv[])
     };
     compete(smallRuns, rounds, tusFolder);
     const qint64 peak = peakResidentKiB(agent.processId());
-    agent.kill();
-    agent.waitForFinished();
+    // As a logout ends it; what it started (its engine) is ended with it.
+    agent.terminate();
+    if (!agent.waitForFinished(30000)) {
+        out << "uploadbench: the agent did not end on SIGTERM\n";
+        agent.kill();
+        agent.waitForFinished();
+    }
+    AdoptedProcesses::endAll({ tus.process.processId() });
 
-    out << QStringLiteral("big file, %1 MiB, best of %2 rounds (every round in brackets):\n")
+    out << QStringLiteral(
+        "big file, %1 MiB of random bytes, %2 rounds (every round in brackets):\n")
                .arg(bigSize / (1024 * 1024))
                .arg(rounds);
     report(

@@ -1,10 +1,14 @@
 // The upload view under load: a drop of 1,000 single files (1,000 entries),
 // then a drop of 100 folders of 1,000 files each (100 entries); for each the
-// time until the list is painted and the resident memory the entries added;
-// then 100 switches between rows (the editor saves the entry it leaves and
-// loads the next) and the time per switch.
+// time from the call that adds the paths until the scan has ended, the
+// events have run and the view has been repainted once, and the resident
+// memory the entries added; then 100 switches between rows (the editor saves
+// the entry it leaves and loads the next) and the time per switch. Then, in a
+// fresh view each, a drop of every further count of single files (10,000 by
+// default), with its time per entry beside that of the first drop: a cost that
+// grows with the rows shows there.
 //
-//   uploadviewbench [--singles N] [--folders N] [--files N] [--switches N]
+//   uploadviewbench [--singles N[,N...]] [--folders N] [--files N] [--switches N]
 //
 // Runs on any display; under xvfb-run or with QT_QPA_PLATFORM=offscreen too.
 
@@ -25,13 +29,15 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
 
 struct Options {
-    int singles = 1000;
+    QList<int> singles { 1000, 10000 }; // the first with the folders and switches
     int folders = 100;
     int files = 1000;
     int switches = 100;
@@ -42,8 +48,8 @@ Options parseOptions(const QApplication &app)
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption singles(QStringLiteral("singles"),
-        QStringLiteral("Single-file entries of the first drop."), QStringLiteral("N"),
-        QStringLiteral("1000"));
+        QStringLiteral("Single-file entries of the drops, one view each."), QStringLiteral("N,N"),
+        QStringLiteral("1000,10000"));
     const QCommandLineOption folders(QStringLiteral("folders"),
         QStringLiteral("Folder entries of the second drop."), QStringLiteral("N"),
         QStringLiteral("100"));
@@ -54,7 +60,9 @@ Options parseOptions(const QApplication &app)
     parser.addOptions({ singles, folders, files, switches });
     parser.process(app);
     Options options;
-    options.singles = qMax(1, parser.value(singles).toInt());
+    options.singles.clear();
+    for (const QString &count : parser.value(singles).split(QLatin1Char(',')))
+        options.singles.append(qMax(1, count.toInt()));
     options.folders = qMax(1, parser.value(folders).toInt());
     options.files = qMax(1, parser.value(files).toInt());
     options.switches = qMax(1, parser.value(switches).toInt());
@@ -99,8 +107,13 @@ QStringList makeFolders(const QString &root, int folders, int files)
     return paths;
 }
 
+struct Drop {
+    int added = 0;
+    double ms = 0;
+};
+
 // Drops the paths, waits until every entry has its row, and paints the view.
-void measureDrop(UploadView &view, const char *what, const QStringList &paths)
+Drop measureDrop(UploadView &view, const char *what, const QStringList &paths)
 {
     auto *model = view.findChild<QTreeView *>(QStringLiteral("contentListView"))->model();
     const int before = model->rowCount();
@@ -117,6 +130,7 @@ void measureDrop(UploadView &view, const char *what, const QStringList &paths)
     const double memory = residentMiB() - memoryBefore;
     std::printf("%-34s %6d entries  %9.1f ms to a painted list  %7.2f KiB resident per entry\n",
         what, added, ms, added > 0 ? memory * 1024.0 / added : 0.0);
+    return { added, ms };
 }
 
 void measureSwitches(UploadView &view, int switches, int folderRows)
@@ -148,12 +162,30 @@ void measureSwitches(UploadView &view, int switches, int folderRows)
         toFolder / qMax(1, toFolders));
 }
 
+// A shown upload view whose editor page is up, or null.
+std::unique_ptr<UploadView> openView()
+{
+    auto view = std::make_unique<UploadView>();
+    view->resize(1252, 850);
+    view->show();
+    QElapsedTimer pageClock;
+    pageClock.start();
+    while (!view->detailEditor()->editorBridge()->isPageConnected() && pageClock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!view->detailEditor()->editorBridge()->isPageConnected()) {
+        std::fprintf(stderr, "uploadviewbench: the editor page did not come up\n");
+        return nullptr;
+    }
+    return view;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit()); // owner-only, the bench's own
     QStandardPaths::setTestModeEnabled(true);
     // The detail editor's page: as root Chromium runs only without its sandbox.
     if (::geteuid() == 0)
@@ -177,30 +209,34 @@ int main(int argc, char *argv[])
     qputenv("PAXENDO_SITE_CONF", conf.toLocal8Bit());
 
     QTemporaryDir tree;
-    std::printf("making %d single files and %d folders of %d files in %s\n", options.singles,
+    const int mostSingles = *std::max_element(options.singles.begin(), options.singles.end());
+    std::printf("making %d single files and %d folders of %d files in %s\n", mostSingles,
         options.folders, options.files, qPrintable(tree.path()));
-    const QStringList singles
-        = makeSingles(tree.filePath(QStringLiteral("singles")), options.singles);
+    const QStringList singles = makeSingles(tree.filePath(QStringLiteral("singles")), mostSingles);
     const QStringList folders
         = makeFolders(tree.filePath(QStringLiteral("folders")), options.folders, options.files);
 
     // Titles long enough for the editor's title rule, so every save stores.
     SettingsKeys::titleHeader.write(QStringLiteral("[벤치마크 자료]"));
-    UploadView view;
-    view.resize(1252, 850);
-    view.show();
-    QElapsedTimer pageClock;
-    pageClock.start();
-    while (!view.detailEditor()->editorBridge()->isPageConnected() && pageClock.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    if (!view.detailEditor()->editorBridge()->isPageConnected()) {
-        std::fprintf(stderr, "uploadviewbench: the editor page did not come up\n");
+    std::unique_ptr<UploadView> view = openView();
+    if (!view)
         return 1;
-    }
     std::printf("resident before: %.1f MiB\n", residentMiB());
-    measureDrop(view, "drop of single files", singles);
-    measureDrop(view, "drop of folders", folders);
-    measureSwitches(view, options.switches, options.folders);
+    const Drop first
+        = measureDrop(*view, "drop of single files", singles.mid(0, options.singles.first()));
+    measureDrop(*view, "drop of folders", folders);
+    measureSwitches(*view, options.switches, options.folders);
     std::printf("resident after: %.1f MiB\n", residentMiB());
+    view.reset();
+    for (int i = 1; i < options.singles.size(); ++i) {
+        view = openView();
+        if (!view)
+            return 1;
+        const Drop drop = measureDrop(
+            *view, "drop of single files, fresh view", singles.mid(0, options.singles.at(i)));
+        std::printf("%-34s time per entry %.2f x that of %d entries\n", "",
+            (drop.ms / qMax(1, drop.added)) / (first.ms / qMax(1, first.added)), first.added);
+        view.reset();
+    }
     return 0;
 }

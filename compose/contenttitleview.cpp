@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStandardItem>
 
 ContentTitleView::ContentTitleView(QStandardItem *item, QWidget *parent)
     : QWidget(parent)
@@ -31,6 +32,12 @@ ContentTitleView::ContentTitleView(QStandardItem *item, QWidget *parent)
     // The label must be free to shrink below its text; the text is cut to fit.
     m_label->setMinimumWidth(1);
     layout->addWidget(m_label);
+
+    m_checkBox->setChecked(item && item->data(CheckedRole).toBool());
+    connect(m_checkBox, &QCheckBox::stateChanged, this, [this](int state) {
+        if (m_item)
+            m_item->setData(state == Qt::Checked, CheckedRole);
+    });
 }
 
 void ContentTitleView::setTitle(const QString &title)

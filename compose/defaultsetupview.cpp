@@ -179,6 +179,7 @@ void DefaultSetupView::addCategoryRows(QFormLayout *form, QWidget *parent)
     adult->setSpacing(6);
     m_adultBox = new QCheckBox(parent);
     m_adultBox->setObjectName(QStringLiteral("checkBoxDefaultAdult"));
+    m_adultBox->setAccessibleName(QStringLiteral("성인 컨텐츠"));
     auto *icon = newLabel("label_6", QString(), parent);
     icon->setFixedSize(19, 19);
     icon->setPixmap(QPixmap(QStringLiteral(":/images/icon_adult.png")));
@@ -200,9 +201,11 @@ void DefaultSetupView::addTitleRows(QFormLayout *form, QWidget *parent)
     form->addRow(itemLabel, m_titleColorPicker);
     m_titleHeaderEdit = newTitleEdit("lineEditDefaultTitleHeader",
         QStringLiteral("내용을 입력하시면 머리말이 설정됩니다."), parent);
+    m_titleHeaderEdit->setAccessibleName(QStringLiteral("제목 머리말"));
     form->addRow(newLabel("label_9", QStringLiteral("제목 머리말"), parent), m_titleHeaderEdit);
     m_titleFooterEdit = newTitleEdit("lineEditDefaultTitleFooter",
         QStringLiteral("내용을 입력하시면 꼬리말이 설정됩니다."), parent);
+    m_titleFooterEdit->setAccessibleName(QStringLiteral("제목 꼬리말"));
     form->addRow(newLabel("label_10", QStringLiteral("제목 꼬리말"), parent), m_titleFooterEdit);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/settingskeys.h"
 #include "data/sitedb.h"
+#include "frame/entryrow.h"
 
 #include <QFileInfo>
 
@@ -38,7 +39,7 @@ bool isAdultCategory(const QString &cateName)
 
 QSharedPointer<CONTENT_DATA> newContentEntry(const QString &path)
 {
-    auto content = QSharedPointer<CONTENT_DATA>::create();
+    auto content = newContentRecord();
     content->title = newEntryTitle(path);
 
     const SiteDB *db = SiteDB::instance();

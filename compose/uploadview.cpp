@@ -5,8 +5,8 @@
 #include "compose/contenttitleview.h"
 #include "compose/filetitleview.h"
 #include "compose/newcontententry.h"
+#include "compose/rowwidgetwindow.h"
 #include "compose/textmargindelegate.h"
-#include "data/entrydata.h"
 #include "data/settingskeys.h"
 #include "data/siteconfig.h"
 #include "editor/categorycombobox.h"
@@ -14,6 +14,7 @@
 #include "editor/customcheckbox.h"
 #include "editor/extractsnapshotdialog.h"
 #include "frame/customalertdialog.h"
+#include "frame/entryrow.h"
 #include "frame/widgetutilities.h"
 #include "site/wwcontrolfactory.h"
 
@@ -34,7 +35,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
@@ -50,8 +50,6 @@ constexpr int registerIntervalMs = 1000;
 // A scan that ends sooner shows no progress at all.
 constexpr int scanProgressDelayMs = 300;
 constexpr int rowBatchMs = 100;
-// File rows given their widget below the last one in view, before the list is laid out.
-constexpr int fileRowsAhead = 10;
 
 QFrame *underLine(const char *objectName)
 {
@@ -75,31 +73,6 @@ void setupTreeView(QTreeView *view, QStandardItemModel *model)
     view->header()->setDefaultAlignment(Qt::AlignCenter);
     view->header()->setSectionsMovable(false);
 }
-
-// Showing a cell widget in a visible list costs time for every cell widget
-// already shown there; behind a hidden viewport new cell widgets are shown at
-// once, and the list lays them all out in one pass when it shows again.
-class HiddenViewport {
-public:
-    explicit HiddenViewport(QAbstractItemView *view)
-        : m_viewport(view->viewport())
-        , m_wasVisible(m_viewport->isVisible())
-    {
-        if (m_wasVisible)
-            m_viewport->hide();
-    }
-    ~HiddenViewport()
-    {
-        if (m_wasVisible)
-            m_viewport->show();
-    }
-    HiddenViewport(const HiddenViewport &) = delete;
-    HiddenViewport &operator=(const HiddenViewport &) = delete;
-
-private:
-    QWidget *m_viewport;
-    bool m_wasVisible;
-};
 
 bool isTemporaryDownload(const QString &path)
 {
@@ -129,13 +102,20 @@ UploadView::UploadView(QWidget *parent)
     defaultDirectory = SettingsKeys::defaultDirectory.read();
     setupContentList();
     setupFileList();
+    m_contentRowWidgets = new RowWidgetWindow(
+        contentListView, [this](int row) { addRowWidgets(row); }, this);
+    m_fileRowWidgets = new RowWidgetWindow(
+        fileListView, [this](int row) { addFileRowWidget(row); }, this);
     connectSignals();
 }
 
 UploadView::~UploadView()
 {
-    // The rows go with the model; the editor must not be asked to save them.
+    // The rows go with the model; the editor must not be asked to save them,
+    // nor the lists to give widgets to rows.
     disconnect(contentListView->selectionModel(), nullptr, this, nullptr);
+    delete m_contentRowWidgets;
+    delete m_fileRowWidgets;
     delete contentModel;
     contentModel = nullptr;
     SettingsKeys::defaultDirectory.write(defaultDirectory);
@@ -321,10 +301,6 @@ void UploadView::connectSignals()
     connect(m_scan, &ContentScan::progressChanged, this, &UploadView::onScanProgress);
     connect(m_scan, &ContentScan::finished, this, &UploadView::onScanFinished);
     connect(m_rowBatchTimer, &QTimer::timeout, this, &UploadView::addScannedEntries);
-    connect(fileListView->verticalScrollBar(), &QScrollBar::valueChanged, this,
-        &UploadView::addVisibleFileRowWidgets);
-    connect(
-        fileModel, &QStandardItemModel::rowsRemoved, this, &UploadView::addVisibleFileRowWidgets);
 }
 
 void UploadView::openSitePage(const QString &fragment)
@@ -542,20 +518,19 @@ void UploadView::appendContentRow(const QSharedPointer<CONTENT_DATA> &content)
     appendContentRows({ content });
 }
 
-// All rows of a batch are inserted at once: the list lays out every row widget
-// it has at each insertion, so a row at a time would take time growing with
-// the square of the rows.
+// All rows of a batch are inserted at once, checked; only the rows in view
+// get their widgets.
 void UploadView::appendContentRows(const QList<QSharedPointer<CONTENT_DATA>> &contents)
 {
     const int first = contentModel->rowCount();
-    const HiddenViewport hidden(contentListView);
     contentModel->insertRows(first, contents.size());
     for (int i = 0; i < contents.size(); ++i) {
         QStandardItem *item = contents.at(i)->item;
-        contentModel->setItem(first + i, TitleColumn, item);
         item->setData(QVariant::fromValue(contents.at(i)), EntryDataRole);
-        addRowWidgets(first + i, *contents.at(i));
+        item->setData(true, ContentTitleView::CheckedRole);
+        contentModel->setItem(first + i, TitleColumn, item);
     }
+    m_contentRowWidgets->update();
     if (first == 0 && !contents.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
             if (contentModel->rowCount() > 0 && !contentListView->currentIndex().isValid())
@@ -564,12 +539,17 @@ void UploadView::appendContentRows(const QList<QSharedPointer<CONTENT_DATA>> &co
     }
 }
 
-void UploadView::addRowWidgets(int row, const CONTENT_DATA &content)
+// The widgets show what the record and the item hold: a row gets them anew
+// whenever it comes back into view.
+void UploadView::addRowWidgets(int row)
 {
-    QStandardItem *item = content.item;
+    QStandardItem *item = contentModel->item(row, TitleColumn);
+    const QSharedPointer<CONTENT_DATA> record = contentOf(item);
+    if (!record)
+        return;
+    const CONTENT_DATA &content = *record;
     auto *title = new ContentTitleView(item);
     title->setTitle(content.title);
-    title->setChecked(true);
     contentListView->setIndexWidget(contentModel->index(row, TitleColumn), title);
 
     const struct {
@@ -644,32 +624,23 @@ void UploadView::showContentFiles(const QList<QSharedPointer<FILE_DATA>> &files)
         fileModel->setItem(row, 0, item);
         fileModel->setItem(row, 1, new QStandardItem(formatByteSize(quint64(file->size))));
     }
-    addVisibleFileRowWidgets();
+    m_fileRowWidgets->update();
 }
 
-// A file row gets its name cell widget once it comes into view: an entry may
+// A file row gets its name cell widget only while it is in view: an entry may
 // hold many thousands of files, and a widget for each of them would make every
 // switch to that entry wait for all of them.
-void UploadView::addVisibleFileRowWidgets()
+void UploadView::addFileRowWidget(int row)
 {
-    const int rows = fileModel->rowCount();
-    if (rows == 0)
+    QStandardItem *item = fileModel->item(row, 0);
+    const QSharedPointer<FILE_DATA> file = fileOf(item);
+    if (!file)
         return;
-    const QRect area = fileListView->viewport()->rect();
-    const QModelIndex top = fileListView->indexAt(area.topLeft());
-    const QModelIndex bottom = fileListView->indexAt(area.bottomLeft());
-    const int first = top.isValid() ? top.row() : 0;
-    const int last = qMin(rows - 1, (bottom.isValid() ? bottom.row() : first + fileRowsAhead) + 1);
-    for (int row = first; row <= last; ++row) {
-        QStandardItem *item = fileModel->item(row, 0);
-        if (!item || fileListView->indexWidget(item->index()))
-            continue;
-        auto *title = new FileTitleView(item);
-        title->setTitle(fileOf(item)->name);
-        connect(title, &FileTitleView::fireFileDeleteButtonClicked, this,
-            &UploadView::onFileItemDelete);
-        fileListView->setIndexWidget(item->index(), title);
-    }
+    auto *title = new FileTitleView(item);
+    title->setTitle(file->name);
+    connect(
+        title, &FileTitleView::fireFileDeleteButtonClicked, this, &UploadView::onFileItemDelete);
+    fileListView->setIndexWidget(item->index(), title);
 }
 
 void UploadView::onCategoryChanged(
@@ -713,11 +684,26 @@ void UploadView::onContentSaved(QStandardItem *item)
 
 // Selection and removal --------------------------------------------------
 
+bool UploadView::isRowChecked(int row) const
+{
+    const QStandardItem *item = contentModel->item(row, TitleColumn);
+    return item && item->data(ContentTitleView::CheckedRole).toBool();
+}
+
+// Through the row's widget when it has one, which keeps the item's selection.
+void UploadView::setRowChecked(int row, bool checked)
+{
+    if (ContentTitleView *title = titleViewAt(row))
+        title->setChecked(checked);
+    else if (QStandardItem *item = contentModel->item(row, TitleColumn))
+        item->setData(checked, ContentTitleView::CheckedRole);
+}
+
 QList<int> UploadView::checkedRows() const
 {
     QList<int> rows;
     for (int row = 0; row < contentModel->rowCount(); ++row) {
-        if (ContentTitleView *title = titleViewAt(row); title && title->isChecked())
+        if (isRowChecked(row))
             rows << row;
     }
     return rows;
@@ -729,10 +715,8 @@ void UploadView::onContentListAllSelect()
     if (rows == 0)
         return;
     const bool allChecked = checkedRows().size() == rows;
-    for (int row = 0; row < rows; ++row) {
-        if (ContentTitleView *title = titleViewAt(row))
-            title->setChecked(!allChecked);
-    }
+    for (int row = 0; row < rows; ++row)
+        setRowChecked(row, !allChecked);
 }
 
 void UploadView::clearCurrentEntry()
@@ -749,6 +733,9 @@ void UploadView::onContentListSelectDelete()
     question.setAlertText(QStringLiteral("선택된 목록을 삭제하시겠습니까?"));
     question.setPositiveButtonText(QStringLiteral("예"));
     question.setNegativeButtonText(QStringLiteral("아니오"));
+    // Fixed to its content like every other alert, so it cannot be resized.
+    question.adjustSize();
+    question.setFixedSize(question.size());
     if (question.exec() != 1)
         return;
 
@@ -757,18 +744,18 @@ void UploadView::onContentListSelectDelete()
     {
         // The list moves its current row at every removal; the first remaining
         // entry is shown once, afterwards.
+        // Each removal walks every row widget of the list, so the checked rows
+        // go in runs, from the bottom up, not one by one.
         const QSignalBlocker quiet(contentListView->selectionModel());
-        int removed = 0;
-        for (int row = 0; row < contentModel->rowCount();) {
-            ContentTitleView *title = titleViewAt(row);
-            if (!title || !title->isChecked()) {
-                ++row;
-                continue;
-            }
-            if (row + removed == currentRow)
-                clearCurrentEntry();
-            contentModel->removeRow(row);
-            ++removed;
+        const QList<int> rows = checkedRows();
+        if (rows.contains(currentRow))
+            clearCurrentEntry();
+        for (int end = rows.size(); end > 0;) {
+            int start = end - 1;
+            while (start > 0 && rows.at(start - 1) == rows.at(start) - 1)
+                --start;
+            contentModel->removeRows(rows.at(start), end - start);
+            end = start;
         }
     }
     if (contentModel->rowCount() > 0) {
@@ -875,11 +862,10 @@ void UploadView::onNextRegisterContent()
 
 void UploadView::leaveOutOfRun(int row)
 {
-    ContentTitleView *title = titleViewAt(row);
     const QSharedPointer<CONTENT_DATA> content = contentOf(contentModel->item(row, TitleColumn));
-    if (!title || !title->isChecked() || !content)
+    if (!isRowChecked(row) || !content)
         return;
-    title->setChecked(false);
+    setRowChecked(row, false);
     m_tally.notRegistered(content->title);
 }
 
@@ -890,10 +876,9 @@ bool UploadView::registerNextCheckedContent()
     m_stepRunning = true;
     const auto done = qScopeGuard([this] { m_stepRunning = false; });
     for (int row = 0; row < contentModel->rowCount(); ++row) {
-        ContentTitleView *title = titleViewAt(row);
         const QSharedPointer<CONTENT_DATA> content
             = contentOf(contentModel->item(row, TitleColumn));
-        if (!title || !title->isChecked() || !content)
+        if (!isRowChecked(row) || !content)
             continue;
         if (content->title.simplified().isEmpty() || content->description.simplified().isEmpty()) {
             showAlert(QStringLiteral(

@@ -25,6 +25,7 @@ class QStandardItem;
 class QStandardItemModel;
 class QTimer;
 class QTreeView;
+class RowWidgetWindow;
 
 // The work page on which uploads are composed: the content list (one row per
 // chosen file or folder, with its title, categories and adult flag), the file
@@ -87,8 +88,8 @@ private:
     void prepareNewEntry(const QSharedPointer<CONTENT_DATA> &content);
     void appendNewEntrySnapshots(const QSharedPointer<CONTENT_DATA> &content);
     void appendContentRows(const QList<QSharedPointer<CONTENT_DATA>> &contents);
-    void addRowWidgets(int row, const CONTENT_DATA &content);
-    void addVisibleFileRowWidgets();
+    void addRowWidgets(int row);
+    void addFileRowWidget(int row);
     void startQueuedScan();
     void onEntryScanned(const QSharedPointer<CONTENT_DATA> &content);
     void onScanProgress(int scanned, int total);
@@ -101,6 +102,8 @@ private:
     ContentTitleView *titleViewAt(int row) const;
     CategoryComboBox *subCategoryBoxAt(int row) const;
     CustomCheckBox *adultBoxAt(int row) const;
+    bool isRowChecked(int row) const;
+    void setRowChecked(int row, bool checked);
     QList<int> checkedRows() const;
     void clearCurrentEntry();
     void setRegistering(bool registering);
@@ -126,6 +129,8 @@ private:
     QMovie *busyMovie = nullptr;
     QTimer *registerTimer = nullptr;
     QTimer *m_rowBatchTimer = nullptr;
+    RowWidgetWindow *m_contentRowWidgets = nullptr;
+    RowWidgetWindow *m_fileRowWidgets = nullptr;
 
     ContentScan *m_scan = nullptr;
     QProgressDialog *m_scanProgress = nullptr;

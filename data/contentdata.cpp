@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStandardItem>
 #include <QTextCodec>
 
 namespace {
@@ -212,11 +211,6 @@ private:
 };
 
 } // namespace
-
-CONTENT_DATA::CONTENT_DATA()
-    : item(new QStandardItem)
-{
-}
 
 void CONTENT_DATA::scanContentFiles()
 {

@@ -15,9 +15,10 @@ class QStandardItem;
 // will upload. Lives in memory only and is shared by reference count between
 // the content list row, the detail editor, the dialogs and the registration.
 struct CONTENT_DATA {
-    // The column-0 item of the entry's content list row. Created with the
-    // record and then owned by the content list model, never by the record.
-    QStandardItem *item;
+    // The column-0 item of the entry's content list row, made with the record
+    // by newContentRecord() (frame/entryrow.h) and then owned by the content
+    // list model, never by the record. Null for a record made here alone.
+    QStandardItem *item = nullptr;
     QString path;
     QString title;
     qint32 titleColorIndex = 0;
@@ -39,8 +40,6 @@ struct CONTENT_DATA {
     // What the last scan left out of files (or of the description), in scan
     // order; ScanSkip::report(skipped) is the text to show the user.
     QList<ScanSkip> skipped;
-
-    CONTENT_DATA();
 
     // Refills files from path (a file, or every file below a folder) and takes
     // the description from the "info.txt" beside the file or inside the folder.

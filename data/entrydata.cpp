@@ -1,16 +1,11 @@
 #include "data/entrydata.h"
 
 #include <QCoreApplication>
-#include <QStandardItem>
-#include <QVariant>
 
 namespace {
 
-template <typename Record> QSharedPointer<Record> recordOf(const QStandardItem *item)
+template <typename Record> QSharedPointer<Record> recordOf(QVariant value)
 {
-    if (!item)
-        return {};
-    QVariant value = item->data(EntryDataRole);
     const int type = qMetaTypeId<QSharedPointer<Record>>();
     if (value.userType() == type || value.convert(type))
         return value.value<QSharedPointer<Record>>();
@@ -27,12 +22,12 @@ void registerEntryMetaTypes()
 
 Q_COREAPP_STARTUP_FUNCTION(registerEntryMetaTypes)
 
-QSharedPointer<CONTENT_DATA> contentOf(const QStandardItem *item)
+QSharedPointer<CONTENT_DATA> contentFromVariant(const QVariant &value)
 {
-    return recordOf<CONTENT_DATA>(item);
+    return recordOf<CONTENT_DATA>(value);
 }
 
-QSharedPointer<FILE_DATA> fileOf(const QStandardItem *item)
+QSharedPointer<FILE_DATA> fileFromVariant(const QVariant &value)
 {
-    return recordOf<FILE_DATA>(item);
+    return recordOf<FILE_DATA>(value);
 }

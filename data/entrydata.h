@@ -4,12 +4,11 @@
 #include "data/filedata.h"
 
 #include <QSharedPointer>
+#include <QVariant>
 #include <Qt>
 
-class QStandardItem;
-
 // The item data role under which the column-0 item of a content or file list
-// row carries its record.
+// row carries its record (the row helpers are in frame/entryrow.h).
 constexpr int EntryDataRole = Qt::UserRole + 1;
 
 // Registers the two record pointer types under their type names, so that
@@ -17,7 +16,6 @@ constexpr int EntryDataRole = Qt::UserRole + 1;
 // start; calling it again is harmless.
 void registerEntryMetaTypes();
 
-// The record a row item carries; null for a null item or an item that carries
-// anything else.
-QSharedPointer<CONTENT_DATA> contentOf(const QStandardItem *item);
-QSharedPointer<FILE_DATA> fileOf(const QStandardItem *item);
+// The record a row item's EntryDataRole value holds; null for anything else.
+QSharedPointer<CONTENT_DATA> contentFromVariant(const QVariant &value);
+QSharedPointer<FILE_DATA> fileFromVariant(const QVariant &value);

@@ -1,5 +1,7 @@
 #include "data/siteconfig.h"
 
+#include "data/datalog.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -49,8 +51,8 @@ QHash<QString, QString> readValues(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return values;
     if (file.size() > maxFileBytes) {
-        qWarning().noquote() << "site.conf is larger than" << maxFileBytes
-                             << "bytes; it is not read:" << path;
+        qCWarning(lcData).noquote()
+            << "site.conf is larger than" << maxFileBytes << "bytes; it is not read:" << path;
         return values;
     }
     QString section;
@@ -67,8 +69,8 @@ QHash<QString, QString> readValues(const QString &path)
         }
         const int equals = line.indexOf(QLatin1Char('='));
         if (equals <= 0) {
-            qWarning().noquote() << "site.conf line" << number
-                                 << "is not \"key=value\"; left out:" << path;
+            qCWarning(lcData).noquote()
+                << "site.conf line" << number << "is not \"key=value\"; left out:" << path;
             continue;
         }
         QString value = line.mid(equals + 1).trimmed();

@@ -1,5 +1,7 @@
 #include "data/textcipher.h"
 
+#include "data/datalog.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QtEndian>
@@ -144,7 +146,7 @@ QByteArray TextCipher::decryptBytes(const QByteArray &cipher)
     }
     if (cipher.at(0) != cipherVersion) {
         m_lastError = ErrorUnknownVersion;
-        qWarning("Invalid version or not a cyphertext.");
+        qCWarning(lcData, "Invalid version or not a cyphertext.");
         return QByteArray();
     }
     const char flags = cipher.at(1);

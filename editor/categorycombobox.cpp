@@ -1,7 +1,11 @@
 #include "editor/categorycombobox.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QWheelEvent>
 
 namespace {
@@ -56,13 +60,49 @@ void CategoryComboBox::installRowLineEdit()
     setLineEdit(edit);
 }
 
+// The list opens when the click ends: opened on the press, it took the
+// release that followed for a click outside itself and closed at once.
 bool CategoryComboBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress && isEnabled()) {
-        showPopup();
-        return true;
+    if (watched == lineEdit() && isEnabled()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+                && lineEdit()->rect().contains(static_cast<QMouseEvent *>(event)->pos()))
+                showPopup();
+            return true;
+        default:
+            break;
+        }
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+void CategoryComboBox::showPopup()
+{
+    QComboBox::showPopup();
+    if (QWidget *popup = view()->window(); popup != window())
+        placePopup(popup);
+}
+
+void CategoryComboBox::placePopup(QWidget *popup) const
+{
+    const QRect screen
+        = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const int frame = popup->width() - view()->viewport()->width();
+    const int widest = view()->sizeHintForColumn(0) + frame;
+    QRect list(mapToGlobal(QPoint(0, height())),
+        QSize(qMin(qMax(width(), widest), screen.width()), popup->height()));
+    if (list.bottom() > screen.bottom())
+        list.moveBottom(mapToGlobal(QPoint(0, -1)).y());
+    if (list.right() > screen.right())
+        list.moveRight(screen.right());
+    list.moveLeft(qMax(list.left(), screen.left()));
+    list.moveTop(qMax(list.top(), screen.top()));
+    popup->setGeometry(list);
 }
 
 int CategoryComboBox::fill(const RowSource &rows, const QString &selectedName)

@@ -35,12 +35,17 @@ signals:
 public slots:
     void onCurrentIndexChanged(int index);
 
+    // The list opens under the box (above it when there is no room below),
+    // at least as wide as its widest entry and inside the box's screen.
+    void showPopup() override;
+
 protected:
     void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void installRowLineEdit();
+    void placePopup(QWidget *popup) const;
     // Appends the rows that fill calls back with; returns the index of the
     // last one named selectedName, or 0.
     using RowSource = std::function<void(const SiteDB::CategoryCallback &)>;

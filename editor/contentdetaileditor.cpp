@@ -1,6 +1,5 @@
 #include "editor/contentdetaileditor.h"
 
-#include "data/entrydata.h"
 #include "data/settingskeys.h"
 #include "editor/customspinbox.h"
 #include "editor/extractsnapshotdialog.h"
@@ -9,6 +8,7 @@
 #include "editor/postersearchdialog.h"
 #include "editor/titlecolorpicker.h"
 #include "editor/webeditorbridge.h"
+#include "frame/entryrow.h"
 #include "frame/widgetutilities.h"
 
 #include <QCheckBox>
@@ -126,6 +126,17 @@ QWidget *ContentDetailEditor::buildInfoRows()
     m_keywordEdit = newField(QStringLiteral("relatedSearchWordLineEdit"),
         tr("검색 시 노출을 원하는 단어를 쉼표(,)로 구분하여 입력해 주세요."), info);
     form->addRow(newLabel(QStringLiteral("label_23"), tr("연관 검색어"), info), m_keywordEdit);
+    // A screen reader names each field as its label does; the placeholder
+    // describes it.
+    const std::pair<QLineEdit *, QString> fieldNames[] = {
+        { m_titleEdit, tr("제목") },
+        { m_posterEdit, tr("포스터 등록") },
+        { m_keywordEdit, tr("연관 검색어") },
+    };
+    for (const auto &[edit, name] : fieldNames) {
+        edit->setAccessibleName(name);
+        edit->setAccessibleDescription(edit->placeholderText());
+    }
 
     m_picker = new TitleColorPicker(info);
     m_picker->setObjectName(QStringLiteral("titleColorPicker"));

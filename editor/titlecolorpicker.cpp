@@ -60,6 +60,15 @@ TitleColorPicker::TitleColorPicker(QWidget *parent)
     setBold(false);
 }
 
+QString TitleColorPicker::colorLabelOf(int index)
+{
+    static const char *const labels[colorItemCount]
+        = { "색 없음", "주황색", "빨간색", "파란색", "초록색", "남색" };
+    if (index < 0 || index >= colorItemCount)
+        return QString();
+    return QStringLiteral("제목 색: ") + QString::fromUtf8(labels[index]);
+}
+
 QString TitleColorPicker::colorNameOf(int index)
 {
     static const char *const values[colorItemCount]
@@ -104,6 +113,7 @@ QWidget *TitleColorPicker::buildColorColumns()
         QPushButton *button
             = addMappedButton(select, QStringLiteral("title_color_btn%1").arg(i + 1), QString(), i);
         button->setFixedSize(16, 16);
+        button->setAccessibleName(colorLabelOf(i));
         m_colorButtons.append(button);
     }
     row->addWidget(

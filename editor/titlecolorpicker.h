@@ -22,6 +22,8 @@ public:
     QString colorName() const;
     // The colour value of any index; "" outside 1 to 5.
     static QString colorNameOf(int index);
+    // The Korean name of a colour item, as a screen reader reads it.
+    static QString colorLabelOf(int index);
 
 signals:
     void onIsBoldChanged(bool isBold);

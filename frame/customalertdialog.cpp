@@ -49,7 +49,8 @@ void CustomAlertDialog::setupForm()
     setObjectName(QStringLiteral("CustomAlertDialog"));
     resize(474, 229);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-    setWindowTitle(QStringLiteral("CustomAlertDialog"));
+    // What the task bar and screen readers call the window.
+    setWindowTitle(QStringLiteral("Paxendo 알림"));
 
     auto *horizontalLayout = new QHBoxLayout(this);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));

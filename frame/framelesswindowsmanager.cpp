@@ -1,6 +1,7 @@
 #include "frame/framelesswindowsmanager.h"
 
 #include "frame/framelesswindowfilter.h"
+#include "frame/framelog.h"
 
 #include <QWidget>
 
@@ -10,7 +11,7 @@ FramelessWindowFilter *registeredFilter(QWindow *window, const char *caller)
 {
     FramelessWindowFilter *filter = window ? FramelessWindowFilter::of(window) : nullptr;
     if (!filter)
-        qWarning("FramelessWindowsManager::%s: the window was not added", caller);
+        qCWarning(lcFrame, "FramelessWindowsManager::%s: the window was not added", caller);
     return filter;
 }
 

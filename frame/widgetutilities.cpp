@@ -5,6 +5,9 @@
 #include "resources/paxendoresources.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -49,6 +52,39 @@ void paintWindowBorder(QWidget *window, qreal thickness, const QColor &color)
     painter.drawLine(QLineF(w - t, 0, w - t, h));
     painter.drawLine(QLineF(w, h - t, 0, h - t));
     painter.drawLine(QLineF(0, h, 0, 0));
+}
+
+void prepareHighDpi()
+{
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
+void loadProductFonts()
+{
+    initPaxendoResources();
+    QFont font = QApplication::font();
+    font.setHintingPreference(QFont::PreferFullHinting);
+    QApplication::setFont(font);
+    for (const char *path : { ":/fonts/fonts/NotoSansCJKkr-Medium-web.ttf",
+             ":/fonts/fonts/NotoSansCJKkr-Regular-web.ttf",
+             ":/fonts/fonts/NotoSansCJKkr-Bold-web.ttf" })
+        QFontDatabase::addApplicationFont(QLatin1String(path));
+}
+
+QPixmap sharpPixmap(const QString &path)
+{
+    initPaxendoResources();
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString twin = path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+    if (qApp->devicePixelRatio() > 1 && QFile::exists(twin)) {
+        QPixmap pixmap(twin);
+        pixmap.setDevicePixelRatio(2);
+        return pixmap;
+    }
+    return QPixmap(path);
 }
 
 QLabel *newLabel(const QString &objectName, const QString &text, QWidget *parent)

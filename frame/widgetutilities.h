@@ -6,6 +6,7 @@ class QAbstractButton;
 class QLabel;
 class QWidget;
 class QColor;
+class QPixmap;
 class QWidget;
 
 // The shared helpers that need widgets.
@@ -22,6 +23,19 @@ void setButtonImage(QAbstractButton *button, const QString &imagePath, bool comp
 // Draws the one-line border of a frameless window along its edges: thickness
 // in device-independent pixels, antialiasing off, as the system would.
 void paintWindowBorder(QWidget *window, qreal thickness, const QColor &color);
+
+// The high-DPI attributes of every windowed program: scaling by the screen's
+// factor, unrounded, with double-density pictures. Before the application
+// object exists.
+void prepareHighDpi();
+
+// Registers the product's three embedded fonts (family "WebSubsetFont") and
+// makes full hinting the application font's preference. Failures are ignored.
+void loadProductFonts();
+
+// A picture for a label: its "@2x" twin where the screens' scale needs
+// one, drawn at the plain picture's size.
+QPixmap sharpPixmap(const QString &path);
 
 // A label of the forms built in code, with the object name the style sheets address.
 QLabel *newLabel(const QString &objectName, const QString &text, QWidget *parent);

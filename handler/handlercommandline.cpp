@@ -1,5 +1,7 @@
 #include "handler/handlercommandline.h"
 
+#include "base/programcommandline.h"
+#include "base/qttranslation.h"
 #include "base/utilities.h"
 #include "frame/widgetutilities.h"
 #include "handler/quoteargument.h"
@@ -14,6 +16,7 @@
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
+#include <QTranslator>
 #include <QUrl>
 
 #include <memory>
@@ -22,6 +25,9 @@ const QString handlerScheme = QStringLiteral("paxendoupload");
 const QString handlerDisplayName = QStringLiteral("Paxendo 업로드 프로그램");
 
 namespace {
+
+const QLatin1String registerName("register");
+const QLatin1String unregisterName("unregister");
 
 void logWithScheme(const char *text)
 {
@@ -88,28 +94,25 @@ QString updaterParameters(const QStringList &arguments)
     return parameters.join(QLatin1Char(' '));
 }
 
-HandlerRun runHandlerCommandLine(const QCoreApplication &app, QSettings &settings)
+void describeHandlerCommandLine(ProgramCommandLine &commandLine)
+{
+    commandLine.addOption(QCommandLineOption(registerName,
+        QStringLiteral("현재 실행 파일을 %1:// 스키마 핸들러로 등록").arg(handlerScheme)));
+    commandLine.addOption(QCommandLineOption(
+        unregisterName, QStringLiteral("%1:// 스키마 핸들러 등록 해제").arg(handlerScheme)));
+    commandLine.addPositionalArgument(
+        QStringLiteral("url"), QStringLiteral("처리할 %1:// URL").arg(handlerScheme));
+}
+
+HandlerRun runHandlerCommandLine(const QCommandLineParser &parser, QSettings &settings)
 {
     const SchemeRegistrar registrar(handlerScheme, handlerDisplayName);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(handlerDisplayName);
-    parser.addHelpOption();
-    const QCommandLineOption registerOption(QStringLiteral("register"),
-        QStringLiteral("현재 실행 파일을 %1:// 스키마 핸들러로 등록").arg(handlerScheme));
-    const QCommandLineOption unregisterOption(QStringLiteral("unregister"),
-        QStringLiteral("%1:// 스키마 핸들러 등록 해제").arg(handlerScheme));
-    parser.addOption(registerOption);
-    parser.addOption(unregisterOption);
-    parser.addPositionalArgument(
-        QStringLiteral("url"), QStringLiteral("처리할 %1:// URL").arg(handlerScheme));
-    parser.process(app);
-
     HandlerRun run;
-    if (parser.isSet(registerOption)) {
+    if (parser.isSet(registerName)) {
         run.exitCode = registerScheme(registrar);
         return run;
     }
-    if (parser.isSet(unregisterOption)) {
+    if (parser.isSet(unregisterName)) {
         run.exitCode = unregisterScheme(registrar);
         return run;
     }
@@ -139,8 +142,11 @@ int showInstallerWindow(int &argc, char **argv, const HandlerRun &run)
 {
     // Without a window system the widget application would abort the process.
     std::unique_ptr<QApplication> app;
-    if (hasWindowSystem())
+    QTranslator translator;
+    if (hasWindowSystem()) {
         app = std::make_unique<QApplication>(argc, argv);
+        installQtTranslation(translator);
+    }
     const VersionCheck::Outcome outcome = VersionCheck::showInstaller(*run.installer);
     if (outcome == VersionCheck::Outcome::Continue && !run.url.isEmpty()) {
         const QString notice = handleUrl(QUrl(run.url));
@@ -158,5 +164,7 @@ void showNotice(int &argc, char **argv, const QString &notice)
     if (!hasWindowSystem() || platform.startsWith("offscreen") || platform.startsWith("minimal"))
         return;
     const QApplication app(argc, argv);
+    QTranslator translator;
+    installQtTranslation(translator);
     showAlert(notice);
 }

@@ -7,7 +7,8 @@
 
 #include <optional>
 
-class QCoreApplication;
+class ProgramCommandLine;
+class QCommandLineParser;
 class QSettings;
 
 // The scheme that hovlink handles, and the name it registers under.
@@ -30,12 +31,15 @@ struct HandlerRun {
     QString notice;
 };
 
-// hovlink's command line: --register, --unregister, or else the version check
-// (with the store's update settings) and then a URL or the usage text. A URL
-// that is refused is logged and nothing else is done. Nothing here needs a
-// window, so app is a core application; help and unknown options end the
-// process in the parser.
-HandlerRun runHandlerCommandLine(const QCoreApplication &app, QSettings &settings);
+// hovlink's own options (--register, --unregister) and its url argument.
+void describeHandlerCommandLine(ProgramCommandLine &commandLine);
+
+// What hovlink does with its parsed command line: --register, --unregister,
+// or else the version check (with the store's update settings) and then a
+// URL or the usage text. A URL that is refused is logged and nothing else is
+// done. Nothing here needs a window; help, version and unknown options were
+// answered before the application object was made.
+HandlerRun runHandlerCommandLine(const QCommandLineParser &parser, QSettings &settings);
 
 // The installer dialog on a widget application made from argc and argv, once
 // the core application is gone: exit code 0 once it ended, 1 when there is no

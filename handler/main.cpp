@@ -1,9 +1,12 @@
 // hovlink: the handler of paxendoupload:// URLs.
+#include "base/programcommandline.h"
+#include "base/qttranslation.h"
 #include "data/settingskeys.h"
 #include "handler/handlercommandline.h"
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <QTranslator>
 
 // Only the installer dialog needs windows, so hovlink runs on a core
 // application: its libraries for windows are never started for a URL, for
@@ -13,12 +16,21 @@
 // dialog is made from the same arguments.
 int main(int argc, char *argv[])
 {
+    ProgramCommandLine commandLine(QStringLiteral("hovlink"),
+        handlerDisplayName
+            + QStringLiteral(": 웹 페이지의 %1:// 주소를 처리합니다.").arg(handlerScheme));
+    describeHandlerCommandLine(commandLine);
+    if (const std::optional<int> answered
+        = commandLine.answer(ProgramCommandLine::arguments(argc, argv)))
+        return *answered;
     initSettingsStore();
     QSettings settings;
     HandlerRun run;
     {
         const QCoreApplication app(argc, argv);
-        run = runHandlerCommandLine(app, settings);
+        QTranslator translator;
+        installQtTranslation(translator);
+        run = runHandlerCommandLine(commandLine.parser(), settings);
     }
     if (run.installer)
         return showInstallerWindow(argc, argv, run);

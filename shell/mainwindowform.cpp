@@ -42,6 +42,8 @@ void MainWindowForm::setupUi(QMainWindow *window)
     pageScroller->setObjectName(QStringLiteral("pageScroller"));
     pageScroller->setFrameShape(QFrame::NoFrame);
     pageScroller->setWidgetResizable(true);
+    // The pages' controls take the focus; the area follows it by scrolling.
+    pageScroller->setFocusPolicy(Qt::NoFocus);
     mainViewPager = new SlidingStackedWidget();
     mainViewPager->setObjectName(QStringLiteral("mainViewPager"));
     loginWindow = new SiteLoginWidget();

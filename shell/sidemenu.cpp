@@ -85,7 +85,8 @@ QPushButton *SideMenu::addTabButton(
     auto *button = new QPushButton(text, this);
     button->setObjectName(QLatin1String(objectName));
     button->setFixedHeight(50);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reachable by Tab, so every page can be opened by the keyboard.
+    button->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(button);
     return button;
 }
@@ -108,6 +109,8 @@ void SideMenu::setupLogo()
     m_logoButton = new QPushButton(QString(), m_logoWidget);
     m_logoButton->setObjectName(QStringLiteral("logoButton"));
     setButtonImage(m_logoButton, QStringLiteral(":/images/logo.png"), true);
+    m_logoButton->setAccessibleName(QStringLiteral("Paxendo 홈페이지"));
+    m_logoButton->setAccessibleDescription(QStringLiteral("브라우저에서 사이트를 엽니다"));
     m_logoLayout->addWidget(m_logoButton, 0, 0, 1, 1, Qt::AlignCenter);
 }
 

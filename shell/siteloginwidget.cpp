@@ -117,7 +117,7 @@ QLayout *SiteLoginWidget::createLogoColumn()
     column->addWidget(m_welcomeLabel);
     m_loginLogoLabel = new QLabel(m_siteLoginFrame);
     m_loginLogoLabel->setObjectName(QStringLiteral("loginLogoLabel"));
-    m_loginLogoLabel->setPixmap(QPixmap(QStringLiteral(":/images/login_logo.png")));
+    m_loginLogoLabel->setPixmap(sharpPixmap(QStringLiteral(":/images/login_logo.png")));
     column->addWidget(m_loginLogoLabel);
     column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     return column;
@@ -166,6 +166,8 @@ QLineEdit *SiteLoginWidget::createField(const char *objectName, const QString &p
     field->setObjectName(QLatin1String(objectName));
     field->setFixedSize(340, 48);
     field->setPlaceholderText(placeholder);
+    // A screen reader names the field by its placeholder, which a typed text hides.
+    field->setAccessibleName(placeholder);
     // A style sheet's colour also becomes the placeholder's whenever the field is polished
     // or its palette is resolved anew, so the dimmer colour is set again after each of these.
     field->installEventFilter(this);

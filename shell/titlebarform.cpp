@@ -24,6 +24,8 @@ QPushButton *createWindowButton(
     button->setContextMenuPolicy(Qt::NoContextMenu);
     button->setIcon(icon);
     button->setIconSize(windowButtonSize);
+    // The picture is all a seller sees; a screen reader reads the name.
+    button->setAccessibleName(toolTip == QLatin1String("close") ? QStringLiteral("닫기") : toolTip);
     button->setToolTip(toolTip);
     return button;
 }

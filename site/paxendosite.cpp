@@ -3,6 +3,7 @@
 #include "data/contentdata.h"
 #include "data/siteconfig.h"
 #include "site/filefingerprint.h"
+#include "site/htmltext.h"
 #include "site/multipartbody.h"
 #include "site/syncrequest.h"
 #include "site/uploadenginehost.h"
@@ -15,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QTextDocument>
 #include <QUrlQuery>
 
 #include <memory>
@@ -137,10 +137,7 @@ QByteArray pictureType(const QString &path)
 // HTML; anything else is a failure.
 QString imageTag(const QString &answer)
 {
-    QTextDocument document;
-    document.setHtml(answer);
-    const QStringList pieces
-        = document.toPlainText().simplified().remove(QLatin1String("||")).split(QLatin1Char('^'));
+    const QStringList pieces = htmlText(answer).remove(QLatin1String("||")).split(QLatin1Char('^'));
     if (pieces.size() > 2) {
         const QStringList values = pieces.at(2).split(QLatin1Char('x'));
         if (values.size() > 3)

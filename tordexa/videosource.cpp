@@ -18,8 +18,6 @@ constexpr double forwardReach = 1.0;
 // Frames decoded from a key frame to the wanted one at most (a very long
 // group of pictures, or broken time stamps).
 constexpr long maxForwardFrames = 1500;
-// Seeks from an earlier time when a seek lands after the wanted one.
-constexpr int maxSeekRetries = 3;
 // Packets that do not decode in a row before the stream counts as broken.
 constexpr int maxBadPackets = 200;
 // Time spent reading a file without a stated length to measure it.
@@ -185,6 +183,7 @@ bool VideoSource::seek(double seconds, SeekBy by)
     av_frame_unref(m_previous.get());
     m_position = -1;
     m_draining = false;
+    m_keyReached = false;
     return true;
 }
 
@@ -217,9 +216,11 @@ const AVFrame *VideoSource::firstFrameFor(double seconds, double halfFrame)
     const AVFrame *frame = nullptr;
     for (const SeekBy by : { SeekBy::Time, SeekBy::Bytes }) {
         double from = seconds;
-        for (int attempt = 0; attempt <= maxSeekRetries; ++attempt) {
-            if (!seek(from, by))
-                break;
+        double back = 0;
+        // The first frame is before any point, also where seeks by time land late.
+        const auto seekTo
+            = [&](double at) { return (at <= m_start && seek(at, SeekBy::Bytes)) || seek(at, by); };
+        while (seekTo(from)) {
             frame = nextFrame();
             // No frame after the point reached (past the last key frame): from earlier too.
             const double late = frame ? secondsOf(*frame) - seconds : forwardReach;
@@ -227,7 +228,10 @@ const AVFrame *VideoSource::firstFrameFor(double seconds, double halfFrame)
                 return frame;
             if (from <= m_start)
                 break;
-            from = std::max(m_start, from - std::max(1.0, 2 * late));
+            // Twice as far back each time: the key frame before the wanted one is
+            // reached in a few seeks however far apart the key frames are.
+            back = std::max({ 1.0, 2 * late, 2 * back });
+            from = std::max(m_start, seconds - back);
         }
     }
     // When the format cannot seek at all, decoding on still reaches later times.
@@ -267,10 +271,14 @@ bool VideoSource::feedDecoder()
             m_draining = true;
             return avcodec_send_packet(m_decoder.get(), nullptr) >= 0;
         }
-        if (m_packet->stream_index != m_stream->index) {
+        // After a seek nothing decodes before a key frame: a seek that lands
+        // late then costs reading, not decoding.
+        const bool key = m_packet->flags & AV_PKT_FLAG_KEY;
+        if (m_packet->stream_index != m_stream->index || (!m_keyReached && !key)) {
             av_packet_unref(m_packet.get());
             continue;
         }
+        m_keyReached = true;
         // On the way to the wanted frame, a frame shown before it that no
         // other frame refers to need not be decoded at all.
         const bool early = m_packet->pts != AV_NOPTS_VALUE

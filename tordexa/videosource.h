@@ -59,4 +59,5 @@ private:
     double m_wanted = 0; // frames shown before this second are not asked for
     int m_rotation = 0;
     bool m_draining = false;
+    bool m_keyReached = true; // false from a seek to the first key frame read after it
 };

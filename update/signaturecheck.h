@@ -29,8 +29,6 @@ signals:
     void finished(bool trusted);
 
 private:
-    void onSignatureReceived();
-
     QNetworkAccessManager *m_manager;
     QNetworkReply *m_reply = nullptr;
     QString m_filePath;

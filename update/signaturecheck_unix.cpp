@@ -61,22 +61,21 @@ QUrl signatureAddress(const QUrl &address)
 
 } // namespace
 
+// The reply is handled here, not by a member of the shared header: Windows
+// downloads no signature.
 void SignatureCheck::start(const QString &filePath, const QUrl &address)
 {
     cancel();
     m_filePath = filePath;
     m_reply = m_manager->get(installerRequest(signatureAddress(address)));
-    connect(m_reply, &QNetworkReply::finished, this, &SignatureCheck::onSignatureReceived);
-}
-
-void SignatureCheck::onSignatureReceived()
-{
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->deleteLater();
-    // No signature at all (404, no connection) means an unsigned file.
-    const bool received = reply->error() == QNetworkReply::NoError;
-    const QByteArray signature = received ? reply->readAll() : QByteArray();
-    emit finished(received
-        && verifyDetached(m_filePath, signature, SiteConfig::current().publisherKeyFile()));
+    connect(m_reply, &QNetworkReply::finished, this, [this] {
+        QNetworkReply *reply = m_reply;
+        m_reply = nullptr;
+        reply->deleteLater();
+        // No signature at all (404, no connection) means an unsigned file.
+        const bool received = reply->error() == QNetworkReply::NoError;
+        const QByteArray signature = received ? reply->readAll() : QByteArray();
+        emit finished(received
+            && verifyDetached(m_filePath, signature, SiteConfig::current().publisherKeyFile()));
+    });
 }

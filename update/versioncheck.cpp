@@ -5,6 +5,7 @@
 #include "data/siteconfig.h"
 #include "site/syncrequest.h"
 #include "update/installdownloaddialog.h"
+#include "update/updatelog.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ VersionCheck::Finding VersionCheck::launchUpdater(
     const QString path = updaterPath(programFolder);
     if (launchElevated(path, updaterParameters))
         return { Outcome::UpdaterLaunched, {}, QString() };
-    qWarning().noquote() << "업데이트 프로그램을 시작할 수 없습니다:" << path;
+    qCWarning(lcUpdate).noquote() << "업데이트 프로그램을 시작할 수 없습니다:" << path;
     return { Outcome::Continue, {},
         QStringLiteral("업데이트 프로그램을 시작할 수 없어 지금 버전으로 계속합니다.\n(%1)")
             .arg(QDir::toNativeSeparators(path)) };
@@ -79,9 +80,9 @@ VersionCheck::Finding VersionCheck::launchUpdater(
 VersionCheck::Outcome VersionCheck::showInstaller(const Installer &installer)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        qWarning().noquote() << QStringLiteral(
-            "새 설치 프로그램이 있지만 화면이 없어 설치 창을 열 수 없습니다. "
-            "화면(DISPLAY)이 있는 곳에서 다시 실행해 주세요.");
+        qCWarning(lcUpdate).noquote()
+            << QStringLiteral("새 설치 프로그램이 있지만 화면이 없어 설치 창을 열 수 없습니다. "
+                              "화면(DISPLAY)이 있는 곳에서 다시 실행해 주세요.");
         return Outcome::InstallerNeedsDisplay;
     }
     InstallDownloadDialog dialog(installer.address, installer.versionText);

@@ -1,6 +1,7 @@
 #include "agent/agentclient.h"
 #include "agent/agentjob.h"
 #include "data/contentdata.h"
+#include "frame/entryrow.h"
 #include "site/uploadenginehost.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/agent/agentfixture.h"
@@ -298,7 +299,7 @@ void tst_AgentQueueFaults::bigJobIsCheckedWhileTheAgentAnswers()
     QString nickname;
     QVERIFY(control.login(QStringLiteral("demo"), QStringLiteral("demo1234"), nickname, reason));
     QStandardItemModel rows;
-    auto content = QSharedPointer<CONTENT_DATA>::create();
+    auto content = newContentRecord();
     rows.appendRow(content->item);
     content->path = m_files.filePath(QStringLiteral("big"));
     content->title = QStringLiteral("큰 작업");

@@ -5,6 +5,7 @@
 #include "base/utilities.h"
 #include "data/contentdata.h"
 #include "data/settingskeys.h"
+#include "frame/entryrow.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/agent/agentfixture.h"
 #include "tests/common/alertcatcher.h"
@@ -194,7 +195,7 @@ QString tst_UploadAgent::writeFile(const QString &relativePath, qint64 size)
 
 bool tst_UploadAgent::registerFolder(const QString &relativeFolder, const QString &title)
 {
-    auto content = QSharedPointer<CONTENT_DATA>::create();
+    auto content = newContentRecord();
     m_rows.appendRow(content->item);
     content->path = m_files.filePath(relativeFolder);
     content->title = title;
@@ -673,7 +674,7 @@ void tst_UploadAgent::vanishedFileIsToldFirstInTheWindow()
     QVERIFY(!writeFile(QStringLiteral("three/two.bin"), 5000).isEmpty());
     const QString gone = writeFile(QStringLiteral("three/gone.bin"), 7000);
     QVERIFY(m_agent->start(AgentFixture::Display::Inherited));
-    auto content = QSharedPointer<CONTENT_DATA>::create();
+    auto content = newContentRecord();
     m_rows.appendRow(content->item);
     content->path = m_files.filePath(QStringLiteral("three"));
     content->title = QStringLiteral("지워진 파일");

@@ -56,6 +56,7 @@ private slots:
     void rowsShowEachState();
     void resumedRowIsSentAndTheJobEndIsAnnounced();
     void cancelDeletesTheServersUpload();
+    void rowIsPausedAndResumedByKeyboard();
     void retryChecksTheFileAgain();
     void closingHidesTheWindowOnly();
     void failuresLeadAndCanBeShownAlone();
@@ -281,6 +282,41 @@ void tst_UploadProgressWindow::cancelDeletesTheServersUpload()
     }());
     QVERIFY(m_tus->events(QStringLiteral("complete")).isEmpty());
     QVERIFY(offers(QStringLiteral("long.bin"), UploadFileModel::Retry));
+}
+
+// The row's first action by Space, with what a screen reader reads of it.
+void tst_UploadProgressWindow::rowIsPausedAndResumedByKeyboard()
+{
+    QVERIFY(queueFile(QStringLiteral("long.bin"), 16 * 1024 * 1024, QueuedFile::Paused));
+    m_window->show();
+    emit m_scheduler->jobArrived(m_job);
+    QTRY_VERIFY(row(QStringLiteral("long.bin")) >= 0);
+    const int at = row(QStringLiteral("long.bin"));
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_Home);
+    for (int i = 0; i < 10 && table()->currentIndex().row() != at; ++i)
+        QTest::keyClick(table(), Qt::Key_Down);
+    QCOMPARE(table()->currentIndex().row(), at);
+    const QModelIndex actions = table()->model()->index(at, UploadFileModel::ActionColumn);
+    QCOMPARE(actions.data(Qt::AccessibleTextRole).toString(), QStringLiteral("동작: 재개, 취소"));
+    QCOMPARE(table()
+                 ->model()
+                 ->index(0, UploadFileModel::ProgressColumn)
+                 .data(Qt::AccessibleTextRole)
+                 .toString(),
+        QStringLiteral("진행률 0%"));
+
+    QTest::keyClick(table(), Qt::Key_Space);
+    QTRY_VERIFY(m_scheduler->offsetOf(m_scheduler->files().first().id) > 0);
+    QCOMPARE(stateOf(QStringLiteral("long.bin")), QStringLiteral("전송 중"));
+    QCOMPARE(
+        actions.data(Qt::AccessibleTextRole).toString(), QStringLiteral("동작: 일시정지, 취소"));
+    QTest::keyClick(table(), Qt::Key_Space);
+    QTRY_COMPARE(stateOf(QStringLiteral("long.bin")), QStringLiteral("일시정지"));
+    QTest::keyClick(table(), Qt::Key_Space);
+    QTRY_COMPARE(stateOf(QStringLiteral("long.bin")), QStringLiteral("전송 중"));
+    QTest::keyClick(table(), Qt::Key_Delete);
+    QTRY_COMPARE(stateOf(QStringLiteral("long.bin")), QStringLiteral("취소됨"));
 }
 
 // Retrying a failed row checks its file again: a file that changed meanwhile

@@ -8,6 +8,7 @@
 #include "tests/common/sitefixture.h"
 #include "tests/common/webenginesandbox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QSettings>
@@ -15,6 +16,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QWidget>
+
+#include <xcb/xcb.h>
 
 IsolatedHome home;
 WebEngineSandbox sandbox;
@@ -59,11 +63,40 @@ private slots:
     void withoutEngineNoMainWindowIsMade();
     void exitCodeIsThatOfTheEventLoop();
     void koreanQtTranslationIsDeployed();
+    void windowsNameTheProgram();
 };
 
 void tst_Startup::initTestCase()
 {
     initSettingsStore();
+    // Before any window, as stowline's main does.
+    Startup::identifyDesktopApplication();
+}
+
+// The desktop matches a window to its launcher by the window class and the
+// desktop file name; screen readers name the application.
+void tst_Startup::windowsNameTheProgram()
+{
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    xcb_connection_t *display = xcb_connect(nullptr, nullptr);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(display,
+        xcb_get_property(
+            display, 0, xcb_window_t(window.winId()), XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+        nullptr);
+    QVERIFY(reply);
+    const QList<QByteArray> names
+        = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+            xcb_get_property_value_length(reply))
+              .split('\0');
+    free(reply);
+    xcb_disconnect(display);
+    QCOMPARE(names.value(1), QByteArray("stowline"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("com.paxendo.stowline"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(qApp)->text(QAccessible::Name),
+        QStringLiteral("Paxendo Razev Uploader"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("zezar_ivoduv"));
 }
 
 void tst_Startup::missingEngineSendsUserToManualSetup()

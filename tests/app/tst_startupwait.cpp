@@ -21,7 +21,7 @@ namespace {
 
 const QByteArray versionPath = "/app/paxendo/nupload/version.json";
 const QByteArray installerPath = "/app/paxendo/nupload/paxendo_sm_setup.exe";
-const QString alertTitle = QStringLiteral("CustomAlertDialog");
+const QString alertTitle = QStringLiteral("Paxendo 알림");
 
 // The main window and the version check's waiting window carry one title;
 // the waiting window is the small one.

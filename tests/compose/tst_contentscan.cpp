@@ -1,6 +1,6 @@
 #include "compose/contentscan.h"
 
-#include "data/entrydata.h"
+#include "frame/entryrow.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@ QList<QSharedPointer<CONTENT_DATA>> entriesFor(const QStringList &paths)
 {
     QList<QSharedPointer<CONTENT_DATA>> entries;
     for (const QString &path : paths) {
-        entries << QSharedPointer<CONTENT_DATA>::create();
+        entries << newContentRecord();
         entries.last()->path = path;
     }
     return entries;

@@ -3,17 +3,18 @@
 #include "compose/contentscan.h"
 #include "compose/contenttitleview.h"
 #include "compose/filetitleview.h"
-#include "data/entrydata.h"
 #include "data/settingskeys.h"
 #include "editor/categorycombobox.h"
 #include "editor/contentdetaileditor.h"
 #include "editor/customcheckbox.h"
 #include "editor/extractsnapshotdialog.h"
+#include "frame/entryrow.h"
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/webenginetestmain.h"
 #include "tests/compose/testfiles.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -61,9 +62,11 @@ private slots:
     void deleteRemovesCheckedRowsAndShowsTheFirst();
     void removingFilesAndTheLastFile();
     void fileRowsOfALargeEntryComeWithTheirWidgetsIntoView();
+    void contentRowWidgetsFollowTheViewAndKeepTheSelection();
     void editsSurviveARowSwitch();
     void mainCategoryReloadsTheSubBox();
     void wheelDoesNotChangeARowBox();
+    void categoryListsOpenUnderTheirBox();
 
 private:
     void drop(const QStringList &paths);
@@ -441,6 +444,37 @@ void tst_UploadView::fileRowsOfALargeEntryComeWithTheirWidgetsIntoView()
     QVERIFY(nameCell(58));
 }
 
+void tst_UploadView::contentRowWidgetsFollowTheViewAndKeepTheSelection()
+{
+    QStringList paths;
+    for (int i = 0; i < 60; ++i)
+        paths << path(QStringLiteral("Season/e%1.mp4").arg(i, 2, 10, QLatin1Char('0')));
+    dropAndWait(paths, 60);
+    QTRY_COMPARE(m_list->currentIndex().row(), 0);
+    QVERIFY(titleView(0));
+    QVERIFY(!titleView(59));
+    titleView(0)->setChecked(false);
+
+    m_list->scrollToBottom();
+    QTRY_VERIFY(titleView(59));
+    QTRY_VERIFY(!titleView(0));
+    QCOMPARE(titleView(59)->title(), QStringLiteral("e59"));
+    QVERIFY(qobject_cast<CategoryComboBox *>(cell(59, 1)));
+    QVERIFY(qobject_cast<CustomCheckBox *>(cell(59, 3)));
+    QVERIFY(titleView(59)->isChecked());
+
+    // Select all with the first row unchecked and out of view checks it too.
+    m_view->findChild<QPushButton *>(QStringLiteral("contentListAllSelectButton"))->click();
+    m_list->scrollToTop();
+    QTRY_VERIFY(titleView(0));
+    QVERIFY(titleView(0)->isChecked());
+    m_view->findChild<QPushButton *>(QStringLiteral("contentListAllSelectButton"))->click();
+    QVERIFY(!titleView(0)->isChecked());
+    m_list->scrollToBottom();
+    QTRY_VERIFY(titleView(59));
+    QVERIFY(!titleView(59)->isChecked());
+}
+
 void tst_UploadView::editsSurviveARowSwitch()
 {
     dropAndWait({ path(QStringLiteral("movie.mp4")), path(QStringLiteral("Show")) }, 2);
@@ -495,6 +529,38 @@ void tst_UploadView::wheelDoesNotChangeARowBox()
     QApplication::sendEvent(main, &wheel);
     QCOMPARE(main->currentText(), before);
     QCOMPARE(entry(0)->mainCateName, before);
+}
+
+// A click on the category text opens the list, under the box and as wide
+// as its widest entry, for a row's box and for a plain box as the default
+// setup view has them.
+void tst_UploadView::categoryListsOpenUnderTheirBox()
+{
+    QSettings().setValue(QStringLiteral("main_cate"), QStringLiteral("드라마"));
+    dropAndWait({ path(QStringLiteral("movie.mp4")) }, 1);
+    CategoryComboBox plain(m_view);
+    plain.setGeometry(20, 20, 132, 28);
+    plain.reloadSubCategories(QStringLiteral("드라마"), QString());
+    plain.show();
+    for (CategoryComboBox *box : { qobject_cast<CategoryComboBox *>(cell(0, 2)), &plain }) {
+        QVERIFY(box);
+        QVERIFY(box->findText(QStringLiteral("중국/대만드라마")) >= 0);
+        QWidget *target = box->lineEdit() ? static_cast<QWidget *>(box->lineEdit()) : box;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        QWidget *popup = box->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        const QPoint under = box->mapToGlobal(QPoint(0, box->height()));
+        QVERIFY2((popup->geometry().topLeft() - under).manhattanLength() <= 1,
+            qPrintable(QStringLiteral("list at %1,%2, box bottom at %3,%4")
+                           .arg(popup->x())
+                           .arg(popup->y())
+                           .arg(under.x())
+                           .arg(under.y())));
+        QVERIFY(popup->width() >= box->width());
+        QVERIFY(box->view()->viewport()->width() >= box->view()->sizeHintForColumn(0));
+        box->hidePopup();
+        QTRY_VERIFY(!popup->isVisible());
+    }
 }
 
 PAXENDO_WEBENGINE_TEST_MAIN(tst_UploadView)

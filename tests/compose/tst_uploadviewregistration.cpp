@@ -1,10 +1,10 @@
 #include "compose/contenttitleview.h"
 #include "compose/uploadview.h"
 
-#include "data/entrydata.h"
 #include "data/settingskeys.h"
 #include "editor/contentdetaileditor.h"
 #include "editor/titlecolorpicker.h"
+#include "frame/entryrow.h"
 #include "site/wwcontrolfactory.h"
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"

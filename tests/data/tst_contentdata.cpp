@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardItem>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,15 +12,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// A record outside any content list, which therefore owns its row item.
-struct Entry : CONTENT_DATA {
-    ~Entry() { delete item; }
-};
-
-} // namespace
 
 // The folder scan of a content entry on real trees in a temporary folder.
 class tst_ContentData : public QObject {
@@ -164,7 +154,7 @@ void tst_ContentData::listsFilesInOrder()
     QFETCH(QStringList, expected);
     makeTree(tree);
 
-    Entry content;
+    CONTENT_DATA content;
     content.path = at(chosen);
     content.scanContentFiles();
 
@@ -177,7 +167,7 @@ void tst_ContentData::recordsCarryPathNameAndSize()
     QFile big(at("X/poster.jpg"));
     QVERIFY(big.resize(3 * 1024 * 1024 + 7));
 
-    Entry content;
+    CONTENT_DATA content;
     content.path = at("X");
     content.scanContentFiles();
 
@@ -194,7 +184,7 @@ void tst_ContentData::recordsCarryPathNameAndSize()
 void tst_ContentData::rescanReplacesTheList()
 {
     makeTree({ "X/a.mp4", "X/b.mp4" });
-    Entry content;
+    CONTENT_DATA content;
     content.path = at("X");
     content.scanContentFiles();
     QVERIFY(QFile::remove(at("X/a.mp4")));
@@ -207,7 +197,7 @@ void tst_ContentData::rescanReplacesTheList()
 void tst_ContentData::collectFolderAppendsEveryFile()
 {
     makeTree({ "first.mp4", "X/info.txt", "X/s/c.mp4", "X/a.jpg" });
-    Entry content;
+    CONTENT_DATA content;
     content.files.append(
         QSharedPointer<FILE_DATA>::create(FILE_DATA { at("first.mp4"), "first.mp4", 9 }));
 
@@ -250,7 +240,7 @@ void tst_ContentData::linkedFoldersAreEnteredOnce()
         QVERIFY(QFile::link(at(ends.at(1)), at(ends.at(0))));
     }
 
-    Entry content;
+    CONTENT_DATA content;
     content.path = at(chosen);
     content.scanContentFiles();
 
@@ -269,7 +259,7 @@ void tst_ContentData::leftOutEntriesAreReported()
     QVERIFY(QFile::link(QStringLiteral("/"), at("X/root")));
     QCOMPARE(::mkfifo(QFile::encodeName(at("X/pipe")).constData(), 0600), 0);
 
-    Entry content;
+    CONTENT_DATA content;
     content.path = at("X");
     content.scanContentFiles();
 
@@ -301,7 +291,7 @@ void tst_ContentData::separatorInAChosenPathIsReported()
     QFETCH(QString, chosen);
     makeTree({ "X/a||b.mp4", "Y||Z/c.mp4", "X/a<>b.mp4", "V<>W/d.mp4" });
 
-    Entry content;
+    CONTENT_DATA content;
     content.path = at(chosen);
     content.scanContentFiles();
 
@@ -323,7 +313,7 @@ void tst_ContentData::unreadableNamesAreReported()
     QCOMPARE(::mkdir(QByteArray(folder + QByteArray("/dir-\xfe")).constData(), 0700), 0);
     QVERIFY(touch(folder + QByteArray("/dir-\xfe/inner.mp4")));
 
-    Entry content;
+    CONTENT_DATA content;
     content.path = at("X");
     content.scanContentFiles();
 
@@ -361,7 +351,7 @@ void tst_ContentData::unreadableFolderIsReported()
         QVERIFY(QFile::setPermissions(folder, open));
     QVERIFY(QFile::setPermissions(at("X/closed"), QFileDevice::Permissions(permissions)));
 
-    Entry content;
+    CONTENT_DATA content;
     content.path = at("X");
     const uid_t nobody = 65534;
     QVERIFY(!asNobody || ::seteuid(nobody) == 0);
@@ -401,7 +391,7 @@ void tst_ContentData::boundsStopTheScan()
     limits.maxFiles = maxFiles;
     limits.maxDepth = maxDepth;
 
-    Entry content;
+    CONTENT_DATA content;
     content.path = at("X");
     content.scanContentFiles(limits);
 
@@ -431,7 +421,7 @@ void tst_ContentData::pathsPastTheLimitAreReported()
     }
     ::close(folder);
 
-    Entry content;
+    CONTENT_DATA content;
     content.path = at("X");
     content.scanContentFiles();
 
@@ -481,7 +471,7 @@ void tst_ContentData::readsDescription()
     side.write(bytes);
     side.close();
 
-    Entry content;
+    CONTENT_DATA content;
     content.path = at(chosen);
     content.description = QStringLiteral("before");
     content.scanContentFiles();
@@ -492,7 +482,7 @@ void tst_ContentData::readsDescription()
 void tst_ContentData::keepsDescriptionWithoutSideFile()
 {
     makeTree({ "X/movie.mp4", "X/s/info.txt" });
-    Entry content;
+    CONTENT_DATA content;
     content.path = at("X");
     content.description = QStringLiteral("<p>머리말</p>");
     content.scanContentFiles();
@@ -548,7 +538,7 @@ void tst_ContentData::sideFileIsReadWithinBounds()
         file.write(QByteArray(1024 * 1024 - 8, 'a') + "\n" + QByteArray(100, 'b'));
     }
 
-    Entry content;
+    CONTENT_DATA content;
     content.path = at("X");
     content.description = QStringLiteral("before");
     content.scanContentFiles();

@@ -1,20 +1,19 @@
 #include "data/entrydata.h"
 
-#include <QStandardItemModel>
 #include <QTest>
 
-// Records carried by list row items, and their meta-types.
+// The meta-types of the records that list rows and queued signals carry, and
+// the records read back from a row's value (the rows themselves:
+// tests/frame/tst_entryrow).
 class tst_EntryData : public QObject {
     Q_OBJECT
 
 private slots:
     void typesAreRegisteredAtStart_data();
     void typesAreRegisteredAtStart();
-    void itemsGiveBackTheirRecord();
-    void foreignItemsGiveNull_data();
-    void foreignItemsGiveNull();
-    void rowKeepsRecordAlive();
-    void newRecordsHaveTheirOwnItem();
+    void valuesGiveBackTheirRecord();
+    void foreignValuesGiveNull_data();
+    void foreignValuesGiveNull();
 };
 
 void tst_EntryData::typesAreRegisteredAtStart_data()
@@ -32,74 +31,32 @@ void tst_EntryData::typesAreRegisteredAtStart()
     QVERIFY(QMetaType::type(name.constData()) != QMetaType::UnknownType);
 }
 
-void tst_EntryData::itemsGiveBackTheirRecord()
+void tst_EntryData::valuesGiveBackTheirRecord()
 {
-    QStandardItemModel model;
-    auto content = QSharedPointer<CONTENT_DATA>::create();
-    auto file = QSharedPointer<FILE_DATA>::create();
-    content->item->setData(QVariant::fromValue(content), EntryDataRole);
-    model.appendRow(content->item);
-    auto *fileItem = new QStandardItem;
-    fileItem->setData(QVariant::fromValue(file), EntryDataRole);
-    model.appendRow(fileItem);
+    const auto content = QSharedPointer<CONTENT_DATA>::create();
+    const auto file = QSharedPointer<FILE_DATA>::create();
 
-    QCOMPARE(contentOf(model.item(0)), content);
-    QCOMPARE(fileOf(model.item(1)), file);
+    QCOMPARE(contentFromVariant(QVariant::fromValue(content)), content);
+    QCOMPARE(fileFromVariant(QVariant::fromValue(file)), file);
+    QVERIFY(fileFromVariant(QVariant::fromValue(content)).isNull());
+    QVERIFY(contentFromVariant(QVariant::fromValue(file)).isNull());
     QCOMPARE(EntryDataRole, 257);
 }
 
-void tst_EntryData::foreignItemsGiveNull_data()
+void tst_EntryData::foreignValuesGiveNull_data()
 {
     QTest::addColumn<QVariant>("value");
-    QTest::addColumn<int>("role");
-    QTest::newRow("nothing stored") << QVariant() << int(EntryDataRole);
-    QTest::newRow("text") << QVariant(QStringLiteral("영화")) << int(EntryDataRole);
-    QTest::newRow("record under another role")
-        << QVariant::fromValue(QSharedPointer<CONTENT_DATA>::create()) << int(Qt::UserRole);
-    QTest::newRow("null record") << QVariant::fromValue(QSharedPointer<CONTENT_DATA>())
-                                 << int(EntryDataRole);
+    QTest::newRow("nothing stored") << QVariant();
+    QTest::newRow("text") << QVariant(QStringLiteral("영화"));
+    QTest::newRow("number") << QVariant(7);
+    QTest::newRow("null record") << QVariant::fromValue(QSharedPointer<CONTENT_DATA>());
 }
 
-void tst_EntryData::foreignItemsGiveNull()
+void tst_EntryData::foreignValuesGiveNull()
 {
     QFETCH(QVariant, value);
-    QFETCH(int, role);
-    QStandardItem item;
-    item.setData(value, role);
-
-    QVERIFY(contentOf(&item).isNull());
-    QVERIFY(fileOf(&item).isNull());
-    QVERIFY(contentOf(nullptr).isNull());
-    QVERIFY(fileOf(nullptr).isNull());
-}
-
-void tst_EntryData::rowKeepsRecordAlive()
-{
-    QStandardItemModel model;
-    QWeakPointer<CONTENT_DATA> watched;
-    {
-        auto content = QSharedPointer<CONTENT_DATA>::create();
-        content->item->setData(QVariant::fromValue(content), EntryDataRole);
-        model.appendRow(content->item);
-        watched = content;
-    }
-    QVERIFY(!watched.isNull());
-
-    model.removeRow(0);
-
-    QVERIFY(watched.isNull());
-}
-
-void tst_EntryData::newRecordsHaveTheirOwnItem()
-{
-    QStandardItemModel model;
-    CONTENT_DATA first;
-    CONTENT_DATA second;
-    QVERIFY(first.item);
-    QVERIFY(first.item != second.item);
-    QVERIFY(first.item->text().isEmpty());
-    model.appendRow(first.item);
-    model.appendRow(second.item);
+    QVERIFY(contentFromVariant(value).isNull());
+    QVERIFY(fileFromVariant(value).isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_EntryData)

@@ -1,6 +1,7 @@
 #include "data/siteconfig.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +14,7 @@ private slots:
     void valuesAreReadAsWritten_data();
     void valuesAreReadAsWritten();
     void pathsAreTakenBesideTheFile();
+    void leftOutLinesAreToldInTheDataCategory();
 
 private:
     bool write(const QByteArray &text);
@@ -68,6 +70,42 @@ void tst_SiteConfig::pathsAreTakenBesideTheFile()
     QCOMPARE(SiteConfig::current().caCertificateFile(),
         m_dir.filePath(QStringLiteral("certs/ca,1.pem")));
     QCOMPARE(SiteConfig::current().engineFolder(), QStringLiteral("/opt/e"));
+}
+
+namespace {
+
+struct Message {
+    QtMsgType type;
+    QString category;
+    QString text;
+};
+QList<Message> caught;
+
+void catchMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    caught.append({ type, QString::fromLatin1(context.category), text });
+}
+
+} // namespace
+
+// A line that is not "key=value" is told as a warning of data/'s category,
+// which a logging rule can silence alone.
+void tst_SiteConfig::leftOutLinesAreToldInTheDataCategory()
+{
+    caught.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(catchMessage);
+    const bool written = write("[hosts]\nnot a pair\n");
+    QLoggingCategory::setFilterRules(QStringLiteral("paxendo.data.warning=false"));
+    const bool rewritten = write("[hosts]\nnot a pair either\n");
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+
+    QVERIFY(written && rewritten);
+    QCOMPARE(caught.size(), 1);
+    QCOMPARE(caught.first().type, QtWarningMsg);
+    QCOMPARE(caught.first().category, QStringLiteral("paxendo.data"));
+    QVERIFY2(
+        caught.first().text.contains(QStringLiteral("line 2")), qPrintable(caught.first().text));
 }
 
 QTEST_GUILESS_MAIN(tst_SiteConfig)

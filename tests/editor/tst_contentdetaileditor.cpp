@@ -1,4 +1,5 @@
 #include "editor/contentdetaileditor.h"
+#include "frame/entryrow.h"
 
 #include "data/entrydata.h"
 #include "data/settingskeys.h"
@@ -189,7 +190,7 @@ void tst_ContentDetailEditor::cleanup()
 QSharedPointer<CONTENT_DATA> tst_ContentDetailEditor::newEntry(
     const QString &title, const QString &description)
 {
-    auto record = QSharedPointer<CONTENT_DATA>::create();
+    auto record = newContentRecord();
     record->title = title;
     record->description = description;
     record->mainCateName = QStringLiteral("영화");

@@ -95,7 +95,7 @@ void tst_CustomAlertDialog::formAndDefaults()
 {
     CustomAlertDialog dialog;
     QCOMPARE(dialog.objectName(), QStringLiteral("CustomAlertDialog"));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("CustomAlertDialog"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Paxendo 알림"));
     QCOMPARE(dialog.size(), QSize(474, 229));
     QVERIFY(dialog.internalWinId());
     QVERIFY(dialog.windowHandle());

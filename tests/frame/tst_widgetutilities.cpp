@@ -45,6 +45,7 @@ private slots:
     void setButtonImageShowsOnlyThePicture();
     void setButtonImageWithoutImageLeavesAnEmptyIcon();
     void setButtonImageTakesTheDoubleDensityTwin();
+    void sharpPixmapTakesTheTwinAtScaleTwo();
 
 private:
     QTemporaryDir m_dir;
@@ -150,6 +151,17 @@ void tst_WidgetUtilities::setButtonImageTakesTheDoubleDensityTwin()
     const QList<QSize> sizes = button.icon().availableSizes();
     QVERIFY(sizes.contains(QSize(176, 44)));
     QCOMPARE(sizes.contains(QSize(352, 88)), qApp->devicePixelRatio() > 1.5);
+}
+
+// The login logo: the plain picture's size on screen, twice its pixels at
+// scale 2.
+void tst_WidgetUtilities::sharpPixmapTakesTheTwinAtScaleTwo()
+{
+    const QPixmap logo = sharpPixmap(QStringLiteral(":/images/login_logo.png"));
+    const QPixmap plain(QStringLiteral(":/images/login_logo.png"));
+    const bool doubled = qApp->devicePixelRatio() > 1.5;
+    QCOMPARE(logo.devicePixelRatio(), doubled ? 2.0 : 1.0);
+    QCOMPARE(logo.size(), doubled ? plain.size() * 2 : plain.size());
 }
 
 QTEST_MAIN(tst_WidgetUtilities)

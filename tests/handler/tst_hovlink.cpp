@@ -65,6 +65,7 @@ private slots:
     void unregisterGivesBackOtherHandlers();
     void failuresExitWithOne_data();
     void failuresExitWithOne();
+    void qtTextsAreKoreanFromAnotherFolder();
     void refreshesDesktopDatabaseWhenToolExists();
     void pendingUpdateGetsTheArguments_data();
     void pendingUpdateGetsTheArguments();
@@ -133,8 +134,8 @@ void tst_Hovlink::commandLine_data()
                           "  hovlink --register      스키마 등록\n"
                           "  hovlink --unregister    스키마 해제\n"
                           "  hovlink <paxendoupload://...>       URL 처리");
-    QTest::newRow("unknown option") << QStringList { QStringLiteral("--bogus") } << 1
-                                    << QStringLiteral("Unknown option 'bogus'.");
+    QTest::newRow("unknown option") << QStringList { QStringLiteral("--bogus") } << 2
+                                    << QStringLiteral("hovlink: 알 수 없는 옵션입니다: --bogus");
     QTest::newRow("help") << QStringList { QStringLiteral("--help") } << 0
                           << QStringLiteral(
                                  "현재 실행 파일을 paxendoupload:// 스키마 핸들러로 등록");
@@ -336,6 +337,22 @@ void tst_Hovlink::failuresExitWithOne()
 
 // The tool is started with the applications folder as one argument, without
 // a shell, so a folder name with a space arrives whole.
+// Qt's own texts (here the socket's error) come from the Korean catalogue
+// beside the program, although hovlink runs in a folder without one.
+void tst_Hovlink::qtTextsAreKoreanFromAnotherFolder()
+{
+    QProcessEnvironment environment = homeEnvironment(m_home->path(), m_siteConf);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setWorkingDirectory(m_home->path());
+    process.start(
+        hovlinkProgram, { QStringLiteral("paxendoupload://resume?user=bob&userpw=k3y&item=7") });
+    QVERIFY(process.waitForFinished(-1));
+    const QString output = QString::fromUtf8(process.readAll());
+    QVERIFY2(output.contains(QStringLiteral("연결이 거부됨")), qPrintable(output));
+}
+
 void tst_Hovlink::refreshesDesktopDatabaseWhenToolExists()
 {
     m_dataHome = path(QStringLiteral("data home"));

@@ -1,5 +1,6 @@
 #include "data/contentdata.h"
 #include "data/siteconfig.h"
+#include "frame/entryrow.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
@@ -251,7 +252,7 @@ void tst_PaxendoLogin::sessionCookieGoesWithEveryLaterRequest()
     QVERIFY(m_control->uploadImage(picture).startsWith(QLatin1String("<img ")));
     QVERIFY(m_site->rewriteConf("[engine]\nfolder=" PAXENDO_REFERENCE_ENGINE_DIR "\n"));
     QVERIFY(m_control->initUploadEngine());
-    auto content = QSharedPointer<CONTENT_DATA>::create();
+    auto content = newContentRecord();
     const std::unique_ptr<QStandardItem> row(content->item);
     content->path = picture;
     content->title = QStringLiteral("T");

@@ -1,4 +1,5 @@
 #include "data/contentdata.h"
+#include "frame/entryrow.h"
 #include "site/filefingerprint.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/common/alertcatcher.h"
@@ -126,7 +127,7 @@ bool tst_PaxendoRegistration::useEngines(const char *folder)
 
 QSharedPointer<CONTENT_DATA> tst_PaxendoRegistration::entry(const QString &path)
 {
-    auto content = QSharedPointer<CONTENT_DATA>::create();
+    auto content = newContentRecord();
     m_rows.appendRow(content->item);
     content->path = path;
     content->title = QStringLiteral("T");

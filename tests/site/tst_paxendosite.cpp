@@ -10,18 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QStandardItem>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 IsolatedHome home;
-
-// A record outside any content list, which therefore owns its row item.
-struct Entry : CONTENT_DATA {
-    ~Entry() { delete item; }
-};
 
 } // namespace
 
@@ -107,7 +101,7 @@ void tst_PaxendoSite::logsInRegistersAndLists()
     QString message;
     QVERIFY(site.login(QStringLiteral("demo"), QStringLiteral("demo1234"), nickname, message));
 
-    Entry content;
+    CONTENT_DATA content;
     content.path = QFileInfo(writeFile(QStringLiteral("R/1.mp4"), "abc")).absolutePath();
     content.title = QStringLiteral("창 없이 등록");
     content.mainCateCode = QStringLiteral("20");
@@ -137,7 +131,7 @@ void tst_PaxendoSite::refusalHandsBackTheSitesMessage()
     QNetworkAccessManager manager;
     UploadEngineHost engine;
     PaxendoSite site(&manager, &engine);
-    Entry content;
+    CONTENT_DATA content;
     QStringList uploadList;
     QString refusal;
 

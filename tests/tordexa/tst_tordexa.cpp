@@ -86,6 +86,50 @@ QStringList jpegsIn(const QString &folder)
     return QDir(folder).entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name);
 }
 
+// Every frame of the video, decoded by the ffmpeg program from the start
+// without seeking, as full-range grey of the frame's own size.
+QList<QByteArray> framesFromStart(const QString &video, const QSize &size)
+{
+    QProcess decoder;
+    decoder.setStandardErrorFile(QProcess::nullDevice());
+    decoder.start(QStringLiteral("ffmpeg"),
+        { QStringLiteral("-hide_banner"), QStringLiteral("-i"), video, QStringLiteral("-f"),
+            QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("gray"),
+            QStringLiteral("pipe:1") });
+    QList<QByteArray> frames;
+    if (!decoder.waitForFinished(runLimit) || decoder.exitCode() != 0)
+        return frames;
+    const QByteArray all = decoder.readAllStandardOutput();
+    const int frameBytes = size.width() * size.height();
+    for (int at = 0; at + frameBytes <= all.size(); at += frameBytes)
+        frames.append(all.mid(at, frameBytes));
+    return frames;
+}
+
+// The picture's luma as the decoder's grey gives it (BT.601 weights).
+QByteArray greyBytes(const QImage &picture)
+{
+    QByteArray bytes;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            bytes.append(static_cast<char>(
+                std::lround(0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel))));
+        }
+    return bytes;
+}
+
+double psnr(const QByteArray &a, const QByteArray &b)
+{
+    double squares = 0;
+    for (int i = 0; i < a.size(); ++i) {
+        const double difference = double(uchar(a[i])) - double(uchar(b[i]));
+        squares += difference * difference;
+    }
+    const double mean = std::max(squares / a.size(), 1e-6);
+    return 10 * std::log10(255.0 * 255.0 / mean);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Strip)
@@ -99,6 +143,7 @@ private slots:
 
     void stillsOfSyntheticVideos_data();
     void stillsOfSyntheticVideos();
+    void stillsAreTheExactFrames();
     void plainFramesAreSkipped_data();
     void plainFramesAreSkipped();
     void stillNames_data();
@@ -157,6 +202,13 @@ void tst_Tordexa::initTestCase()
     hd.fileName = QStringLiteral("hd.mp4");
     hd.size = QSize(1920, 1080);
     hd.seconds = 2;
+    TestVideo longGap;
+    longGap.fileName = QStringLiteral("long gap.ts");
+    longGap.seconds = 20;
+    longGap.codec = QStringList { QStringLiteral("-c:v"), QStringLiteral("libx264"),
+        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-g"),
+        QStringLiteral("250"), QStringLiteral("-keyint_min"), QStringLiteral("250"),
+        QStringLiteral("-sc_threshold"), QStringLiteral("0") };
     TestVideo black;
     black.fileName = QStringLiteral("dark start.mp4");
     black.plainUntil = 5.5;
@@ -164,7 +216,7 @@ void tst_Tordexa::initTestCase()
     blue.fileName = QStringLiteral("blue start.mkv");
     blue.plainUntil = 5.5;
     blue.plainColour = QStringLiteral("0x2040c0");
-    m_made = { mp4, mkv, avi, webm, turned, streamed, transport, hd, black, blue };
+    m_made = { mp4, mkv, avi, webm, turned, streamed, transport, hd, longGap, black, blue };
     QString error;
     QVERIFY2(makeTestVideos(m_videos, m_made, &error), qPrintable(error));
 }
@@ -251,6 +303,39 @@ void tst_Tordexa::stillsOfSyntheticVideos()
     const QImage sheetImage(sheet);
     QVERIFY(!sheetImage.isNull());
     QVERIFY(count == 1 || sheetImage.width() >= 2 * std::min(320, size.width()));
+}
+
+void tst_Tordexa::stillsAreTheExactFrames()
+{
+    // Key frames 10 s apart in MPEG-TS, where a seek by time may land on the
+    // key frame after the wanted point: each still must still be the frame
+    // shown at its time, not a key frame near it.
+    const QString video = QStringLiteral("long gap.ts");
+    const int count = 5;
+    const QList<QByteArray> frames
+        = framesFromStart(QDir(m_videos).filePath(video), this->video(video).size);
+    QVERIFY(frames.size() >= 25 * this->video(video).seconds);
+    const Run run = runTordexa(arguments(video, count));
+    QCOMPARE(run.exitCode, 0);
+    const QStringList stills = jpegsIn(m_temp);
+    QCOMPARE(stills.size(), count);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray still = greyBytes(QImage(QDir(m_temp).filePath(stills.at(i))));
+        QCOMPARE(still.size(), frames.first().size());
+        const int frame = qRound(expectedSeconds(this->video(video), i, count) * 25);
+        const double exact = psnr(still, frames.at(frame));
+        const QString figures = QStringLiteral("%1: %2 dB against frame %3, %4 / %5 dB against "
+                                               "its neighbours")
+                                    .arg(stills.at(i))
+                                    .arg(exact, 0, 'f', 1)
+                                    .arg(frame)
+                                    .arg(psnr(still, frames.at(frame - 1)), 0, 'f', 1)
+                                    .arg(psnr(still, frames.at(frame + 1)), 0, 'f', 1);
+        qInfo().noquote() << figures;
+        QVERIFY2(exact >= 30, qPrintable(figures));
+        QVERIFY2(psnr(still, frames.at(frame - 1)) < exact, qPrintable(figures));
+        QVERIFY2(psnr(still, frames.at(frame + 1)) < exact, qPrintable(figures));
+    }
 }
 
 void tst_Tordexa::plainFramesAreSkipped_data()

@@ -1,0 +1,3 @@
+#include "data/datalog.h"
+
+Q_LOGGING_CATEGORY(lcData, "paxendo.data")

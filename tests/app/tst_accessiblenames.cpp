@@ -1,0 +1,160 @@
+// What a screen reader reads of the main window: Qt's accessibility tree,
+// which the AT-SPI bridge hands over as it is. On the login, work and
+// set-up pages no control that takes focus is without a name, and the
+// set-up page is reached from the login page by the keyboard alone.
+#include "app/startup.h"
+#include "data/settingskeys.h"
+#include "shell/mainwindow.h"
+#include "shell/slidingstackedwidget.h"
+#include "tests/common/isolatedhome.h"
+#include "tests/common/sitefixture.h"
+#include "tests/common/webenginesandbox.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The focusable, visible controls below the interface that have no name.
+void collectUnnamed(QAccessibleInterface *node, QStringList &unnamed, int depth = 0)
+{
+    if (!node || depth > 64)
+        return;
+    const QAccessible::State state = node->state();
+    if (state.focusable && !state.invisible && node->text(QAccessible::Name).trimmed().isEmpty()) {
+        const QObject *object = node->object();
+        unnamed.append(QStringLiteral("%1 %2").arg(
+            object ? QLatin1String(object->metaObject()->className()) : QLatin1String("?"),
+            object ? object->objectName() : QString()));
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        collectUnnamed(node->child(i), unnamed, depth + 1);
+}
+
+} // namespace
+
+class tst_AccessibleNames : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void loginPage();
+    void setupPageByKeyboardAlone();
+    void workPage();
+    void setupPage();
+
+private:
+    template <typename T> T *child(const char *name) const
+    {
+        return m_window->findChild<T *>(QLatin1String(name));
+    }
+    void checkNames();
+    void pressKey(Qt::Key key);
+
+    std::unique_ptr<SiteFixture> m_site;
+    std::unique_ptr<mainwindow> m_window;
+};
+
+void tst_AccessibleNames::initTestCase()
+{
+    initSettingsStore();
+    m_site = std::make_unique<SiteFixture>();
+    QVERIFY(m_site->isReady());
+    Startup::prepareLook();
+    m_window = std::make_unique<mainwindow>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QApplication::setActiveWindow(m_window.get());
+    QTRY_VERIFY(m_window->isActiveWindow());
+}
+
+void tst_AccessibleNames::cleanupTestCase()
+{
+    m_window.reset();
+}
+
+void tst_AccessibleNames::checkNames()
+{
+    QStringList unnamed;
+    collectUnnamed(QAccessible::queryAccessibleInterface(m_window.get()), unnamed);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
+}
+
+void tst_AccessibleNames::pressKey(Qt::Key key)
+{
+    // Before anything has the focus, the window takes the key.
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : m_window.get(), key);
+}
+
+void tst_AccessibleNames::loginPage()
+{
+    checkNames();
+}
+
+// Tab to the id field, type, tab to the password, type, Enter; then Tab
+// through the work page to the side menu's set-up button and press Space.
+void tst_AccessibleNames::setupPageByKeyboardAlone()
+{
+    auto *id = child<QLineEdit>("userIdEdit");
+    for (int i = 0; i < 20 && QApplication::focusWidget() != id; ++i)
+        pressKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), id);
+    QTest::keyClicks(id, QStringLiteral("demo"));
+    pressKey(Qt::Key_Tab);
+    auto *password = child<QLineEdit>("userPasswordEdit");
+    QCOMPARE(QApplication::focusWidget(), password);
+    QTest::keyClicks(password, QStringLiteral("demo1234"));
+    QSignalSpy loggedIn(
+        child<SlidingStackedWidget>("mainViewPager"), &SlidingStackedWidget::animationFinished);
+    pressKey(Qt::Key_Return);
+    QTRY_COMPARE(loggedIn.count(), 1);
+
+    auto *setupButton = child<QAbstractButton>("sideTapButtonUploadDefaultSetup");
+    QVERIFY(setupButton);
+    for (int i = 0; i < 200 && QApplication::focusWidget() != setupButton; ++i)
+        pressKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), setupButton);
+    QSignalSpy slid(
+        child<SlidingStackedWidget>("stackBody"), &SlidingStackedWidget::animationFinished);
+    pressKey(Qt::Key_Space);
+    QTRY_COMPARE(slid.count(), 1);
+    QCOMPARE(child<SlidingStackedWidget>("stackBody")->currentIndex(), 1);
+}
+
+void tst_AccessibleNames::workPage()
+{
+    QSignalSpy slid(
+        child<SlidingStackedWidget>("stackBody"), &SlidingStackedWidget::animationFinished);
+    child<SlidingStackedWidget>("stackBody")->slideInIdx(0);
+    QTRY_COMPARE(slid.count(), 1);
+    checkNames();
+}
+
+void tst_AccessibleNames::setupPage()
+{
+    QSignalSpy slid(
+        child<SlidingStackedWidget>("stackBody"), &SlidingStackedWidget::animationFinished);
+    child<SlidingStackedWidget>("stackBody")->slideInIdx(1);
+    QTRY_COMPARE(slid.count(), 1);
+    checkNames();
+}
+
+int main(int argc, char *argv[])
+{
+    static IsolatedHome home;
+    static WebEngineSandbox sandbox;
+    Startup::prepareProcess();
+    QApplication app(argc, argv);
+    tst_AccessibleNames test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_accessiblenames.moc"
