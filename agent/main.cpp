@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QJsonArray>
+#include <QNetworkProxyFactory>
 #include <QTranslator>
 
 #include <cstdio>
@@ -112,6 +113,8 @@ int main(int argc, char *argv[])
     }
     QTranslator translator;
     installQtTranslation(translator);
+    // The system's proxy for each scheme, as the other programs use it.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
     initSettingsStore();
     QString logError;
     if (!AgentLog::install(logError))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -9,6 +11,11 @@
 // wait repeats as often as the default's last one does.
 class RetrySchedule {
 public:
+    // A server's Retry-After is waited for at most this long at a time.
+    static constexpr int maxRetryAfterMs = 10 * 60 * 1000;
+    // Each wait is spread at random by this share either way.
+    static constexpr double spread = 0.2;
+
     RetrySchedule();
     RetrySchedule(const QList<int> &delaysMs, int lastRepeats);
 
@@ -18,6 +25,18 @@ public:
     // The wait before retry number attempt (0 for the first retry), or -1
     // when the schedule is used up and the transfer fails for good.
     int delayMs(int attempt) const;
+    // The wait actually taken: delayMs() spread at random by ±20 %, so the
+    // agents that failed together (a server restarted) do not come back
+    // together; with the server's Retry-After (retryAfterMs ≥ 0) that wait
+    // instead, never shortened, spread upward only. -1 when used up.
+    int waitMs(int attempt, int retryAfterMs = -1) const;
+
+    // Retry-After in ms: delay seconds or an HTTP date (past: 0), bounded by
+    // maxRetryAfterMs; -1 when absent or unreadable.
+    static int retryAfterMs(const QByteArray &value, const QDateTime &now);
+    // The wait an answer asked for: its Retry-After on 429 and 503 (the
+    // statuses that ask a client to come back later), else -1.
+    static int askedWaitMs(int status, const QByteArray &retryAfter);
 
 private:
     QList<int> m_delaysMs;

@@ -1,5 +1,6 @@
 #include "agent/tusupload.h"
 
+#include "agent/retryschedule.h"
 #include "site/httpconnectionpool.h"
 #include "site/httpexchange.h"
 #include "site/sitessl.h"
@@ -66,7 +67,7 @@ void TusUpload::start()
         const LocalFileMap::Outcome opened
             = m_source.open(m_target.path, m_target.size, m_target.fingerprint);
         if (opened != LocalFileMap::Outcome::Found) {
-            emit failed(LocalFileMap::reason(opened), false);
+            emit failed(LocalFileMap::reason(opened), false, -1);
             return;
         }
     }
@@ -211,7 +212,7 @@ void TusUpload::patch(qint64 offset)
     if (m_stopped)
         return;
     if (!m_source.seek(offset)) {
-        emit failed(LocalFileMap::reason(LocalFileMap::Outcome::Unreadable), false);
+        emit failed(LocalFileMap::reason(LocalFileMap::Outcome::Unreadable), false, -1);
         return;
     }
     m_bodyFrom = offset;
@@ -226,7 +227,7 @@ void TusUpload::onPatched(const HttpExchange &exchange)
         // upload of bytes that are not the registered file's: it is dropped.
         m_target.uploadUrl.clear();
         emit created(QString());
-        emit failed(UploadSource::changedReason(), false);
+        emit failed(UploadSource::changedReason(), false, -1);
         return;
     }
     bool ok = false;
@@ -274,14 +275,16 @@ void TusUpload::fail(const HttpExchange &exchange)
     case HttpExchange::Error::None:
         break;
     case HttpExchange::Error::BodyRead:
-        emit failed(LocalFileMap::reason(LocalFileMap::Outcome::Unreadable), false);
+        emit failed(LocalFileMap::reason(LocalFileMap::Outcome::Unreadable), false, -1);
         return;
     case HttpExchange::Error::Tls:
-        // A certificate that is not trusted now will not be in an hour either.
-        emit failed(exchange.errorString(), false);
+    case HttpExchange::Error::Proxy:
+        // A certificate that is not trusted now will not be in an hour
+        // either, nor will a proxy's rule or its want of credentials change.
+        emit failed(exchange.errorString(), false, -1);
         return;
     default:
-        emit failed(QStringLiteral("네트워크 오류: %1").arg(exchange.errorString()), true);
+        emit failed(QStringLiteral("네트워크 오류: %1").arg(exchange.errorString()), true, -1);
         return;
     }
     const int status = exchange.status();
@@ -292,5 +295,6 @@ void TusUpload::fail(const HttpExchange &exchange)
     const QString said = serverText(exchange.body());
     if (!said.isEmpty())
         reason += QStringLiteral(": ") + said;
-    emit failed(reason, worthRetrying(status));
+    emit failed(reason, worthRetrying(status),
+        RetrySchedule::askedWaitMs(status, exchange.header("Retry-After")));
 }

@@ -65,9 +65,10 @@ signals:
     void finished();
     // retry: a network error, a time-out, a 5xx, 409, 423 or 429; the caller
     // starts again later, and the offset is read again first. A refusal,
-    // a certificate the connection does not trust, a file that cannot be
-    // read or that changed are final.
-    void failed(const QString &reason, bool retry);
+    // a proxy's refusal, a certificate the connection does not trust, a file
+    // that cannot be read or that changed are final. retryAfterMs: the wait a
+    // 429 or 503 asked for (Retry-After), -1 for none.
+    void failed(const QString &reason, bool retry, int retryAfterMs);
     void terminated();
 
 private:

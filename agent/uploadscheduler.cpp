@@ -264,14 +264,17 @@ void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
 {
     const bool answered = exchange.error() == HttpExchange::Error::None;
     const int status = answered ? exchange.status() : 0;
-    if (status == 403) {
+    if (status == 403 || exchange.error() == HttpExchange::Error::Proxy) {
         m_resolving.remove(job);
-        failResolving(job, QStringLiteral("사이트가 업로드 키를 받아들이지 않았습니다"));
+        failResolving(job,
+            status == 403 ? QStringLiteral("사이트가 업로드 키를 받아들이지 않았습니다")
+                          : exchange.errorString());
         return;
     }
     const QJsonObject answer = QJsonDocument::fromJson(exchange.body()).object();
     if (status != 200 || !answer.value(QLatin1String("files")).isArray()) {
-        const int delay = m_options.retries.delayMs(m_jobAttempts[job]++);
+        const int delay = m_options.retries.waitMs(m_jobAttempts[job]++,
+            RetrySchedule::askedWaitMs(status, exchange.header("Retry-After")));
         qCWarning(lcAgentUpload).noquote()
             << "[uploadagent] 작업" << job << "파일 목록 조회 실패"
             << (answered ? QStringLiteral("(HTTP %1)").arg(status) : exchange.errorString());
@@ -435,7 +438,9 @@ void UploadScheduler::startFile(const QueuedFile &file)
         checkJobEnd(job);
     });
     connect(upload, &TusUpload::failed, this,
-        [this, id](const QString &why, bool again) { onFailed(id, why, again); });
+        [this, id](const QString &why, bool again, int retryAfterMs) {
+            onFailed(id, why, again, retryAfterMs);
+        });
     qCInfo(lcAgentUpload).noquote()
         << "[uploadagent] 파일" << file.fileIdx << file.name << "전송 시작"
         << (file.uploadUrl.isEmpty() ? "(새 업로드)" : "(이어 보내기)");
@@ -455,7 +460,8 @@ void UploadScheduler::keepAddress(qint64 id, const QString &url)
             return;
         drop(id);
         terminateUpload(url);
-        onFailed(id, QStringLiteral("큐에 업로드 주소를 기록하지 못해 보내지 않았습니다"), true);
+        onFailed(
+            id, QStringLiteral("큐에 업로드 주소를 기록하지 못해 보내지 않았습니다"), true, -1);
         return;
     }
     if (!before.isEmpty() && before != url)
@@ -497,8 +503,11 @@ void UploadScheduler::retryNow()
         qCInfo(lcAgentUpload).noquote()
             << "[uploadagent] 업로드 서버에 다시 연결됩니다:" << waiting.size()
             << "개 파일을 바로 다시 보냅니다";
-    for (const QueuedFile &file : waiting)
-        setState(file.id, QueuedFile::Waiting);
+    for (const QueuedFile &file : waiting) {
+        // A server that asked for a wait (Retry-After) gets it in full.
+        if (!m_askedWait.contains(file.id))
+            setState(file.id, QueuedFile::Waiting);
+    }
     pump();
 }
 
@@ -510,11 +519,11 @@ void UploadScheduler::drop(qint64 id)
     }
 }
 
-void UploadScheduler::onFailed(qint64 id, const QString &reason, bool retry)
+void UploadScheduler::onFailed(qint64 id, const QString &reason, bool retry, int retryAfterMs)
 {
     drop(id);
     const QueuedFile file = m_queue->file(id);
-    const int delay = retry ? m_options.retries.delayMs(m_attempts[id]++) : -1;
+    const int delay = retry ? m_options.retries.waitMs(m_attempts[id]++, retryAfterMs) : -1;
     if (delay < 0) {
         qCWarning(lcAgentUpload).noquote()
             << "[uploadagent] 파일" << file.fileIdx << file.name << "실패:" << reason;
@@ -529,9 +538,14 @@ void UploadScheduler::onFailed(qint64 id, const QString &reason, bool retry)
     m_retryAt.insert(id, nowMs() + delay);
     m_queue->setState(id, QueuedFile::Retrying, reason);
     emit fileChanged(id);
-    if (delay > ReachabilityProbe::defaultIntervalMs)
+    if (retryAfterMs >= 0)
+        m_askedWait.insert(id);
+    else
+        m_askedWait.remove(id);
+    if (delay > ReachabilityProbe::defaultIntervalMs && retryAfterMs < 0)
         m_probe.watch(QUrl(SiteConfig::current().base(SiteConfig::Host::Upload)));
     QTimer::singleShot(delay, this, [this, id] {
+        m_askedWait.remove(id);
         if (m_queue->file(id).state != QueuedFile::Retrying)
             return;
         setState(id, QueuedFile::Waiting);

@@ -124,7 +124,7 @@ private:
     void settle(QueuedFile file);
     void failResolving(qint64 job, const QString &reason);
     void startFile(const QueuedFile &file);
-    void onFailed(qint64 id, const QString &reason, bool retry);
+    void onFailed(qint64 id, const QString &reason, bool retry, int retryAfterMs);
     void setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
     void checkJobEnd(qint64 job);
     void keepAddress(qint64 id, const QString &url);
@@ -147,6 +147,7 @@ private:
     QHash<qint64, qint64> m_offsets;
     QHash<qint64, int> m_attempts;
     QHash<qint64, qint64> m_retryAt; // ms since the epoch
+    QSet<qint64> m_askedWait; // retrying after the wait their server asked for
     QSet<qint64> m_resolving; // jobs whose lookup is in flight or waits for its retry
     int m_lookups = 0; // in flight
     QList<qint64> m_lookupTurns; // jobs waiting for a lookup of their own

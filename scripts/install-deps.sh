@@ -8,7 +8,7 @@ packages=(
   qtwebengine5-dev libqt5webchannel5-dev qttranslations5-l10n
   libssl-dev openssl libcpp-httplib-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
-  sqlite3 xvfb xauth openbox libxcb1-dev libxcb-xtest0-dev fonts-noto-cjk
+  squid sqlite3 xvfb xauth openbox libxcb1-dev libxcb-xtest0-dev fonts-noto-cjk
   dpkg-dev fakeroot lintian appstream desktop-file-utils xdg-utils x11-utils dbus-daemon
   g++-mingw-w64-x86-64-posix at-spi2-core python3-pyatspi
 )

@@ -78,26 +78,13 @@ void HttpExchange::start(const QByteArray &method, const QUrl &url, const HttpHe
     m_deviceStart = body ? body->pos() : 0;
     m_bodySize = size;
 
+    m_proxy = HttpProxy::forUrl(url);
     bool valid = (url.scheme() == QLatin1String("http") || encrypted(url)) && !url.host().isEmpty()
         && sendable(method);
-    QByteArray target
-        = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-    if (target.isEmpty())
-        target = "/";
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':'))
-        host = '[' + host + ']';
-    if (url.port(defaultPort(url)) != defaultPort(url))
-        host += ':' + QByteArray::number(url.port());
-    m_head = method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    for (const auto &header : headers) {
+    for (const auto &header : headers)
         valid
             = valid && !header.first.isEmpty() && sendable(header.first) && sendable(header.second);
-        m_head += header.first + ": " + header.second + "\r\n";
-    }
-    if (size > 0 || methodHasBody(method))
-        m_head += "Content-Length: " + QByteArray::number(size) + "\r\n";
-    m_head += "\r\n";
+    buildHead(headers);
 
     if (!valid) {
         // Reported from the event loop, as any other failure, so the caller's
@@ -117,6 +104,31 @@ void HttpExchange::start(const QByteArray &method, const QUrl &url, const HttpHe
     } else {
         connectSocket();
     }
+}
+
+// "Host" names the server in both forms; a proxy gets the whole address
+// (never its user part) and the credentials of its own address.
+void HttpExchange::buildHead(const HttpHeaders &headers)
+{
+    QByteArray target = forwarded()
+        ? m_url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment)
+        : m_url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (target.isEmpty())
+        target = "/";
+    QByteArray host = m_url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (m_url.port(defaultPort(m_url)) != defaultPort(m_url))
+        host += ':' + QByteArray::number(m_url.port());
+    m_head = m_method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    const QByteArray credentials = HttpProxy::authorization(m_proxy);
+    if (forwarded() && !credentials.isEmpty())
+        m_head += "Proxy-Authorization: " + credentials + "\r\n";
+    for (const auto &header : headers)
+        m_head += header.first + ": " + header.second + "\r\n";
+    if (m_bodySize > 0 || methodHasBody(m_method))
+        m_head += "Content-Length: " + QByteArray::number(m_bodySize) + "\r\n";
+    m_head += "\r\n";
 }
 
 void HttpExchange::setBodyRateLimit(qint64 bytesPerSecond)
@@ -167,6 +179,15 @@ void HttpExchange::connectSocket()
     auto *socket = new QSslSocket;
     attach(socket);
     activity();
+    if (viaHttpProxy()) {
+        socket->setProxy(QNetworkProxy::NoProxy);
+        connect(socket, &QAbstractSocket::connected, this,
+            encrypted(m_url) ? &HttpExchange::sendConnect : &HttpExchange::sendHead);
+        socket->connectToHost(m_proxy.hostName(), m_proxy.port());
+        return;
+    }
+    // Directly, or through a SOCKS proxy that the socket speaks itself.
+    socket->setProxy(m_proxy);
     const quint16 port = quint16(m_url.port(defaultPort(m_url)));
     if (encrypted(m_url)) {
         socket->setSslConfiguration(m_transport.tls);
@@ -176,6 +197,64 @@ void HttpExchange::connectSocket()
         connect(socket, &QAbstractSocket::connected, this, &HttpExchange::sendHead);
         socket->connectToHost(m_url.host(), port);
     }
+}
+
+void HttpExchange::sendConnect()
+{
+    if (m_finished)
+        return;
+    activity();
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    QByteArray authority = m_url.host(QUrl::FullyEncoded).toLatin1();
+    if (authority.contains(':'))
+        authority = '[' + authority + ']';
+    authority += ':' + QByteArray::number(m_url.port(defaultPort(m_url)));
+    QByteArray head = "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n";
+    const QByteArray credentials = HttpProxy::authorization(m_proxy);
+    if (!credentials.isEmpty())
+        head += "Proxy-Authorization: " + credentials + "\r\n";
+    // The proxy's answer to CONNECT has no body to read, whatever it says.
+    m_tunnel = std::make_unique<HttpResponseParser>(true, 0);
+    m_socket->write(head + "\r\n");
+}
+
+void HttpExchange::onTunnelAnswer()
+{
+    const QByteArray data = m_socket->read(1);
+    m_tunnel->feed(data.constData(), data.size());
+    if (m_tunnel->hasFailed()) {
+        complete(Error::Proxy,
+            QStringLiteral("프록시의 응답을 읽을 수 없습니다: %1").arg(m_tunnel->errorString()));
+    } else if (m_tunnel->isDone()) {
+        const int status = m_tunnel->status();
+        const QByteArray reason = m_tunnel->reasonPhrase();
+        m_tunnel.reset();
+        if (status / 100 == 2)
+            startTls();
+        else
+            failByProxy(status, reason);
+    }
+}
+
+void HttpExchange::startTls()
+{
+    m_socket->setSslConfiguration(m_transport.tls);
+    m_socket->setPeerVerifyName(m_url.host());
+    connect(m_socket, &QSslSocket::encrypted, this, &HttpExchange::sendHead);
+    m_socket->startClientEncryption();
+}
+
+// A proxy's 4xx is its refusal (its rules, its want of credentials), which
+// no retry changes; its 5xx says it could not reach the server, a connection
+// failure like any other.
+void HttpExchange::failByProxy(int status, const QByteArray &reason)
+{
+    const bool refused = status / 100 == 4;
+    const QString said = QStringLiteral("HTTP %1 %2").arg(status).arg(QString::fromLatin1(reason));
+    complete(refused ? Error::Proxy : Error::Connection,
+        (refused ? QStringLiteral("프록시가 요청을 거부했습니다 (%1)")
+                 : QStringLiteral("프록시가 서버에 연결하지 못했습니다 (%1)"))
+            .arg(said.trimmed()));
 }
 
 void HttpExchange::attach(QSslSocket *socket)
@@ -259,6 +338,12 @@ void HttpExchange::onReadyRead()
     if (m_finished)
         return;
     activity();
+    // The tunnel's answer is read a byte at a time: what follows it is the
+    // server's TLS, which the socket must read itself.
+    while (m_tunnel && m_socket->bytesAvailable() > 0 && !m_finished)
+        onTunnelAnswer();
+    if (m_tunnel || m_finished || !m_headSent)
+        return;
     const QByteArray data = m_socket->readAll();
     m_parser->feed(data.constData(), data.size());
     if (m_parser->hasFailed()) {
@@ -267,9 +352,18 @@ void HttpExchange::onReadyRead()
     } else if (m_parser->isDone()) {
         // An answer that came before the whole body was sent (a refusal)
         // leaves the connection unusable for another request.
-        releaseSocket(m_parser->keepAlive() && m_bodySent == m_bodySize);
-        complete(Error::None);
+        finishAnswer(m_parser->keepAlive() && m_bodySent == m_bodySize);
     }
+}
+
+void HttpExchange::finishAnswer(bool keepConnection)
+{
+    if (answerOfTheProxy()) {
+        failByProxy(m_parser->status(), m_parser->reasonPhrase());
+        return;
+    }
+    releaseSocket(keepConnection);
+    complete(Error::None);
 }
 
 void HttpExchange::onBytesWritten(qint64)
@@ -296,10 +390,12 @@ void HttpExchange::onSocketError()
     const bool tls = error == QAbstractSocket::SslHandshakeFailedError
         || error == QAbstractSocket::SslInternalError
         || error == QAbstractSocket::SslInvalidUserDataError;
-    complete(tls ? Error::Tls : Error::Connection,
-        (tls ? QStringLiteral("보안 연결에 실패했습니다: %1")
-             : QStringLiteral("연결에 실패했습니다: %1"))
-            .arg(m_socket->errorString()));
+    QString why = (tls ? QStringLiteral("보안 연결에 실패했습니다: %1")
+                       : QStringLiteral("연결에 실패했습니다: %1"))
+                      .arg(m_socket->errorString());
+    if (m_proxy.type() != QNetworkProxy::NoProxy)
+        why += QStringLiteral(" (프록시 %1:%2)").arg(m_proxy.hostName()).arg(m_proxy.port());
+    complete(tls ? Error::Tls : Error::Connection, why);
 }
 
 void HttpExchange::onDisconnected()
@@ -311,8 +407,7 @@ void HttpExchange::onDisconnected()
     if (!m_parser->isDone() && !m_parser->hasFailed())
         m_parser->connectionClosed();
     if (m_parser->isDone()) {
-        releaseSocket(false);
-        complete(Error::None);
+        finishAnswer(false);
         return;
     }
     if (!m_parser->hasStarted() && retryOnFreshConnection())
@@ -334,6 +429,7 @@ bool HttpExchange::retryOnFreshConnection()
     releaseSocket(false);
     m_headSent = false;
     m_bodySent = 0;
+    m_tunnel.reset();
     m_parser = std::make_unique<HttpResponseParser>(m_method == "HEAD", m_transport.maxAnswerBytes);
     connectSocket();
     return true;
@@ -375,8 +471,30 @@ void HttpExchange::releaseSocket(bool keep)
 
 QString HttpExchange::poolKey() const
 {
-    return m_url.scheme() + QLatin1String("://") + m_url.host() + QLatin1Char(':')
+    QString key = m_url.scheme() + QLatin1String("://") + m_url.host() + QLatin1Char(':')
         + QString::number(m_url.port(defaultPort(m_url)));
+    if (m_proxy.type() != QNetworkProxy::NoProxy)
+        key += QStringLiteral(" via %1 %2@%3:%4")
+                   .arg(int(m_proxy.type()))
+                   .arg(m_proxy.user(), m_proxy.hostName())
+                   .arg(m_proxy.port());
+    return key;
+}
+
+bool HttpExchange::forwarded() const
+{
+    return viaHttpProxy() && !encrypted(m_url);
+}
+
+// The proxy's own refusals: 407 is the proxy's status alone, and a proxy
+// marks the error answers it makes itself (Proxy-Status with an error, or
+// Squid's X-Squid-Error), so an origin server's 403 stays the server's.
+bool HttpExchange::answerOfTheProxy() const
+{
+    if (!forwarded())
+        return false;
+    return m_parser->status() == 407 || !m_parser->header("X-Squid-Error").isEmpty()
+        || m_parser->header("Proxy-Status").contains("error=");
 }
 
 QSslConfiguration HttpExchange::poolTls() const

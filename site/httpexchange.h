@@ -1,9 +1,11 @@
 #pragma once
 
+#include "site/httpproxy.h"
 #include "site/httpresponseparser.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QPointer>
 #include <QSslConfiguration>
@@ -30,20 +32,21 @@ struct HttpTransport {
 // caller's thread and event loop: the request's head and a small body leave in one write with
 // Nagle's algorithm off, and a streamed body goes out in large blocks as fast as the connection
 // takes them, so neither a small exchange nor a big upload waits on another thread. An error status
-// (4xx, 5xx) is an answer, not an error.
+// (4xx, 5xx) is an answer, not an error, unless a proxy made it (HttpProxy names the proxy).
 class HttpExchange : public QObject {
     Q_OBJECT
 
 public:
     enum class Error {
         None,
-        Connection, // refused, reset, closed, name not found
+        Connection, // refused, reset, closed, name not found; a proxy's 5xx
         Tls, // the handshake or the server's certificate failed
         Inactivity, // nothing moved for transport.inactivityMs
         Deadline, // the whole exchange took longer than transport.deadlineMs
         AnswerTooLarge,
         Protocol, // not a valid HTTP answer, or a request that cannot be sent
         BodyRead, // the streamed body could not be read
+        Proxy, // the proxy refused the tunnel or the request itself (its 4xx)
         Aborted,
     };
 
@@ -94,12 +97,18 @@ signals:
     void finished();
 
 private:
+    void buildHead(const HttpHeaders &headers);
     void connectSocket();
+    void sendConnect();
+    void onTunnelAnswer();
+    void startTls();
+    void failByProxy(int status, const QByteArray &reason);
     void attach(QSslSocket *socket);
     void sendHead();
     void writeBody();
     void onReadyRead();
     void onBytesWritten(qint64 bytes);
+    void finishAnswer(bool keepConnection);
     void onSocketError();
     void onDisconnected();
     bool retryOnFreshConnection();
@@ -108,11 +117,17 @@ private:
     void releaseSocket(bool keep);
     QString poolKey() const;
     QSslConfiguration poolTls() const;
+    // Through an HTTP proxy: plain requests go to it in absolute form, https
+    // ones through a CONNECT tunnel of our own.
+    bool viaHttpProxy() const { return HttpProxy::isHttp(m_proxy); }
+    bool forwarded() const;
+    bool answerOfTheProxy() const;
 
     HttpTransport m_transport;
     QPointer<HttpConnectionPool> m_pool;
     QByteArray m_method;
     QUrl m_url;
+    QNetworkProxy m_proxy;
     QByteArray m_head;
     QByteArray m_smallBody;
     QByteArray m_block; // the streamed body's block being read
@@ -129,6 +144,7 @@ private:
     bool m_finished = false;
     bool m_started = false;
     std::unique_ptr<HttpResponseParser> m_parser;
+    std::unique_ptr<HttpResponseParser> m_tunnel; // the proxy's answer to CONNECT
     QTimer m_inactivity;
     QTimer m_deadline;
     QTimer m_pace;

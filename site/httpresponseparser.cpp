@@ -4,6 +4,32 @@ namespace {
 
 // A chunk size line is a hexadecimal number, perhaps with extensions after ";".
 constexpr int maxChunkSizeDigits = 15;
+// Far beyond any body bound; keeps the number inside a qint64.
+constexpr int maxLengthDigits = 18;
+// A reason phrase is shown to the user; a line's bound is far too long for that.
+constexpr int maxReasonBytes = 200;
+
+bool isHexDigits(const QByteArray &digits)
+{
+    if (digits.isEmpty())
+        return false;
+    for (const char c : digits) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+bool isDecimalDigits(const QByteArray &digits)
+{
+    if (digits.isEmpty())
+        return false;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -20,6 +46,20 @@ QByteArray HttpResponseParser::header(const QByteArray &name) const
             return header.second;
     }
     return QByteArray();
+}
+
+// Every value of a header that may be sent as a list, split at its commas and
+// across repeated lines, in order.
+QList<QByteArray> HttpResponseParser::allValues(const QByteArray &name) const
+{
+    QList<QByteArray> values;
+    for (const auto &header : m_headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &value : header.second.split(','))
+            values.append(value.trimmed());
+    }
+    return values;
 }
 
 void HttpResponseParser::feed(const char *data, qint64 size)
@@ -118,6 +158,13 @@ void HttpResponseParser::parseStatusLine(const QByteArray &line)
         return;
     }
     m_status = status;
+    m_reason.clear();
+    // Shown to the user: printable ASCII only.
+    for (const char c :
+        line.mid(parts.at(0).size() + parts.at(1).size() + 2).left(maxReasonBytes)) {
+        if (c >= 0x20 && c < 0x7f)
+            m_reason += c;
+    }
     m_http10 = line.startsWith("HTTP/1.0");
     m_keepAlive = !m_http10;
     m_headers.clear();
@@ -165,15 +212,28 @@ void HttpResponseParser::headersEnded()
         m_state = State::Done;
         return;
     }
-    if (header("Transfer-Encoding").toLower().contains("chunked")) {
+    const QList<QByteArray> codings = allValues("Transfer-Encoding");
+    const QList<QByteArray> lengths = allValues("Content-Length");
+    if (!codings.isEmpty()) {
+        // Only a body whose last coding is chunked has an end of its own, and
+        // no other coding is asked for, so chunked alone is read. A length
+        // beside it is the mark of a smuggled answer.
+        if (codings.size() != 1 || codings.first().toLower() != "chunked" || !lengths.isEmpty()) {
+            fail(QStringLiteral("응답의 전송 인코딩을 읽을 수 없습니다"));
+            return;
+        }
         m_framing = Framing::Chunked;
         m_state = State::ChunkSize;
         return;
     }
-    const QByteArray length = header("Content-Length");
-    if (!length.isEmpty()) {
-        bool ok = false;
-        m_remaining = length.toLongLong(&ok);
+    if (!lengths.isEmpty()) {
+        // Two different lengths leave the answer's end in doubt: refused, never
+        // one of them chosen.
+        const QByteArray length = lengths.first();
+        bool ok = isDecimalDigits(length) && length.size() <= maxLengthDigits;
+        for (const QByteArray &other : lengths)
+            ok = ok && other == length;
+        m_remaining = ok ? length.toLongLong(&ok) : -1;
         if (!ok || m_remaining < 0) {
             fail(QStringLiteral("응답 길이가 잘못되었습니다"));
             return;
@@ -195,8 +255,8 @@ void HttpResponseParser::parseChunkSize(const QByteArray &line)
 {
     const int extension = line.indexOf(';');
     const QByteArray digits = (extension < 0 ? line : line.left(extension)).trimmed();
-    bool ok = false;
-    const qint64 size = digits.size() <= maxChunkSizeDigits ? digits.toLongLong(&ok, 16) : -1;
+    bool ok = isHexDigits(digits) && digits.size() <= maxChunkSizeDigits;
+    const qint64 size = ok ? digits.toLongLong(&ok, 16) : -1;
     if (!ok || size < 0) {
         fail(QStringLiteral("조각 길이가 잘못되었습니다"));
         return;

@@ -37,6 +37,8 @@ public:
     bool hasStarted() const { return m_started; }
 
     int status() const { return m_status; }
+    // The status line's words after the code ("Forbidden"), as sent.
+    QByteArray reasonPhrase() const { return m_reason; }
     const HttpHeaders &headers() const { return m_headers; }
     // The first header of that name, compared without case; "" when absent.
     QByteArray header(const QByteArray &name) const;
@@ -58,6 +60,8 @@ private:
     };
     enum class Framing { Length, Chunked, UntilClose };
 
+    QList<QByteArray> allValues(const QByteArray &name) const;
+
     bool takeLine(const char *&data, qint64 &size, QByteArray &line);
     void parseStatusLine(const QByteArray &line);
     void parseHeaderLine(const QByteArray &line);
@@ -74,6 +78,7 @@ private:
     QByteArray m_line;
     int m_headerBytes = 0;
     int m_status = 0;
+    QByteArray m_reason;
     bool m_http10 = false;
     bool m_started = false;
     bool m_keepAlive = true;

@@ -2,6 +2,17 @@
 
 #include <QRandomGenerator>
 
+namespace {
+
+QByteArray quoted(const QString &text)
+{
+    QByteArray out = text.toUtf8();
+    out.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return '"' + out + '"';
+}
+
+} // namespace
+
 MultipartBody::MultipartBody(QObject *parent)
     : QIODevice(parent)
 {
@@ -27,6 +38,14 @@ void MultipartBody::addPart(const HttpHeaders &headers, QIODevice *body)
     m_size += segment.length;
     m_segments.push_back(std::move(segment));
     addBytes("\r\n");
+}
+
+QByteArray MultipartBody::formData(const QString &name, const QString &fileName)
+{
+    QByteArray value = "form-data; name=" + quoted(name);
+    if (!fileName.isEmpty())
+        value += "; filename=" + quoted(fileName);
+    return value;
 }
 
 QByteArray MultipartBody::contentType() const

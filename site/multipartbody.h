@@ -22,6 +22,11 @@ public:
     // takes ownership of it.
     void addPart(const HttpHeaders &headers, QIODevice *body);
 
+    // The Content-Disposition value of a form field, with a file name when
+    // one is given. As browsers send them: UTF-8, with '"', CR and LF
+    // percent-encoded, so no name ends its quotes or adds a header line.
+    static QByteArray formData(const QString &name, const QString &fileName = QString());
+
     QByteArray contentType() const;
     bool open(OpenMode mode) override;
     bool isSequential() const override { return false; }

@@ -117,8 +117,7 @@ QString fileIndexText(const QJsonValue &value)
 
 HttpHeaders formField(const QString &name)
 {
-    return { { "Content-Disposition",
-        QStringLiteral("form-data; name=\"%1\"").arg(name).toUtf8() } };
+    return { { "Content-Disposition", MultipartBody::formData(name) } };
 }
 
 // The site's own names for the picture types it accepts.
@@ -335,9 +334,7 @@ QString PaxendoSite::uploadImage(const QString &path)
     const HttpHeaders picture {
         { "Content-Type", "application/octet-stream" },
         { "Content-Disposition",
-            QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
-                .arg(QStringLiteral("AttachFile"), withBackslashes(path))
-                .toUtf8() },
+            MultipartBody::formData(QStringLiteral("AttachFile"), withBackslashes(path)) },
     };
     multipart->addPart(picture, file.release());
     return imageTag(syncPostMultipart(m_manager,

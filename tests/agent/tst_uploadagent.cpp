@@ -11,6 +11,7 @@
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/squidfixture.h"
 #include "tests/common/tusserverfixture.h"
 
 #include <QCryptographicHash>
@@ -28,6 +29,8 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,6 +88,9 @@ private slots:
     void killedAtRandomPointsStoresEachFileOnce();
     void strictServerStoresEachFileOnceThoughACreationAnswerIsLost();
     void uploadGoneAfterServerRestartIsCreatedAgain();
+    void busyServerIsAskedAgainNoSoonerThanItSaid();
+    void proxyRefusalFailsTheFileAtOnce();
+    void uploadGoesThroughTheSystemsSquid();
 
 private:
     // A file whose every MiB differs from the others, so bytes sent to the
@@ -954,6 +960,101 @@ void tst_UploadAgent::uploadGoneAfterServerRestartIsCreatedAgain()
     QVERIFY2(
         calls.contains(QStringLiteral("DELETE old")), qPrintable(calls.join(QLatin1Char(','))));
     QCOMPARE(calls.count(QStringLiteral("POST")), 2);
+}
+
+// A 503 with Retry-After: 3 holds the next attempt for 3 s at least, though
+// the injected schedule would come back after 0 ms; the file then goes on.
+void tst_UploadAgent::busyServerIsAskedAgainNoSoonerThanItSaid()
+{
+    TusServerFixture strict(TusServerFixture::Kind::Strict,
+        { QStringLiteral("--busy-first-creation"), QStringLiteral("3") });
+    QVERIFY(strict.isReady());
+    QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
+    const QString path = writeFile(QStringLiteral("busy/later.bin"), 10 * 1024);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(m_agent->start());
+    QVERIFY(registerFolder(QStringLiteral("busy"), QStringLiteral("바쁜 서버")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("later.bin")), QStringLiteral("done"), uploadTimeoutMs);
+
+    const auto timeOf = [](const QJsonObject &event) {
+        return QDateTime::fromString(
+            event.value(QLatin1String("time")).toString(), Qt::ISODateWithMs);
+    };
+    const QList<QJsonObject> busy = strict.events(QStringLiteral("busy"));
+    QCOMPARE(busy.size(), 1);
+    QList<QDateTime> creations;
+    for (const QJsonObject &request : strict.events(QStringLiteral("request"))) {
+        if (request.value(QLatin1String("method")).toString() == QLatin1String("POST"))
+            creations.append(timeOf(request));
+    }
+    QCOMPARE(creations.size(), 2);
+    const qint64 waited = timeOf(busy.first()).msecsTo(creations.at(1));
+    QVERIFY2(waited >= 3000, qPrintable(QStringLiteral("%1 ms").arg(waited)));
+    QCOMPARE(strict.events(QStringLiteral("complete")).size(), 1);
+}
+
+// An HTTP proxy of the system's settings that refuses the upload host (its own
+// 403, as Squid marks it) fails the file at once with the proxy's words; the
+// creation is asked once, not for an hour. The site's own host is this machine's
+// and goes direct.
+void tst_UploadAgent::proxyRefusalFailsTheFileAtOnce()
+{
+    QTcpServer proxy;
+    QVERIFY(proxy.listen(QHostAddress::LocalHost));
+    QByteArrayList asked;
+    connect(&proxy, &QTcpServer::newConnection, &proxy, [&] {
+        while (QTcpSocket *socket = proxy.nextPendingConnection()) {
+            connect(socket, &QIODevice::readyRead, socket, [&asked, socket] {
+                const QByteArray head = socket->readAll();
+                asked.append(head.left(head.indexOf("\r\n")));
+                socket->write("HTTP/1.1 403 Forbidden\r\nX-Squid-Error: ERR_ACCESS_DENIED 0\r\n"
+                              "Content-Length: 0\r\n\r\n");
+            });
+        }
+    });
+    QVERIFY(
+        m_site->rewriteConf("[hosts]\nupload=http://tus.paxendo.test:8080/files\n" + engineConf));
+    QVERIFY(!writeFile(QStringLiteral("proxied/refused.bin"), 10 * 1024).isEmpty());
+    qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.serverPort()));
+    const auto unset = qScopeGuard([] { qunsetenv("http_proxy"); });
+    QVERIFY(m_agent->start());
+    QVERIFY(registerFolder(QStringLiteral("proxied"), QStringLiteral("프록시")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("refused.bin")), QStringLiteral("failed"), uploadTimeoutMs);
+    QCOMPARE(m_agent->file(QStringLiteral("refused.bin")).value(QLatin1String("reason")).toString(),
+        QStringLiteral("프록시가 요청을 거부했습니다 (HTTP 403 Forbidden)"));
+    // The one OPTIONS of the run and the creation, each in the proxied form.
+    int creations = 0;
+    for (const QByteArray &line : asked) {
+        QVERIFY2(line.endsWith(" http://tus.paxendo.test:8080/files HTTP/1.1"), line.constData());
+        creations += line.startsWith("POST ") ? 1 : 0;
+    }
+    QCOMPARE(creations, 1);
+}
+
+// Behind Debian's Squid with its default rules and proxy_auth, the agent's
+// tus upload (OPTIONS, POST, PATCH as proxied requests) reaches the server
+// whole, with the credentials of the system's proxy address.
+void tst_UploadAgent::uploadGoesThroughTheSystemsSquid()
+{
+    if (!SquidFixture::isInstalled())
+        QSKIP("Debian's squid is not installed (scripts/install-deps.sh installs it)");
+    const SquidFixture::Login seller { QStringLiteral("seller"), QStringLiteral("secret") };
+    SquidFixture squid({ QStringLiteral("tus.paxendo.test") }, seller);
+    QVERIFY2(squid.isReady(), qPrintable(squid.problem()));
+    QString endpoint = m_tus->endpoint();
+    endpoint.replace(QLatin1String("127.0.0.1"), QLatin1String("tus.paxendo.test"));
+    QVERIFY(m_site->rewriteConf("[hosts]\nupload=" + endpoint.toLatin1() + "\n" + engineConf));
+    const QString path = writeFile(QStringLiteral("squid/through.bin"), 3 * block + 17);
+    QVERIFY(!path.isEmpty());
+    qputenv("http_proxy", squid.address(seller));
+    const auto unset = qScopeGuard([] { qunsetenv("http_proxy"); });
+    QVERIFY(m_agent->start());
+    QVERIFY(registerFolder(QStringLiteral("squid"), QStringLiteral("프록시 뒤")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("through.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    checkStored(QStringLiteral("through.bin"), path);
 }
 
 QTEST_MAIN(tst_UploadAgent)

@@ -35,6 +35,8 @@ const goneStatus = Number(option('gone-status', '404'));
 let dropAnswerOf = option('drop-creation-answer', '');
 const maxSize = Number(option('max-size', String(64 * 1024 * 1024 * 1024)));
 const holdFile = option('hold-creations-while', '');
+// The first creation is answered 503 with this Retry-After, as a busy server would.
+let busyRetryAfter = option('busy-first-creation', '');
 const offsetType = 'application/offset+octet-stream';
 
 // "key base64,key base64" with keys of printable ASCII without spaces or commas.
@@ -103,6 +105,12 @@ function complete(id, upload) {
 }
 
 function create(req, res) {
+  if (busyRetryAfter) {
+    record({ event: 'busy', retryAfter: busyRetryAfter });
+    const headers = { 'Retry-After': busyRetryAfter };
+    busyRetryAfter = '';
+    return answer(res, 503, headers, 'busy\n');
+  }
   const length = integer(req.headers['upload-length']);
   const metadata = parseMetadata(req.headers['upload-metadata']);
   const bodyLength = integer(req.headers['content-length'] ?? '0');

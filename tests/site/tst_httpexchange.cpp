@@ -3,6 +3,7 @@
 #include "site/multipartbody.h"
 #include "site/sitessl.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/squidfixture.h"
 #include "tools/sitesim/testca.h"
 
 #include <QBuffer>
@@ -173,7 +174,11 @@ private slots:
     void failures_data();
     void failures();
     void abortEndsAtOnce();
+    void goesThroughTheProxyOfTheUrl_data();
     void goesThroughTheProxyOfTheUrl();
+    void tunnelCarriesTheServersTls();
+    void realSquidCarriesPlainHttp_data();
+    void realSquidCarriesPlainHttp();
     void multipartBodyReadsAgainFromAnyPoint();
 
 private:
@@ -183,6 +188,7 @@ private:
     }
 
     std::unique_ptr<SiteFixture> m_site;
+    std::unique_ptr<SquidFixture> m_squids[2]; // without and with proxy_auth
 };
 
 void tst_HttpExchange::initTestCase()
@@ -429,28 +435,223 @@ void tst_HttpExchange::abortEndsAtOnce()
     QCOMPARE(finished.size(), 1);
 }
 
-// The proxy that the system names for the URL's scheme is asked for a tunnel,
-// and the request goes through it (Qt takes no proxy for loopback addresses;
-// the proxy resolves the name).
+namespace {
+
+// The system's proxy settings of one case, as both programs run: set for the
+// case and cleared after it, whatever it checked.
+class ProxyEnvironment {
+public:
+    ProxyEnvironment(const QByteArray &name, const QByteArray &value, const QByteArray &noProxy)
+        : m_name(name)
+    {
+        qputenv(name.constData(), value);
+        if (!noProxy.isEmpty())
+            qputenv("no_proxy", noProxy);
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+    }
+    ~ProxyEnvironment()
+    {
+        QNetworkProxyFactory::setUseSystemConfiguration(false);
+        qunsetenv(m_name.constData());
+        qunsetenv("no_proxy");
+    }
+
+private:
+    QByteArray m_name;
+};
+
+QByteArray proxyAddress(const ScriptedServer &proxy)
+{
+    // The password's "@" comes percent-encoded in the address.
+    return "http://seller:p%40ss@127.0.0.1:" + QByteArray::number(proxy.serverPort());
+}
+
+const QByteArray sellerCredentials
+    = "Proxy-Authorization: Basic " + QByteArray("seller:p@ss").toBase64() + "\r\n";
+
+} // namespace
+
+// Plain http:// goes to the proxy as an ordinary proxied request (the whole
+// address as its target), https:// through a CONNECT tunnel; both carry the
+// credentials of the proxy's address, and a proxy's refusal is the proxy's
+// error, not the server's answer. A host that no_proxy names goes direct.
+// (Qt takes no proxy for loopback addresses; the proxy resolves the name.)
+void tst_HttpExchange::goesThroughTheProxyOfTheUrl_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QByteArray>("noProxy");
+    QTest::addColumn<QByteArray>("proxyAnswer");
+    QTest::addColumn<QByteArray>("request"); // how the proxy's first bytes begin
+    QTest::addColumn<HttpExchange::Error>("error");
+    QTest::addColumn<QString>("said"); // in the error
+
+    const QByteArray head("GET http://site.paxendo.test:9/through?a=1 HTTP/1.1\r\n"
+                          "Host: site.paxendo.test:9\r\n");
+    QTest::newRow("http as a proxied request")
+        << QByteArray("http_proxy") << "http://site.paxendo.test:9/through?a=1#part" << QByteArray()
+        << okAnswer << head + sellerCredentials << HttpExchange::Error::None << QString();
+    QTest::newRow("the proxy wants other credentials")
+        << QByteArray("http_proxy") << "http://site.paxendo.test:9/through?a=1" << QByteArray()
+        << QByteArray("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                      "Proxy-Authenticate: Basic realm=\"p\"\r\nContent-Length: 0\r\n\r\n")
+        << head + sellerCredentials << HttpExchange::Error::Proxy
+        << "HTTP 407 Proxy Authentication Required";
+    QTest::newRow("the proxy's own refusal of http")
+        << QByteArray("http_proxy") << "http://site.paxendo.test:9/through?a=1" << QByteArray()
+        << QByteArray("HTTP/1.1 403 Forbidden\r\nX-Squid-Error: ERR_ACCESS_DENIED 0\r\n"
+                      "Content-Length: 0\r\n\r\n")
+        << head << HttpExchange::Error::Proxy << "HTTP 403 Forbidden";
+    QTest::newRow("the proxy cannot reach the server")
+        << QByteArray("http_proxy") << "http://site.paxendo.test:9/through?a=1" << QByteArray()
+        << QByteArray("HTTP/1.1 502 Bad Gateway\r\nX-Squid-Error: ERR_CONNECT_FAIL 111\r\n"
+                      "Content-Length: 0\r\n\r\n")
+        << head << HttpExchange::Error::Connection << "HTTP 502 Bad Gateway";
+    QTest::newRow("a tunnel to a server the proxy cannot reach")
+        << QByteArray("https_proxy") << "https://site.paxendo.test/x" << QByteArray()
+        << QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n")
+        << QByteArray("CONNECT site.paxendo.test:443 HTTP/1.1\r\n")
+        << HttpExchange::Error::Connection << "HTTP 503 Service Unavailable";
+    QTest::newRow("https through a tunnel the proxy refuses")
+        << QByteArray("https_proxy") << "https://site.paxendo.test/x" << QByteArray()
+        << QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n")
+        << "CONNECT site.paxendo.test:443 HTTP/1.1\r\nHost: site.paxendo.test:443\r\n"
+            + sellerCredentials
+        << HttpExchange::Error::Proxy << "HTTP 403 Forbidden";
+    QTest::newRow("no_proxy names the domain")
+        << QByteArray("http_proxy") << "http://site.paxendo.test:9/"
+        << QByteArray("x.test, .paxendo.test") << okAnswer << QByteArray()
+        << HttpExchange::Error::Connection << QString();
+}
+
 void tst_HttpExchange::goesThroughTheProxyOfTheUrl()
 {
-    ScriptedServer proxy([](QTcpSocket *socket, int, int request) {
-        socket->write(
-            request == 0 ? QByteArray("HTTP/1.1 200 Connection established\r\n\r\n") : okAnswer);
-    });
-    // As both programs run: with the system's proxy settings.
-    qputenv("http_proxy", QByteArray("http://127.0.0.1:") + QByteArray::number(proxy.serverPort()));
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, url);
+    QFETCH(QByteArray, noProxy);
+    QFETCH(QByteArray, proxyAnswer);
+    QFETCH(QByteArray, request);
+    QFETCH(HttpExchange::Error, error);
+    QFETCH(QString, said);
+    ScriptedServer proxy([&](QTcpSocket *socket, int, int) { socket->write(proxyAnswer); });
     HttpExchange exchange(transport(), nullptr);
-    run(exchange, "GET", QUrl(QStringLiteral("http://site.paxendo.test:9/through")));
-    QNetworkProxyFactory::setUseSystemConfiguration(false);
-    qunsetenv("http_proxy");
+    {
+        const ProxyEnvironment environment(variable, proxyAddress(proxy), noProxy);
+        run(exchange, "GET", QUrl(url));
+    }
 
-    QVERIFY2(exchange.error() == HttpExchange::Error::None, qPrintable(exchange.errorString()));
-    QCOMPARE(exchange.body(), QByteArray("ok"));
+    QCOMPARE(exchange.error(), error);
+    QVERIFY2(exchange.errorString().contains(said), qPrintable(exchange.errorString()));
+    if (request.isEmpty()) {
+        QCOMPARE(proxy.received.size(), 0);
+        return;
+    }
     QCOMPARE(proxy.received.size(), 1);
-    QVERIFY(proxy.received.first().startsWith("CONNECT site.paxendo.test:9 HTTP/1.1\r\n"));
-    QVERIFY(proxy.received.first().contains("\r\n\r\nGET /through HTTP/1.1\r\n"));
+    QVERIFY2(proxy.received.first().startsWith(request), proxy.received.first().constData());
+    if (error == HttpExchange::Error::None)
+        QCOMPARE(exchange.body(), QByteArray("ok"));
+}
+
+// The tunnel carries TLS to the server, which is checked against the name of
+// the address, not the proxy's: sitesim's certificate names 127.0.0.1 alone.
+void tst_HttpExchange::tunnelCarriesTheServersTls()
+{
+    std::unique_ptr<QTcpSocket> upstream;
+    int forwarded = 0;
+    ScriptedServer *proxyOf = nullptr;
+    ScriptedServer proxy([&](QTcpSocket *socket, int connection, int request) {
+        if (request > 0)
+            return;
+        upstream = std::make_unique<QTcpSocket>();
+        connect(upstream.get(), &QIODevice::readyRead, socket,
+            [&, socket] { socket->write(upstream->readAll()); });
+        upstream->connectToHost(QHostAddress::LocalHost, m_site->server().httpsPort());
+        QVERIFY(upstream->waitForConnected(10000));
+        forwarded = proxyOf->received.at(connection).size();
+        socket->write("HTTP/1.1 200 Connection established\r\n\r\n");
+    });
+    proxyOf = &proxy;
+    proxy.onBytes = [&](QTcpSocket *, int connection) {
+        if (!upstream)
+            return;
+        upstream->write(proxy.received.at(connection).mid(forwarded));
+        forwarded = proxy.received.at(connection).size();
+    };
+    HttpExchange exchange(transport(), nullptr);
+    {
+        const ProxyEnvironment environment("https_proxy", proxyAddress(proxy), QByteArray());
+        run(exchange, "GET",
+            QUrl(
+                QStringLiteral("https://site.paxendo.test:%1/").arg(m_site->server().httpsPort())));
+    }
+    QCOMPARE(exchange.error(), HttpExchange::Error::Tls);
+    QVERIFY2(exchange.errorString().contains(QLatin1String("host name")),
+        qPrintable(exchange.errorString()));
+    QVERIFY(proxy.received.first().startsWith("CONNECT site.paxendo.test:"));
+    QVERIFY(forwarded > proxy.received.first().indexOf("\r\n\r\n") + 4);
+}
+
+// Through Debian's Squid with its default rules, which refuse tunnels to any
+// port but 443: plain http reaches sitesim as a proxied request, with the
+// credentials of the proxy's address where Squid wants them; without them,
+// and for https to another port, the exchange fails as the proxy's refusal.
+void tst_HttpExchange::realSquidCarriesPlainHttp_data()
+{
+    QTest::addColumn<bool>("loginRequired");
+    QTest::addColumn<bool>("withLogin");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<HttpExchange::Error>("error");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("http") << false << false << false << HttpExchange::Error::None << QString();
+    QTest::newRow("http with proxy_auth")
+        << true << true << false << HttpExchange::Error::None << QString();
+    QTest::newRow("http without the credentials proxy_auth wants")
+        << true << false << false << HttpExchange::Error::Proxy << "HTTP 407";
+    QTest::newRow("https to a port other than 443")
+        << false << false << true << HttpExchange::Error::Proxy << "HTTP 403";
+}
+
+void tst_HttpExchange::realSquidCarriesPlainHttp()
+{
+    QFETCH(bool, loginRequired);
+    QFETCH(bool, withLogin);
+    QFETCH(bool, tls);
+    QFETCH(HttpExchange::Error, error);
+    QFETCH(QString, said);
+    if (!SquidFixture::isInstalled())
+        QSKIP("Debian's squid is not installed (scripts/install-deps.sh installs it)");
+    const SquidFixture::Login seller { QStringLiteral("seller"), QStringLiteral("p@ss word") };
+    // One Squid of each kind for the whole test case.
+    std::unique_ptr<SquidFixture> &kept = m_squids[loginRequired ? 1 : 0];
+    if (!kept)
+        kept = std::make_unique<SquidFixture>(QStringList { QStringLiteral("site.paxendo.test") },
+            loginRequired ? seller : SquidFixture::Login());
+    const SquidFixture &squid = *kept;
+    QVERIFY2(squid.isReady(), qPrintable(squid.problem()));
+
+    const quint16 port = tls ? m_site->server().httpsPort() : m_site->server().httpPort();
+    const QUrl url(QStringLiteral("%1://site.paxendo.test:%2/through-squid")
+                       .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
+                       .arg(port));
+    m_site->server().answer("/through-squid", Answer::text("ok"));
+    HttpExchange exchange(transport(), nullptr);
+    {
+        const ProxyEnvironment environment(tls ? "https_proxy" : "http_proxy",
+            squid.address(withLogin ? seller : SquidFixture::Login()), QByteArray());
+        run(exchange, "GET", url);
+    }
+    QCOMPARE(exchange.error(), error);
+    QVERIFY2(exchange.errorString().contains(said), qPrintable(exchange.errorString()));
+    const QList<sitesim::Request> arrived = m_site->server().requests("/through-squid");
+    if (error != HttpExchange::Error::None) {
+        QVERIFY(arrived.isEmpty());
+        return;
+    }
+    QCOMPARE(exchange.status(), 200);
+    QCOMPARE(exchange.body(), QByteArray("ok"));
+    QCOMPARE(arrived.size(), 1);
+    QVERIFY2(arrived.first().header("Via").contains("paxendo-test-squid"),
+        arrived.first().header("Via").constData());
 }
 
 // A request sent again reads its body once more from the start.

@@ -61,6 +61,14 @@ void tst_HttpResponseParser::readsAnswers_data()
                "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
                "3;x=y\r\nabc\r\n0A\r\n0123456789\r\n0\r\nX-Trailer: 1\r\n\r\n")
         << false << 200 << QByteArray("abc0123456789") << true << text;
+    QTest::newRow("the same length twice")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n"
+                      "Content-Length: 2\r\n\r\nok")
+        << false << 200 << QByteArray("ok") << true << text;
+    QTest::newRow("chunked in another case") << QByteArray(
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: Chunked\r\n"
+        "\r\n2\r\nok\r\n0\r\n\r\n") << false << 200
+                                             << QByteArray("ok") << true << text;
     QTest::newRow("interim answer skipped")
         << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\n"
                       "Content-Type: text/plain\r\nContent-Length: 2\r\n\r\nok")
@@ -122,6 +130,39 @@ void tst_HttpResponseParser::refusesBrokenAnswers_data()
     QTest::newRow("chunk size past any body")
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffffff\r\n")
         << qint64(0) << false;
+    QTest::newRow("chunked not the final coding") << QByteArray(
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n"
+        "2\r\nab\r\n0\r\n\r\n") << qint64(0) << false;
+    QTest::newRow("a coding only named like chunked") << QByteArray(
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: xchunked\r\n\r\n"
+        "2\r\nab\r\n0\r\n\r\n") << qint64(0) << false;
+    QTest::newRow("chunked on a second line after another coding")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n"
+                      "Transfer-Encoding: gzip\r\n\r\n2\r\nab\r\n0\r\n\r\n")
+        << qint64(0) << false;
+    QTest::newRow("chunked beside a length")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n"
+                      "\r\n2\r\nab\r\n0\r\n\r\n")
+        << qint64(0) << false;
+    QTest::newRow("two lengths that differ")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 2\r\n\r\nabc")
+        << qint64(0) << false;
+    QTest::newRow("a length list that differs")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3, 2\r\n\r\nabc") << qint64(0) << false;
+    QTest::newRow("length with a sign")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: +2\r\n\r\nab") << qint64(0) << false;
+    QTest::newRow("length past a 64-bit number")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n")
+        << qint64(0) << false;
+    QTest::newRow("chunk size with a sign") << QByteArray(
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n+5\r\nhello\r\n"
+        "0\r\n\r\n") << qint64(0) << false;
+    QTest::newRow("chunk size with 0x") << QByteArray(
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0x5\r\nhello\r\n"
+        "0\r\n\r\n") << qint64(0) << false;
+    QTest::newRow("chunk size empty")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n;x\r\n") << qint64(0)
+        << false;
     QTest::newRow("chunk without its line feed")
         << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nab\r\n")
         << qint64(0) << false;

@@ -206,6 +206,9 @@ void tst_PaxendoRequests::pictureFormParts_data()
     QTest::newRow("x.webp") << "x.webp" << QByteArray();
     QTest::newRow("no extension") << "picture" << QByteArray();
     QTest::newRow("Korean name") << "사진 1.png" << QByteArray("images/png");
+    // A quote ends no quoted name and a line break adds no header line.
+    QTest::newRow("quote and line break")
+        << "a\"b\r\nX-Injected: yes.jpg" << QByteArray("images/jpg");
 }
 
 void tst_PaxendoRequests::pictureFormParts()
@@ -232,7 +235,7 @@ void tst_PaxendoRequests::pictureFormParts()
     QCOMPARE(request.parts.at(1).content, QByteArray("ok"));
     QCOMPARE(request.parts.at(2).name, QByteArray("AttachFile"));
     QCOMPARE(request.parts.at(2).contentType, QByteArray("application/octet-stream"));
-    QCOMPARE(QString::fromUtf8(request.parts.at(2).fileName),
+    QCOMPARE(QUrl::fromPercentEncoding(request.parts.at(2).fileName),
         QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')));
     QCOMPARE(request.parts.at(2).content, bytes);
 }
