@@ -12,7 +12,7 @@ namespace DesktopNotification {
 namespace {
     // A service that does not answer in this time counts as none.
     constexpr int answerTimeoutMs = 5000;
-    // The urgency hint of the notification specification: 1 normal, 2 critical.
+    // The urgency hint of org.freedesktop.Notifications: 1 normal, 2 critical.
     constexpr uchar normalUrgency = 1;
     constexpr uchar criticalUrgency = 2;
 } // namespace

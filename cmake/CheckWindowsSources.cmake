@@ -54,7 +54,7 @@ function(windows_command win_source includes definitions options out)
   # Folders of the tree are the project's own; the rest (Qt) are system
   # folders, as CMake makes them for imported targets.
   foreach(folder IN LISTS includes)
-    # The host's system folders (its C library) and Qt's Linux make spec
+    # The host's system folders (its C library) and Qt's Linux mkspecs folder
     # (qplatformdefs.h) belong to Linux; MinGW brings its own.
     string(REGEX REPLACE "/$" "" bare "${folder}")
     if(folder MATCHES "/mkspecs/" OR bare IN_LIST HOST_INCLUDES)
