@@ -116,11 +116,16 @@ void tst_WindowFit::checkControlsOf(QWidget *page, const char *shotName)
             controls.append(widget);
     }
     QVERIFY(!controls.isEmpty());
-    for (QWidget *control : qAsConst(controls)) {
+    // A page still laying itself out (the editor loads after it is shown)
+    // may move a control again: it is scrolled to once more until it holds.
+    const auto broughtIntoView = [&](QWidget *control) {
         scroller->ensureWidgetVisible(control, 0, 0);
-        const QRect onScreen(control->mapToGlobal(QPoint()), control->size());
-        QVERIFY2(available().contains(onScreen),
-            qPrintable(control->objectName() + QStringLiteral(" at ") + textOf(onScreen)));
+        return available().contains(QRect(control->mapToGlobal(QPoint()), control->size()));
+    };
+    for (QWidget *control : qAsConst(controls)) {
+        QTRY_VERIFY2(broughtIntoView(control),
+            qPrintable(control->objectName() + QStringLiteral(" at ")
+                + textOf(QRect(control->mapToGlobal(QPoint()), control->size()))));
     }
     scroller->ensureVisible(0, 0);
     if (screenHoldsTheStatedSize()) {
