@@ -81,8 +81,10 @@ int main(int argc, char *argv[])
     commandLine.acceptWindowSystemOptions();
     const QCommandLineOption autostartOption(QStringLiteral("autostart"),
         QStringLiteral("로그인할 때 시작할지 정합니다 (on, off)"), QStringLiteral("on|off"));
-    const QCommandLineOption autostartedOption(
+    // Written into the autostart entry, not typed by anyone.
+    QCommandLineOption autostartedOption(
         AgentAutostart::startedAtLogin, QStringLiteral("로그인할 때 시작되었습니다"));
+    autostartedOption.setFlags(QCommandLineOption::HiddenFromHelp);
     commandLine.addOption(autostartOption);
     commandLine.addOption(autostartedOption);
     if (const std::optional<int> answered
