@@ -622,7 +622,11 @@ void UploadView::showContentFiles(const QList<QSharedPointer<FILE_DATA>> &files)
         auto *item = new QStandardItem;
         item->setData(QVariant::fromValue(file), EntryDataRole);
         fileModel->setItem(row, 0, item);
-        fileModel->setItem(row, 1, new QStandardItem(formatByteSize(quint64(file->size))));
+        // Under its centred header, as the sheet centres the lists' text
+        // (a style sheet cannot align an item's text itself).
+        auto *size = new QStandardItem(formatByteSize(quint64(file->size)));
+        size->setTextAlignment(Qt::AlignCenter);
+        fileModel->setItem(row, 1, size);
     }
     m_fileRowWidgets->update();
 }

@@ -303,6 +303,8 @@ void tst_UploadView::firstEntryBecomesCurrentLaterOnesDoNot()
     QCOMPARE(title->text(), QStringLiteral("Show"));
     QCOMPARE(files->model()->rowCount(), 3);
     QCOMPARE(files->model()->index(0, 1).data().toString(), QStringLiteral("4Bytes"));
+    // Under the header's centred label.
+    QCOMPARE(files->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
 }
 
 void tst_UploadView::whatTheScanLeftOutIsListedOnce()
