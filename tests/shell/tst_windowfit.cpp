@@ -116,10 +116,15 @@ void tst_WindowFit::checkControlsOf(QWidget *page, const char *shotName)
             controls.append(widget);
     }
     QVERIFY(!controls.isEmpty());
-    // A page still laying itself out (the editor loads after it is shown)
-    // may move a control again: it is scrolled to once more until it holds.
+    // The whole control is scrolled to: ensureWidgetVisible() brings only a
+    // line edit's cursor into view, which leaves the rest of a wide field
+    // past the screen's edge. A page still laying itself out (the editor
+    // loads after it is shown) may move a control again, so it is scrolled
+    // to until it holds.
     const auto broughtIntoView = [&](QWidget *control) {
-        scroller->ensureWidgetVisible(control, 0, 0);
+        const QRect inPage(control->mapTo(scroller->widget(), QPoint()), control->size());
+        scroller->ensureVisible(inPage.center().x(), inPage.center().y(), inPage.width() / 2 + 1,
+            inPage.height() / 2 + 1);
         return available().contains(QRect(control->mapToGlobal(QPoint()), control->size()));
     };
     for (QWidget *control : qAsConst(controls)) {
