@@ -2,12 +2,10 @@
 // which the AT-SPI bridge hands over as it is. On the login, work and
 // set-up pages no control that takes focus is without a name, and the
 // set-up page is reached from the login page by the keyboard alone.
-#include "app/startup.h"
-#include "data/settingskeys.h"
 #include "shell/mainwindow.h"
 #include "shell/slidingstackedwidget.h"
 #include "tests/common/isolatedhome.h"
-#include "tests/common/sitefixture.h"
+#include "tests/common/shownmainwindow.h"
 #include "tests/common/webenginesandbox.h"
 
 #include <QAbstractButton>
@@ -16,8 +14,6 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <memory>
 
 namespace {
 
@@ -51,39 +47,32 @@ private slots:
     void setupPage();
 
 private:
-    template <typename T> T *child(const char *name) const
-    {
-        return m_window->findChild<T *>(QLatin1String(name));
-    }
+    template <typename T> T *child(const char *name) const { return m_shown.child<T>(name); }
     void checkNames();
     void pressKey(Qt::Key key);
 
-    std::unique_ptr<SiteFixture> m_site;
-    std::unique_ptr<mainwindow> m_window;
+    ShownMainWindow m_shown;
+    mainwindow *m_window = nullptr;
 };
 
 void tst_AccessibleNames::initTestCase()
 {
-    initSettingsStore();
-    m_site = std::make_unique<SiteFixture>();
-    QVERIFY(m_site->isReady());
-    Startup::prepareLook();
-    m_window = std::make_unique<mainwindow>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(m_shown.show());
+    m_window = m_shown.window();
+    QApplication::setActiveWindow(m_window);
     QTRY_VERIFY(m_window->isActiveWindow());
 }
 
 void tst_AccessibleNames::cleanupTestCase()
 {
-    m_window.reset();
+    m_shown.close();
+    m_window = nullptr;
 }
 
 void tst_AccessibleNames::checkNames()
 {
     QStringList unnamed;
-    collectUnnamed(QAccessible::queryAccessibleInterface(m_window.get()), unnamed);
+    collectUnnamed(QAccessible::queryAccessibleInterface(m_window), unnamed);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
 }
 
@@ -91,7 +80,7 @@ void tst_AccessibleNames::pressKey(Qt::Key key)
 {
     // Before anything has the focus, the window takes the key.
     QWidget *focus = QApplication::focusWidget();
-    QTest::keyClick(focus ? focus : m_window.get(), key);
+    QTest::keyClick(focus ? focus : m_window, key);
 }
 
 void tst_AccessibleNames::loginPage()

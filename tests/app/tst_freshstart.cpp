@@ -3,12 +3,10 @@
 // binary, several times in a row: the first click after the start is the one
 // that used to go wrong, and only a fresh process has a window that the
 // window manager has not moved yet.
-#include "app/startup.h"
-#include "data/settingskeys.h"
 #include "frame/customalertdialog.h"
 #include "shell/mainwindow.h"
 #include "tests/common/isolatedhome.h"
-#include "tests/common/sitefixture.h"
+#include "tests/common/shownmainwindow.h"
 #include "tests/common/webenginesandbox.h"
 #include "tests/common/windowmanager.h"
 #include "tests/common/xpointer.h"
@@ -22,8 +20,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-
-#include <memory>
 
 namespace {
 
@@ -41,10 +37,7 @@ private slots:
     void firstAction();
 
 private:
-    template <typename T> T *child(const char *name) const
-    {
-        return m_window->findChild<T *>(QLatin1String(name));
-    }
+    template <typename T> T *child(const char *name) const { return m_shown.child<T>(name); }
     // Where a point of a widget is on the display, from the server's idea of
     // the window's place, not from Qt's.
     QPoint onDisplay(const QWidget *widget, const QPoint &local) const;
@@ -54,21 +47,16 @@ private:
     void captionDragFollowsThePointer();
     void siteListOpensUnderItsBox();
 
-    std::unique_ptr<SiteFixture> m_site;
-    std::unique_ptr<mainwindow> m_window;
+    ShownMainWindow m_shown;
+    mainwindow *m_window = nullptr;
     XPointer m_pointer;
 };
 
 void tst_FreshStartChild::initTestCase()
 {
     QVERIFY(m_pointer.isReady());
-    initSettingsStore();
-    m_site = std::make_unique<SiteFixture>();
-    QVERIFY(m_site->isReady());
-    Startup::prepareLook();
-    m_window = std::make_unique<mainwindow>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_shown.show());
+    m_window = m_shown.window();
     // The seller acts once the window stands where it opened.
     const QRect available = m_window->screen()->availableGeometry();
     QTRY_VERIFY(available.contains(m_pointer.geometryOf(m_window->winId()).center(), true));
@@ -76,7 +64,7 @@ void tst_FreshStartChild::initTestCase()
 
 QPoint tst_FreshStartChild::onDisplay(const QWidget *widget, const QPoint &local) const
 {
-    return m_pointer.geometryOf(m_window->winId()).topLeft() + widget->mapTo(m_window.get(), local);
+    return m_pointer.geometryOf(m_window->winId()).topLeft() + widget->mapTo(m_window, local);
 }
 
 void tst_FreshStartChild::click(const QWidget *widget)

@@ -3,12 +3,10 @@
 // inside the screen's available area, and every control of the login, work
 // and set-up pages can be brought inside it. With SHOTS_DIR set, it also
 // saves a picture of each page there.
-#include "app/startup.h"
-#include "data/settingskeys.h"
 #include "shell/mainwindow.h"
 #include "shell/slidingstackedwidget.h"
 #include "tests/common/isolatedhome.h"
-#include "tests/common/sitefixture.h"
+#include "tests/common/shownmainwindow.h"
 #include "tests/common/webenginesandbox.h"
 #include "tests/common/windowmanager.h"
 
@@ -24,8 +22,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
-
-#include <memory>
 
 namespace {
 
@@ -52,10 +48,7 @@ private slots:
     void setupPageControlsAreReachable();
 
 private:
-    template <typename T> T *child(const char *name) const
-    {
-        return m_window->findChild<T *>(QLatin1String(name));
-    }
+    template <typename T> T *child(const char *name) const { return m_shown.child<T>(name); }
     QRect available() const { return m_window->screen()->availableGeometry(); }
     bool screenHoldsTheStatedSize() const
     {
@@ -64,24 +57,20 @@ private:
     void slideTo(SlidingStackedWidget *stack, int index);
     void checkControlsOf(QWidget *page, const char *shotName);
 
-    std::unique_ptr<SiteFixture> m_site;
-    std::unique_ptr<mainwindow> m_window;
+    ShownMainWindow m_shown;
+    mainwindow *m_window = nullptr;
 };
 
 void tst_WindowFit::initTestCase()
 {
-    initSettingsStore();
-    m_site = std::make_unique<SiteFixture>();
-    QVERIFY(m_site->isReady());
-    Startup::prepareLook();
-    m_window = std::make_unique<mainwindow>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_shown.show());
+    m_window = m_shown.window();
 }
 
 void tst_WindowFit::cleanupTestCase()
 {
-    m_window.reset();
+    m_shown.close();
+    m_window = nullptr;
 }
 
 void tst_WindowFit::slideTo(SlidingStackedWidget *stack, int index)
