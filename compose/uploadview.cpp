@@ -14,6 +14,7 @@
 #include "editor/customcheckbox.h"
 #include "editor/extractsnapshotdialog.h"
 #include "frame/customalertdialog.h"
+#include "frame/dialogplacement.h"
 #include "frame/entryrow.h"
 #include "frame/widgetutilities.h"
 #include "site/wwcontrolfactory.h"
@@ -328,6 +329,7 @@ void UploadView::chooseAndAdd(bool folders)
         folders ? QStringLiteral("폴더를 선택하여주세요.") : QStringLiteral("파일을 선택해주세요"),
         defaultDirectory);
     dialog.setObjectName(QStringLiteral("contentPathDialog"));
+    DialogPlacement::placeAtEveryShow(&dialog);
     if (folders) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);

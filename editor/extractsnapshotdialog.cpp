@@ -3,6 +3,7 @@
 #include "base/childprocess.h"
 #include "base/utilities.h"
 #include "data/settingskeys.h"
+#include "frame/dialogplacement.h"
 #include "resources/paxendoresources.h"
 #include "site/wwcontrolfactory.h"
 
@@ -102,6 +103,7 @@ ExtractSnapshotDialog::ExtractSnapshotDialog(
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     buildForm();
+    DialogPlacement::placeAtEveryShow(this);
     m_movie->start();
 
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);

@@ -3,6 +3,7 @@
 #include "data/settingskeys.h"
 #include "editor/dialogform.h"
 #include "editor/imagelistview.h"
+#include "frame/dialogplacement.h"
 #include "frame/widgetutilities.h"
 #include "site/wwcontrolfactory.h"
 
@@ -207,6 +208,7 @@ QStringList ImageUploadDialog::chooseFiles()
     QFileDialog dialog(nullptr, QStringLiteral("이미지 파일을 선택해주세요"),
         SettingsKeys::imagePath.read(), QStringLiteral("이미지 파일(*.jpg *.jpeg *.gif *.png)"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    DialogPlacement::placeAtEveryShow(&dialog);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 

@@ -1,6 +1,7 @@
 #include "update/installdownloaddialog.h"
 
 #include "base/utilities.h"
+#include "frame/dialogplacement.h"
 #include "resources/paxendoresources.h"
 #include "update/installerrequest.h"
 #include "update/privatefile.h"
@@ -56,6 +57,7 @@ InstallDownloadDialog::InstallDownloadDialog(
 {
     setAttribute(Qt::WA_TranslucentBackground);
     buildWindow();
+    DialogPlacement::placeAtEveryShow(this);
     connect(m_signatureCheck, &SignatureCheck::finished, this,
         &InstallDownloadDialog::onSignatureChecked);
     QTimer::singleShot(0, this, &InstallDownloadDialog::startDownload);

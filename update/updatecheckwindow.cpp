@@ -1,15 +1,14 @@
 #include "update/updatecheckwindow.h"
 
 #include "base/utilities.h"
+#include "frame/dialogplacement.h"
 #include "resources/paxendoresources.h"
 #include "update/updatecard.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
-#include <QScreen>
 #include <QVBoxLayout>
 
 UpdateCheckWindow::UpdateCheckWindow(const QString &windowTitle, QWidget *parent)
@@ -48,8 +47,7 @@ UpdateCheckWindow::UpdateCheckWindow(const QString &windowTitle, QWidget *parent
     m_delay.setSingleShot(true);
     connect(&m_delay, &QTimer::timeout, this, [this] {
         adjustSize();
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        DialogPlacement::place(this);
         show();
     });
     m_delay.start(showDelayMs);
