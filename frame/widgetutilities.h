@@ -30,7 +30,8 @@ void paintWindowBorder(QWidget *window, qreal thickness, const QColor &color);
 void prepareHighDpi();
 
 // Registers the product's three embedded fonts (family "WebSubsetFont") and
-// makes full hinting the application font's preference. Failures are ignored.
+// makes vertical hinting the application font's preference, so that glyphs
+// keep the font's own advances. Failures are ignored.
 void loadProductFonts();
 
 // A picture for a label: its "@2x" twin where the screens' scale needs
