@@ -182,7 +182,7 @@ void DefaultSetupView::addCategoryRows(QFormLayout *form, QWidget *parent)
     m_adultBox->setAccessibleName(QStringLiteral("성인 컨텐츠"));
     auto *icon = newLabel("label_6", QString(), parent);
     icon->setFixedSize(19, 19);
-    icon->setPixmap(QPixmap(QStringLiteral(":/images/icon_adult.png")));
+    icon->setPixmap(sharpPixmap(QStringLiteral(":/images/icon_adult.png")));
     adult->addWidget(m_adultBox);
     adult->addWidget(icon);
     adult->addWidget(newLabel(

@@ -13,6 +13,7 @@
 #include "editor/contentdetaileditor.h"
 #include "editor/customcheckbox.h"
 #include "editor/extractsnapshotdialog.h"
+#include "frame/busyindicator.h"
 #include "frame/customalertdialog.h"
 #include "frame/dialogplacement.h"
 #include "frame/entryrow.h"
@@ -32,7 +33,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
-#include <QMovie>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -88,11 +88,9 @@ UploadView::UploadView(QWidget *parent)
 {
     registerEntryMetaTypes();
     setupForm();
-    busyIndicator = new QLabel(this, Qt::ToolTip);
+    // Over the middle of the view it keeps disabled while entries are registered.
+    busyIndicator = new BusyIndicator(this);
     busyIndicator->setObjectName(QStringLiteral("busyIndicator"));
-    busyIndicator->setFixedSize(16, 16);
-    busyMovie = new QMovie(QStringLiteral(":/images/ajax-loader.gif"), QByteArray(), busyIndicator);
-    busyIndicator->setMovie(busyMovie);
     m_rowBatchTimer = new QTimer(this);
     m_rowBatchTimer->setSingleShot(true);
     m_rowBatchTimer->setInterval(rowBatchMs);
@@ -816,14 +814,10 @@ void UploadView::removeContentRow(int row)
 void UploadView::setRegistering(bool registering)
 {
     setEnabled(!registering);
-    if (registering) {
-        busyIndicator->move(mapToGlobal(rect().center()) - QPoint(8, 8));
-        busyIndicator->show();
-        busyMovie->start();
-    } else {
-        busyMovie->stop();
-        busyIndicator->hide();
-    }
+    if (registering)
+        busyIndicator->start();
+    else
+        busyIndicator->stop();
 }
 
 void UploadView::onRegisterContent()

@@ -12,13 +12,13 @@
 #include <QString>
 #include <QWidget>
 
+class BusyIndicator;
 class CategoryComboBox;
 class ContentDetailEditor;
 class ContentScan;
 class ContentTitleView;
 class CustomCheckBox;
 class QLabel;
-class QMovie;
 class QProgressDialog;
 class QPushButton;
 class QStandardItem;
@@ -125,8 +125,7 @@ private:
     QStandardItemModel *contentModel = nullptr;
     QStandardItemModel *fileModel = nullptr;
     QString defaultDirectory;
-    QLabel *busyIndicator = nullptr;
-    QMovie *busyMovie = nullptr;
+    BusyIndicator *busyIndicator = nullptr;
     QTimer *registerTimer = nullptr;
     QTimer *m_rowBatchTimer = nullptr;
     RowWidgetWindow *m_contentRowWidgets = nullptr;

@@ -4,12 +4,11 @@
 
 #include <QNetworkAccessManager>
 
+class BusyIndicator;
 class QJsonArray;
-class QLabel;
 class QLineEdit;
 class QListView;
 class QModelIndex;
-class QMovie;
 class QNetworkReply;
 class QPushButton;
 class QStandardItemModel;
@@ -64,8 +63,7 @@ private:
     QWebEngineView *m_posterImageWebview = nullptr;
     QPushButton *m_registrationButton = nullptr;
     QPushButton *m_closeButton = nullptr;
-    QLabel *m_loadingIndicator = nullptr;
-    QMovie *m_loadingMovie = nullptr;
+    BusyIndicator *m_loadingIndicator = nullptr;
     QString m_relPoster;
     QString m_imgUrl;
     QString m_idx;

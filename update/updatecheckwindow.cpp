@@ -1,6 +1,7 @@
 #include "update/updatecheckwindow.h"
 
 #include "base/utilities.h"
+#include "frame/busyindicator.h"
 #include "frame/dialogplacement.h"
 #include "resources/paxendoresources.h"
 #include "update/updatecard.h"
@@ -8,7 +9,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMovie>
 #include <QVBoxLayout>
 
 UpdateCheckWindow::UpdateCheckWindow(const QString &windowTitle, QWidget *parent)
@@ -26,9 +26,7 @@ UpdateCheckWindow::UpdateCheckWindow(const QString &windowTitle, QWidget *parent
 
     auto *busy = new QLabel;
     busy->setFixedSize(36, 36);
-    auto *movie = new QMovie(QStringLiteral(":/images/ajax-loader.gif"), QByteArray(), busy);
-    busy->setMovie(movie);
-    movie->start();
+    (new BusyIndicator(busy))->start();
     auto *title = new QLabel(QStringLiteral("업데이트 확인 중"));
     title->setObjectName(QStringLiteral("titleLabel"));
     auto *message

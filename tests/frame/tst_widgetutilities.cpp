@@ -1,3 +1,4 @@
+#include "frame/busyindicator.h"
 #include "frame/customalertdialog.h"
 #include "frame/widgetutilities.h"
 #include "resources/paxendoresources.h"
@@ -49,6 +50,7 @@ private slots:
     void setButtonImageWithoutImageLeavesAnEmptyIcon();
     void setButtonImageTakesTheDoubleDensityTwin();
     void sharpPixmapTakesTheTwinAtScaleTwo();
+    void busyIndicatorTakesTheTwinAtScaleTwo();
     void productTextKeepsTheFontsAdvances_data();
     void productTextKeepsTheFontsAdvances();
 
@@ -167,6 +169,26 @@ void tst_WidgetUtilities::sharpPixmapTakesTheTwinAtScaleTwo()
     const bool doubled = qApp->devicePixelRatio() > 1.5;
     QCOMPARE(logo.devicePixelRatio(), doubled ? 2.0 : 1.0);
     QCOMPARE(logo.size(), doubled ? plain.size() * 2 : plain.size());
+}
+
+// The wait animation: the plain picture's 16 x 16 on screen, the twin's
+// pixels at scale 2, centred over the widget it covers.
+void tst_WidgetUtilities::busyIndicatorTakesTheTwinAtScaleTwo()
+{
+    QWidget covered;
+    covered.resize(300, 200);
+    covered.show();
+    auto *indicator = new BusyIndicator(&covered);
+    QCOMPARE(indicator->size(), QSize(16, 16));
+    QCOMPARE(indicator->pictureRatio(), qApp->devicePixelRatio() > 1.5 ? 2.0 : 1.0);
+    indicator->start();
+    QVERIFY(indicator->isTurning());
+    QCOMPARE(indicator->geometry().center(), covered.rect().center());
+    covered.resize(500, 100);
+    QCOMPARE(indicator->geometry().center(), covered.rect().center());
+    indicator->stop();
+    QVERIFY(!indicator->isTurning());
+    QVERIFY(indicator->isHidden());
 }
 
 void tst_WidgetUtilities::productTextKeepsTheFontsAdvances_data()
