@@ -46,6 +46,7 @@ private slots:
     void loginPageControlsAreReachable();
     void workPageControlsAreReachable();
     void setupPageControlsAreReachable();
+    void titleItemPickerSitsBesideItsLabel();
 
 private:
     template <typename T> T *child(const char *name) const { return m_shown.child<T>(name); }
@@ -153,6 +154,25 @@ void tst_WindowFit::setupPageControlsAreReachable()
 {
     slideTo(child<SlidingStackedWidget>("stackBody"), 1);
     checkControlsOf(child<QWidget>("workWindow"), "fit-setup.png");
+}
+
+// At the window's least width and at its opening width, the picker lies on
+// its label's row, the label's text level with the picker's middle: it never
+// goes below the label, which left the label's height as a gap.
+void tst_WindowFit::titleItemPickerSitsBesideItsLabel()
+{
+    auto *label = child<QWidget>("label_8");
+    auto *picker = child<QWidget>("defaultTitleColorPicker");
+    for (const int width : { m_window->minimumWidth(), qMin(1714, available().width()) }) {
+        m_window->resize(width, m_window->height());
+        QTRY_COMPARE(m_window->width(), width);
+        const QRect labelRect(label->mapTo(m_window, QPoint()), label->size());
+        const QRect pickerRect(picker->mapTo(m_window, QPoint()), picker->size());
+        const QString where = QString::number(width) + QStringLiteral(" wide: ") + textOf(labelRect)
+            + QStringLiteral(" and ") + textOf(pickerRect);
+        QVERIFY2(pickerRect.left() > labelRect.right(), qPrintable(where));
+        QVERIFY2(qAbs(pickerRect.center().y() - labelRect.center().y()) <= 1, qPrintable(where));
+    }
 }
 
 int main(int argc, char *argv[])
