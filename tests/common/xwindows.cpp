@@ -96,6 +96,17 @@ QRect frameOnScreen(quint32 window)
     return frame;
 }
 
+int screenDpi()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const int dpi = screen->width_in_millimeters > 0
+        ? qRound(screen->width_in_pixels * 25.4 / screen->width_in_millimeters)
+        : 0;
+    xcb_disconnect(connection);
+    return dpi;
+}
+
 void sendToWindowManager(quint32 window, const char *messageType, quint32 first, quint32 second)
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);

@@ -16,6 +16,8 @@ int width(quint32 window);
 // declares around it (_NET_FRAME_EXTENTS), in the display's pixels; empty
 // when the window is gone.
 QRect frameOnScreen(quint32 window);
+// The resolution of the display's first screen, in dots per inch.
+int screenDpi();
 // Sends an EWMH or ICCCM client message about the window to the root
 // window, as a pager or a window's own buttons do.
 void sendToWindowManager(
