@@ -10,6 +10,7 @@
 #include "frame/dialogplacement.h"
 #include "frame/framelesswindowsmanager.h"
 #include "tests/common/isolatedhome.h"
+#include "tests/common/recttext.h"
 #include "tests/common/windowmanager.h"
 #include "tests/common/xwindows.h"
 
@@ -25,15 +26,6 @@
 namespace {
 
 using DialogMaker = std::function<QDialog *()>;
-
-QString textOf(const QRect &rect)
-{
-    return QStringLiteral("%1,%2 %3x%4")
-        .arg(rect.x())
-        .arg(rect.y())
-        .arg(rect.width())
-        .arg(rect.height());
-}
 
 QRect inDevicePixels(const QRect &rect, qreal ratio)
 {

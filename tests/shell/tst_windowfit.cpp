@@ -6,6 +6,7 @@
 #include "shell/mainwindow.h"
 #include "shell/slidingstackedwidget.h"
 #include "tests/common/isolatedhome.h"
+#include "tests/common/recttext.h"
 #include "tests/common/shownmainwindow.h"
 #include "tests/common/webenginesandbox.h"
 #include "tests/common/windowmanager.h"
@@ -22,19 +23,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
-
-namespace {
-
-QString textOf(const QRect &rect)
-{
-    return QStringLiteral("%1,%2 %3x%4")
-        .arg(rect.x())
-        .arg(rect.y())
-        .arg(rect.width())
-        .arg(rect.height());
-}
-
-} // namespace
 
 class tst_WindowFit : public QObject {
     Q_OBJECT
