@@ -326,7 +326,7 @@ void UploadView::chooseAndAdd(bool folders)
 {
     QFileDialog dialog(nullptr,
         folders ? QStringLiteral("폴더를 선택하여주세요.") : QStringLiteral("파일을 선택해주세요"),
-        defaultDirectory);
+        existingFolderOrHome(defaultDirectory));
     dialog.setObjectName(QStringLiteral("contentPathDialog"));
     DialogPlacement::placeAtEveryShow(&dialog);
     if (folders) {

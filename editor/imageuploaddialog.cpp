@@ -1,5 +1,6 @@
 #include "editor/imageuploaddialog.h"
 
+#include "base/utilities.h"
 #include "data/settingskeys.h"
 #include "editor/dialogform.h"
 #include "editor/imagelistview.h"
@@ -206,7 +207,8 @@ void ImageUploadDialog::onImageAddButtonClicked()
 QStringList ImageUploadDialog::chooseFiles()
 {
     QFileDialog dialog(nullptr, QStringLiteral("이미지 파일을 선택해주세요"),
-        SettingsKeys::imagePath.read(), QStringLiteral("이미지 파일(*.jpg *.jpeg *.gif *.png)"));
+        existingFolderOrHome(SettingsKeys::imagePath.read()),
+        QStringLiteral("이미지 파일(*.jpg *.jpeg *.gif *.png)"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     DialogPlacement::placeAtEveryShow(&dialog);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
