@@ -390,6 +390,7 @@ void UploadView::startQueuedScan()
     if (!m_scanProgress) {
         m_scanProgress = new QProgressDialog(this);
         m_scanProgress->setObjectName(QStringLiteral("scanProgress"));
+        DialogPlacement::placeAtEveryShow(m_scanProgress);
         m_scanProgress->setWindowTitle(QStringLiteral("파일 찾기"));
         m_scanProgress->setCancelButtonText(QStringLiteral("취소"));
         m_scanProgress->setWindowModality(Qt::WindowModal);
