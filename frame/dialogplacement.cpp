@@ -102,7 +102,7 @@ QRect centredInside(const QSize &size, const QRect &anchor, const QRect &availab
 
 QWidget *anchorOf(const QWidget *dialog)
 {
-    if (QWidget *parent = dialog->parentWidget())
+    if (QWidget *parent = dialog->parentWidget(); parent && canAnchor(parent->window(), dialog))
         return parent->window();
     if (QWidget *active = QApplication::activeWindow(); canAnchor(active, dialog))
         return active;

@@ -8,9 +8,9 @@ class QWidget;
 // Where the program's dialogs open: centred on the window they belong to, on
 // that window's screen, and inside the screen's available area. The dialogs
 // are made without a parent, so the window they belong to is found at the
-// show: the parent's window if there is one, else the application's active
-// window, else its largest visible window; without any, the screen under the
-// pointer.
+// show: the parent's window if there is one on screen, else the application's
+// active window, else its largest visible window; without any, the screen
+// under the pointer.
 namespace DialogPlacement {
 
 // The rectangle of the given size centred on the anchor and moved inside the
