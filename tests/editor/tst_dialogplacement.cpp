@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -25,7 +26,8 @@
 
 namespace {
 
-using DialogMaker = std::function<QDialog *()>;
+// A dialog of the kind under test, made for the window it is opened from.
+using DialogMaker = std::function<QDialog *(QWidget *anchor)>;
 
 QRect inDevicePixels(const QRect &rect, qreal ratio)
 {
@@ -138,20 +140,30 @@ void tst_DialogPlacement::dialogOpensOnItsWindow_data()
 
     const QList<QPair<const char *, DialogMaker>> kinds = {
         { "alert",
-            [] {
+            [](QWidget *) {
                 auto *alert = new CustomAlertDialog;
                 alert->setAlertText(QStringLiteral("선택된 목록을 삭제하시겠습니까?"));
                 alert->adjustSize();
                 alert->setFixedSize(alert->size());
                 return alert;
             } },
-        { "picture", [] { return new ImageUploadDialog; } },
+        { "picture", [](QWidget *) { return new ImageUploadDialog; } },
         { "snapshot",
-            [] { return new ExtractSnapshotDialog(QSharedPointer<CONTENT_DATA>::create(), 1); } },
+            [](QWidget *) {
+                return new ExtractSnapshotDialog(QSharedPointer<CONTENT_DATA>::create(), 1);
+            } },
         { "file",
-            [] {
+            [](QWidget *) {
                 auto *dialog = new QFileDialog(nullptr, QStringLiteral("파일을 선택해주세요"));
                 dialog->setOption(QFileDialog::DontUseNativeDialog);
+                DialogPlacement::placeAtEveryShow(dialog);
+                return dialog;
+            } },
+        // The one dialog made with a parent, as the upload view's scan does.
+        { "progress",
+            [](QWidget *anchor) {
+                auto *dialog = new QProgressDialog(anchor);
+                dialog->setLabelText(QStringLiteral("파일 찾기"));
                 DialogPlacement::placeAtEveryShow(dialog);
                 return dialog;
             } },
@@ -183,7 +195,7 @@ void tst_DialogPlacement::dialogOpensOnItsWindow()
     if (QTest::currentTestFailed())
         return;
 
-    std::unique_ptr<QDialog> dialog(make());
+    std::unique_ptr<QDialog> dialog(make(m_anchor.get()));
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QCOMPARE(dialog->screen(), m_anchor->screen());
