@@ -14,6 +14,7 @@
 #include "tests/common/tusserverfixture.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -552,6 +554,12 @@ void tst_UploadProgressWindow::textIsInTheProductFaces()
         if (family != QLatin1String("WebSubsetFont"))
             others.append(widget->objectName() + QLatin1Char(' ')
                 + QLatin1String(widget->metaObject()->className()) + QStringLiteral(": ") + family);
+    }
+    // The tray's menu, a window of its own.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMenu *>(widget)
+            && QFontInfo(widget->font()).family() != QLatin1String("WebSubsetFont"))
+            others.append(QStringLiteral("menu: ") + QFontInfo(widget->font()).family());
     }
     QVERIFY2(others.isEmpty(), qPrintable(others.join(QStringLiteral("; "))));
 }
