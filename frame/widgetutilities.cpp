@@ -2,6 +2,7 @@
 
 #include "base/utilities.h"
 #include "frame/customalertdialog.h"
+#include "frame/screenscale.h"
 #include "resources/paxendoresources.h"
 
 #include <QAbstractButton>
@@ -58,8 +59,11 @@ void prepareHighDpi()
 {
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    QApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    // Unrounded, so that 125 % or 150 % are what the user chose; a scale a
+    // hair off a whole number is the screen's millimetres, not a choice.
+    QApplication::setHighDpiScaleFactorRoundingPolicy(ScreenScale::isNearlyWhole()
+            ? Qt::HighDpiScaleFactorRoundingPolicy::Round
+            : Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 
 void loadProductFonts()

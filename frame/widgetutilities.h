@@ -25,7 +25,8 @@ void setButtonImage(QAbstractButton *button, const QString &imagePath, bool comp
 void paintWindowBorder(QWidget *window, qreal thickness, const QColor &color);
 
 // The high-DPI attributes of every windowed program: scaling by the screen's
-// factor, unrounded, with double-density pictures. Before the application
+// factor, unrounded unless it lies within 5 % of a whole number
+// (screenscale.h), with double-density pictures. Before the application
 // object exists.
 void prepareHighDpi();
 

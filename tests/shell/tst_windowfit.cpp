@@ -3,6 +3,7 @@
 // inside the screen's available area, and every control of the login, work
 // and set-up pages can be brought inside it. With SHOTS_DIR set, it also
 // saves a picture of each page there.
+#include "frame/busyindicator.h"
 #include "shell/mainwindow.h"
 #include "shell/slidingstackedwidget.h"
 #include "tests/common/isolatedhome.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -35,6 +37,7 @@ private slots:
     void workPageControlsAreReachable();
     void setupPageControlsAreReachable();
     void titleItemPickerSitsBesideItsLabel();
+    void picturesHaveTheScreensDensity();
 
 private:
     template <typename T> T *child(const char *name) const { return m_shown.child<T>(name); }
@@ -161,6 +164,24 @@ void tst_WindowFit::titleItemPickerSitsBesideItsLabel()
         QVERIFY2(pickerRect.left() > labelRect.right(), qPrintable(where));
         QVERIFY2(qAbs(pickerRect.center().y() - labelRect.center().y()) <= 1, qPrintable(where));
     }
+}
+
+// Every picture a label of the window shows, and every wait animation, has
+// as many pixels per point as the screen: the @2x pictures at scale 2.
+void tst_WindowFit::picturesHaveTheScreensDensity()
+{
+    const qreal screenRatio = m_window->devicePixelRatioF();
+    QStringList blurred;
+    for (const QLabel *label : m_window->findChildren<QLabel *>()) {
+        const QPixmap picture = label->pixmap(Qt::ReturnByValue);
+        if (!picture.isNull() && picture.devicePixelRatio() != screenRatio)
+            blurred.append(label->objectName());
+    }
+    for (const BusyIndicator *indicator : m_window->findChildren<BusyIndicator *>()) {
+        if (indicator->pictureRatio() != screenRatio)
+            blurred.append(indicator->objectName());
+    }
+    QVERIFY2(blurred.isEmpty(), qPrintable(blurred.join(QLatin1Char(' '))));
 }
 
 int main(int argc, char *argv[])
