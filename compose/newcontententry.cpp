@@ -37,6 +37,11 @@ bool isAdultCategory(const QString &cateName)
     return cateName.contains(adultCategory);
 }
 
+bool isAdultMainCategory(const QString &mainCateName)
+{
+    return mainCateName == adultCategory;
+}
+
 QSharedPointer<CONTENT_DATA> newContentEntry(const QString &path)
 {
     auto content = newContentRecord();
@@ -49,7 +54,7 @@ QSharedPointer<CONTENT_DATA> newContentEntry(const QString &path)
     db->subCategoryCode(
         categorySite, content->mainCateName, content->subCateName, content->subCateCode);
 
-    content->isAdult = content->mainCateName == adultCategory
+    content->isAdult = isAdultMainCategory(content->mainCateName)
         || isAdultCategory(content->subCateName) || SettingsKeys::isAdult.read();
     content->titleBold = SettingsKeys::titleBold.read();
     content->titleColorIndex = SettingsKeys::titleColor.read();

@@ -26,3 +26,7 @@ void appendContentHeader(CONTENT_DATA &content);
 
 // Whether a main or sub category name marks adult content ("성인").
 bool isAdultCategory(const QString &cateName);
+
+// Whether a main category is the adult one itself, which makes the entry
+// adult with no choice left.
+bool isAdultMainCategory(const QString &mainCateName);
