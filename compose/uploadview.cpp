@@ -33,6 +33,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QStandardItem>
 #include <QTimer>
 #include <QTreeView>
@@ -378,16 +379,19 @@ void UploadView::addContentFromPath(const QString &path)
 {
     const QSharedPointer<CONTENT_DATA> content = newContentEntry(path);
     content->scanContentFiles();
-    prepareNewEntry(content);
+    prepareNewEntries({ content });
     appendContentRow(content);
     showSkipped(content->skipped);
 }
 
 void UploadView::addContentsFromPaths(const QStringList &paths)
 {
-    // Entries of a drop made while another is still being read follow its entries.
+    // Entries of a drop made while another is still being read follow its
+    // entries. The defaults are read once: a read of the settings store costs
+    // more than making an entry.
+    const NewEntryDefaults defaults = NewEntryDefaults::read();
     for (const QString &path : paths)
-        m_queuedEntries << newContentEntry(path);
+        m_queuedEntries << newContentEntry(path, defaults);
     if (!m_scan->isRunning() && !m_addingPending)
         addScannedEntries();
 }
@@ -469,8 +473,7 @@ void UploadView::addScannedEntries()
     while (!m_pendingEntries.isEmpty()) {
         const QList<QSharedPointer<CONTENT_DATA>> batch = m_pendingEntries;
         m_pendingEntries.clear();
-        for (const QSharedPointer<CONTENT_DATA> &content : batch)
-            prepareNewEntry(content);
+        prepareNewEntries(batch);
         appendContentRows(batch);
     }
     m_addingPending = false;
@@ -502,19 +505,24 @@ void UploadView::showSkipped(const QList<ScanSkip> &skipped)
         showAlert(ScanSkip::report(skipped));
 }
 
-void UploadView::prepareNewEntry(const QSharedPointer<CONTENT_DATA> &content)
+// The settings are read once for the whole batch.
+void UploadView::prepareNewEntries(const QList<QSharedPointer<CONTENT_DATA>> &contents)
 {
-    appendContentHeader(*content);
-    appendNewEntrySnapshots(content);
+    const QSettings store;
+    for (const QSharedPointer<CONTENT_DATA> &content : contents) {
+        appendContentHeader(*content, store);
+        appendNewEntrySnapshots(content, store);
+    }
 }
 
 // Snapshots of a new entry's videos when the defaults ask for them; never for
 // adult entries.
-void UploadView::appendNewEntrySnapshots(const QSharedPointer<CONTENT_DATA> &content)
+void UploadView::appendNewEntrySnapshots(
+    const QSharedPointer<CONTENT_DATA> &content, const QSettings &store)
 {
-    if (!SettingsKeys::snapCheck.read() || isAdultCategory(content->mainCateName))
+    if (!SettingsKeys::snapCheck.read(store) || isAdultCategory(content->mainCateName))
         return;
-    ExtractSnapshotDialog dialog(content, SettingsKeys::snapPreCount.read());
+    ExtractSnapshotDialog dialog(content, SettingsKeys::snapPreCount.read(store));
     dialog.exec();
     const QStringList tags = dialog.imageTags();
     if (!tags.isEmpty())

@@ -19,6 +19,7 @@ class QLabel;
 class QMovie;
 class QProgressDialog;
 class QPushButton;
+class QSettings;
 class QStandardItem;
 class QTimer;
 class QTreeView;
@@ -82,8 +83,9 @@ private:
     void connectSignals();
 
     void chooseAndAdd(bool folders);
-    void prepareNewEntry(const QSharedPointer<CONTENT_DATA> &content);
-    void appendNewEntrySnapshots(const QSharedPointer<CONTENT_DATA> &content);
+    void prepareNewEntries(const QList<QSharedPointer<CONTENT_DATA>> &contents);
+    void appendNewEntrySnapshots(
+        const QSharedPointer<CONTENT_DATA> &content, const QSettings &store);
     void appendContentRows(const QList<QSharedPointer<CONTENT_DATA>> &contents);
     void startQueuedScan();
     void onEntryScanned(const QSharedPointer<CONTENT_DATA> &content);
