@@ -440,9 +440,9 @@ void UploadView::showScanProgress()
         m_scanProgress->setValue(scanned);
 }
 
-// Scanned entries get their rows in batches: each turn of the event loop lays
-// out every row widget of the list again, so a row per turn would make a drop
-// of thousands of entries take time that grows with the square of their number.
+// Scanned entries get their rows in batches: every insertion lays the list
+// out anew, so a row per entry would make a drop of thousands of entries take
+// time that grows with the square of their number.
 void UploadView::onEntryScanned(const QSharedPointer<CONTENT_DATA> &content)
 {
     m_scanSkipped << content->skipped;
