@@ -71,10 +71,15 @@ QVariant ContentListModel::titleData(const Row &row, int role) const
 QVariant ContentListModel::categoryData(const CONTENT_DATA &content, int column, int role) const
 {
     const bool main = column == MainCategoryColumn;
+    const QString &name = main ? content.mainCateName : content.subCateName;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return main ? content.mainCateName : content.subCateName;
+        return name;
+    case Qt::AccessibleTextRole:
+        // A main category without sub categories leaves an empty cell, which
+        // a screen reader still names.
+        return name.isEmpty() ? headerData(column, Qt::Horizontal) : name;
     case CategoryCodeRole:
         return main ? content.mainCateCode : content.subCateCode;
     default:

@@ -67,6 +67,14 @@ void tst_ContentListModel::entriesComeInOneInsertionChecked()
     // What the record holds now is what the row shows.
     entries.at(1)->title = QStringLiteral("바뀐 제목");
     QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("바뀐 제목"));
+    // An empty cell is still named for a screen reader.
+    entries.at(2)->subCateName.clear();
+    const QModelIndex sub = model.index(2, ContentListModel::SubCategoryColumn);
+    QVERIFY(sub.data().toString().isEmpty());
+    QCOMPARE(sub.data(Qt::AccessibleTextRole).toString(), QStringLiteral("소분류"));
+    QCOMPARE(
+        model.index(1, ContentListModel::SubCategoryColumn).data(Qt::AccessibleTextRole).toString(),
+        QStringLiteral("최신/미개봉"));
 }
 
 void tst_ContentListModel::categoryCellsFollowTheDatabase_data()
