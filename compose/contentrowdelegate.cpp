@@ -74,6 +74,19 @@ void ContentRowDelegate::paint(
     default:
         break;
     }
+    // A box reached by the keyboard (the row's title cell is where the
+    // keyboard starts) is ringed while the list has the focus: the sheet
+    // draws no focus frame.
+    if (option.state.testFlag(QStyle::State_HasFocus)
+        && index.column() != ContentListModel::TitleColumn) {
+        const QRect ring = isCategoryColumn(index.column())
+            ? place
+            : checkBoxRect(place, index.column()).adjusted(-2, -2, 2, 2);
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 1, Qt::DotLine));
+        painter->drawRect(ring.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
 }
 
 // As the check box paints itself.

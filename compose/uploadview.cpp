@@ -263,6 +263,8 @@ void UploadView::setupContentList()
     header->setMinimumSectionSize(80);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(ContentListModel::TitleColumn, QHeaderView::Stretch);
+    // Left and Right move between a row's cells.
+    contentListView->installEventFilter(this);
 }
 
 void UploadView::setupFileList()
@@ -280,12 +282,30 @@ void UploadView::setupFileList()
 
 bool UploadView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == fileListView && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (watched == fileListView && key->key() == Qt::Key_Delete) {
         onFileItemDelete(fileListView->currentIndex().row());
         return true;
     }
+    if (watched == contentListView && key->modifiers() == Qt::NoModifier
+        && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+        moveCurrentCell(key->key() == Qt::Key_Right ? 1 : -1);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+// The list steps by rows; Left and Right reach a row's boxes, cell by cell,
+// for Space and F2. The row stays current, so the editor keeps its entry.
+void UploadView::moveCurrentCell(int step)
+{
+    const QModelIndex current = contentListView->currentIndex();
+    const int column = current.column() + step;
+    if (current.isValid() && column >= 0 && column < ContentListModel::ColumnCount)
+        contentListView->selectionModel()->setCurrentIndex(
+            current.siblingAtColumn(column), QItemSelectionModel::NoUpdate);
 }
 
 void UploadView::connectSignals()

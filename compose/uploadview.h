@@ -97,6 +97,7 @@ private:
     void openSitePage(const QString &fragment);
 
     void clearCurrentEntry();
+    void moveCurrentCell(int step);
     void setRegistering(bool registering);
     // Unchecks a checked row and counts its entry as not registered in this run.
     void leaveOutOfRun(int row);

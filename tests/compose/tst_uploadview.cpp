@@ -287,6 +287,18 @@ void tst_UploadView::rowsShowTheDefaultCategories()
     QCOMPARE(sub->currentText(), QStringLiteral("일본드라마"));
     QCOMPARE(sub->currentData().toString(), QStringLiteral("0203"));
     sub->hidePopup();
+    // By the keyboard: Right to the main category, F2 opens its box in place
+    // of the one still open.
+    m_list->setCurrentIndex(m_model->index(0, ContentListModel::TitleColumn));
+    QTest::keyClick(m_list, Qt::Key_Right);
+    QTest::keyClick(m_list, Qt::Key_F2);
+    auto *main = qobject_cast<CategoryComboBox *>(
+        m_list->indexWidget(m_model->index(0, ContentListModel::MainCategoryColumn)));
+    QVERIFY(main);
+    QVERIFY(main->view()->window()->isVisible());
+    QCOMPARE(main->currentText(), QStringLiteral("드라마"));
+    main->hidePopup();
+    QTRY_VERIFY(!m_list->indexWidget(m_model->index(0, ContentListModel::SubCategoryColumn)));
     const QModelIndex adult = m_model->index(0, ContentListModel::AdultColumn);
     QVERIFY(!isChecked(0, ContentListModel::AdultColumn));
     QVERIFY(adult.flags() & Qt::ItemIsUserCheckable);
@@ -445,8 +457,13 @@ void tst_UploadView::boxesToggleByMouseAndKeyboard()
             clickCheckBox(1, column);
             return;
         }
+        // Right reaches the row's boxes from its title cell, and keeps the row.
         m_list->setFocus();
-        m_list->setCurrentIndex(m_model->index(1, column));
+        m_list->setCurrentIndex(m_model->index(1, ContentListModel::TitleColumn));
+        for (int step = 0; step < column; ++step)
+            QTest::keyClick(m_list, Qt::Key_Right);
+        QCOMPARE(m_list->currentIndex(), m_model->index(1, column));
+        QVERIFY(m_list->selectionModel()->isRowSelected(1, QModelIndex()));
         QTest::keyClick(m_list, Qt::Key_Space);
     };
 
