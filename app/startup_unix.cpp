@@ -129,6 +129,16 @@ void prepareWebEngineSandbox()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+// The web views are composed in software, as the rest of the window is: the
+// OpenGL stack they would load otherwise (on a machine without a GPU driver,
+// a software one) takes some 70 MiB and draws the same pixels. A backend the
+// user names in QT_QUICK_BACKEND is kept.
+void prepareWebComposition()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+}
+
 // The X window class of every window is the application name at the moment
 // the first native window is made; Qt keeps it from then on. That name is
 // the settings store's, so a window made under the desktop name fixes the

@@ -79,8 +79,8 @@ void tst_MainWindow::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
 
-// Behind the login page no web view is made, nor on a work view until it is
-// shown: each takes memory and start-up time.
+// Behind the painted login page only the web views of the work page's first
+// view and of the side menu are made; the set-up view's wait for its show.
 void tst_MainWindow::webViewsComeWithTheFirstShowOfTheirPage()
 {
     const auto webViews = [this] {
@@ -90,7 +90,7 @@ void tst_MainWindow::webViewsComeWithTheFirstShowOfTheirPage()
         names.sort();
         return names;
     };
-    QCOMPARE(webViews(), QStringList());
+    QTRY_COMPARE(webViews(), QStringList({ "bannerWebview", "contentEditor" }));
     slideTo(pager(), 1);
     QCOMPARE(webViews(), QStringList({ "bannerWebview", "contentEditor" }));
     slideTo(stackBody(), 1);
