@@ -3,6 +3,7 @@
 #include "app/applog.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QGuiApplication>
 #include <QVector>
 #include <QWindow>
@@ -131,14 +132,21 @@ void prepareWebEngineSandbox()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-// The web views are composed in software, as the rest of the window is: the
-// OpenGL stack they would load otherwise (on a machine without a GPU driver,
-// a software one) takes some 70 MiB and draws the same pixels. A backend the
-// user names in QT_QUICK_BACKEND is kept.
+// Without a GPU (no DRM render node) OpenGL is a software driver: the web
+// views are then composed by Qt Quick's software renderer and the process
+// loads no OpenGL at all. The pixels are the same; the driver and its buffers
+// took some 130 MiB at the work page. What the environment names is kept.
 void prepareWebComposition()
 {
+    const bool gpu = !QDir(QStringLiteral("/dev/dri"))
+                          .entryList({ QStringLiteral("renderD*") }, QDir::System)
+                          .isEmpty();
+    if (gpu)
+        return;
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
 
 // The X window class of every window is the application name at the moment
