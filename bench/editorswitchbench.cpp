@@ -1,4 +1,5 @@
-// Switches the detail editor between entries as the upload view does when
+// Makes and shows the detail editor (the time of each, and until its page
+// is connected), then switches it between entries as the upload view does when
 // the current row changes (save, then show the next entry) and prints the
 // median time per switch for short and long descriptions: the switch as the
 // GUI thread waits for it, the switch until the page shows the new entry,
@@ -39,6 +40,9 @@ namespace {
 
 // The figures in the order they are printed: key, then what it measures.
 const std::pair<const char *, const char *> figureNames[] = {
+    { "made", "editor made" },
+    { "shown", "editor shown (show() returns)" },
+    { "ready", "from show() to the page connected" },
     { "read", "page read, 1 KB" },
     { "switch1k", "switch, 1 KB descriptions" },
     { "switch100k", "switch, 100 KB descriptions" },
@@ -107,12 +111,16 @@ bool measure(int switches, Figures &figures)
     }
     qputenv("PAXENDO_SITE_CONF", conf.toLocal8Bit());
 
+    QElapsedTimer clock;
+    clock.start();
     ContentDetailEditor editor;
+    figures[QStringLiteral("made")] = clock.nsecsElapsed() / 1e6;
+    clock.restart();
     editor.show();
-    QElapsedTimer start;
-    start.start();
-    while (!editor.editorBridge()->isPageConnected() && start.elapsed() < 30000)
+    figures[QStringLiteral("shown")] = clock.nsecsElapsed() / 1e6;
+    while (!editor.editorBridge()->isPageConnected() && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    figures[QStringLiteral("ready")] = clock.nsecsElapsed() / 1e6;
     auto *view = editor.findChild<QWebEngineView *>(QStringLiteral("contentEditor"));
     if (!editor.editorBridge()->isPageConnected() || !view || !view->focusProxy()) {
         std::fprintf(stderr, "editorswitchbench: the editor page did not come up\n");
