@@ -348,14 +348,9 @@ QWidget *DefaultSetupView::createNotices(QWidget *parent)
 void DefaultSetupView::setupEditors()
 {
     m_headerEditor = new WebEditorBridge(this);
+    m_headerEditor->attachWhenBuilt(m_headerSlot);
     m_footerEditor = new WebEditorBridge(this);
-    const std::pair<DeferredWidget *, WebEditorBridge *> editors[]
-        = { { m_headerSlot, m_headerEditor }, { m_footerSlot, m_footerEditor } };
-    for (const auto &[slot, editor] : editors) {
-        connect(slot, &DeferredWidget::fireBuilt, editor, [editor = editor](QWidget *view) {
-            editor->attachView(static_cast<QWebEngineView *>(view));
-        });
-    }
+    m_footerEditor->attachWhenBuilt(m_footerSlot);
 }
 
 void DefaultSetupView::loadCategoryAndTitle()

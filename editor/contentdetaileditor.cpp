@@ -214,8 +214,7 @@ void ContentDetailEditor::connectForm()
     // reached it: show the current entry's description again.
     connect(m_bridge, &WebEditorBridge::firePageConnected, this,
         &ContentDetailEditor::showRecordDescription);
-    connect(m_editorSlot, &DeferredWidget::fireBuilt, this,
-        [this](QWidget *view) { m_bridge->attachView(static_cast<QWebEngineView *>(view)); });
+    m_bridge->attachWhenBuilt(m_editorSlot);
 }
 
 void ContentDetailEditor::setContentItem(QStandardItem *item)

@@ -1,6 +1,7 @@
 #include "editor/webeditorbridge.h"
 
 #include "data/siteconfig.h"
+#include "frame/deferredwidget.h"
 
 #include <QChildEvent>
 #include <QEvent>
@@ -54,6 +55,12 @@ void WebEditorBridge::attachView(QWebEngineView *view)
     watchInput(view);
     view->load(pageAddress());
     view->page()->setWebChannel(m_channel);
+}
+
+void WebEditorBridge::attachWhenBuilt(DeferredWidget *slot)
+{
+    connect(slot, &DeferredWidget::fireBuilt, this,
+        [this](QWidget *view) { attachView(static_cast<QWebEngineView *>(view)); });
 }
 
 // The page's own widget, which takes the keys and the mouse, is a child that

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class DeferredWidget;
 class QWebChannel;
 
 // The link between a hosting view and the site's editor page in its web
@@ -46,6 +47,8 @@ public:
     // Loads the page into view and installs the channel in the same turn of
     // the event loop; once per bridge.
     void attachView(QWebEngineView *view);
+    // Attaches the web view that slot builds, when it builds it.
+    void attachWhenBuilt(DeferredWidget *slot);
 
     WebObject *webObject() const { return m_object.get(); }
     QWebChannel *channel() const { return m_channel; }
