@@ -7,10 +7,12 @@
 //     current and its file list painted;
 //   - row switches between single-file entries and to an entry of 10,000
 //     files: the whole switch (the detail editor saves the entry it leaves
-//     and loads the next) and the lists' side of it alone (the file list set
-//     to the entry and both lists painted).
+//     and loads the next, until both lists have had their paint) and the
+//     lists' side of it alone (the file list set to the entry and both
+//     lists painted into pictures, once the editor's page is still).
 // A drop is timed from the call that adds the paths until the scan has
-// ended, the events have run and the window has been painted. The bare side
+// ended and both lists have had their paint event. The paint is waited for,
+// not forced: a window holding a web view paints between the view's frames. The bare side
 // stats (or walks) each path on the GUI thread, keeps the file paths, and
 // lists one row per path in a plain tree view over a string list model; its
 // file list is a second such view. Ratios are the medians of the rounds' own
@@ -44,6 +46,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QMap>
+#include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
@@ -226,6 +229,16 @@ private:
     QSet<QObject *> m_painted;
 };
 
+// Paints the lists' viewports into pictures: the lists' own work, whatever
+// the window's frames wait for.
+void renderViewports(std::initializer_list<QTreeView *> lists)
+{
+    for (QTreeView *list : lists) {
+        QPixmap picture(list->viewport()->size());
+        list->viewport()->render(&picture);
+    }
+}
+
 // The two sides ----------------------------------------------------------
 
 const QSize viewSize(1252, 850);
@@ -274,6 +287,13 @@ public:
         PaintWatch painted { m_entryView.viewport(), m_fileView.viewport() };
         m_fileModel.setStringList(m_files.at(std::size_t(row)));
         painted.wait();
+    }
+    // The file list set to the row's files and both lists painted into
+    // pictures.
+    void render(int row)
+    {
+        m_fileModel.setStringList(m_files.at(std::size_t(row)));
+        renderViewports({ &m_entryView, &m_fileView });
     }
     int rows() const { return int(m_files.size()); }
 
@@ -364,7 +384,7 @@ const Case cases[] = {
 };
 
 // The lists' side of a switch to row: the file list set to its entry and
-// both lists painted.
+// both lists painted into pictures.
 double listSideSwitch(UploadView &view, int row)
 {
     QTreeView *list = listOf(view, "contentListView");
@@ -373,9 +393,8 @@ double listSideSwitch(UploadView &view, int row)
     const QVariant record = list->model()->index(row, 0).data(EntryDataRole);
     QElapsedTimer clock;
     clock.start();
-    PaintWatch painted { list->viewport(), files->viewport() };
     fileModel->setEntry(contentFromVariant(record));
-    painted.wait();
+    renderViewports({ list, files });
     return elapsedMs(clock);
 }
 
@@ -390,23 +409,39 @@ double wholeSwitch(UploadView &view, int row)
     return elapsedMs(clock);
 }
 
+// Lets the editor's page finish what the last switch gave it: the window
+// holding it paints only between the page's frames.
+void settle()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+}
+
+// The whole switches first, then the lists' side alone beside the bare list,
+// once the page is still.
 void measureSwitches(
     UploadView &view, BareLists &bare, int singles, int wideRow, int switches, Figures &figures)
 {
+    const auto rowOf = [singles](int i) { return (i * 37) % singles; };
     for (int i = 0; i < switches; ++i) {
-        const int row = (i * 37) % singles;
-        figures["switchAll"].ours.push_back(wholeSwitch(view, row));
-        figures["switch"].ours.push_back(listSideSwitch(view, row));
-        QElapsedTimer clock;
-        clock.start();
-        bare.show(row);
-        figures["switch"].bare.push_back(elapsedMs(clock));
-
+        figures["switchAll"].ours.push_back(wholeSwitch(view, rowOf(i)));
         figures["wideAll"].ours.push_back(wholeSwitch(view, wideRow));
-        figures["wide"].ours.push_back(listSideSwitch(view, wideRow));
-        clock.start();
-        bare.show(wideRow);
-        figures["wide"].bare.push_back(elapsedMs(clock));
+    }
+    settle();
+    for (int i = 0; i < switches; ++i) {
+        const struct {
+            const char *key;
+            int row;
+        } targets[] = { { "switch", rowOf(i) }, { "wide", wideRow } };
+        for (const auto &target : targets) {
+            figures[target.key].ours.push_back(listSideSwitch(view, target.row));
+            QElapsedTimer clock;
+            clock.start();
+            bare.render(target.row);
+            figures[target.key].bare.push_back(elapsedMs(clock));
+        }
     }
 }
 
