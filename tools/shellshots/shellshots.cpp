@@ -6,9 +6,12 @@
 // close confirmation. The pictures go to the folder named by SHELLSHOTS_OUT
 // (login.png, work.png, file-dialog.png, work-entry.png, delete.png,
 // poster.png, picture.png, snapshot.png, setup.png, close.png); the process
-// ends with 0 once the last is saved. tools/screenshots.sh runs it against
-// sitesim at scale factors 1 and 2.
+// ends with 0 once the last is saved. With SHELLSHOTS_ADD set (paths
+// separated by ':'), the work page is shot with those paths added to its
+// content list. tools/screenshots.sh runs it against sitesim at scale
+// factors 1 and 2.
 #include "app/startup.h"
+#include "compose/uploadview.h"
 #include "data/contentdata.h"
 #include "data/settingskeys.h"
 #include "editor/extractsnapshotdialog.h"
@@ -133,11 +136,17 @@ QList<Step> steps(const QString &entryFile)
         { QStringLiteral("login.png"), [] {}, [] { return static_cast<QWidget *>(window()); } },
         { QStringLiteral("work.png"),
             [] {
+                part<UploadView>("uploadView")
+                    ->addContentsFromPaths(qEnvironmentVariable("SHELLSHOTS_ADD")
+                                               .split(QLatin1Char(':'), Qt::SkipEmptyParts));
                 part<QLineEdit>("userIdEdit")->setText(QStringLiteral("demo"));
                 part<QLineEdit>("userPasswordEdit")->setText(QStringLiteral("demo1234"));
                 click("buttonLogin");
             },
-            [] { return onPage("mainViewPager", 1); } },
+            []() -> QWidget * {
+                return part<UploadView>("uploadView")->isScanning() ? nullptr
+                                                                    : onPage("mainViewPager", 1);
+            } },
         { QStringLiteral("file-dialog.png"), [] { click("fileSelectButton"); },
             [] { return static_cast<QWidget *>(visibleTopLevel<QFileDialog>()); },
             [entryFile](QWidget *shown) {
