@@ -86,8 +86,8 @@ UploadView::UploadView(QWidget *parent)
 {
     registerEntryMetaTypes();
     setupForm();
-    // Over the middle of the view it keeps disabled while entries are registered.
-    busyIndicator = new BusyIndicator(this);
+    // Over the middle of the content list, whose entries are being registered.
+    busyIndicator = new BusyIndicator(contentListView);
     busyIndicator->setObjectName(QStringLiteral("busyIndicator"));
     m_rowBatchTimer = new QTimer(this);
     m_rowBatchTimer->setSingleShot(true);

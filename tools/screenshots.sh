@@ -27,7 +27,8 @@ for scale in 1 2; do
     PAXENDO_SITE_CONF="$work/site.conf" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
     SHELLSHOTS_OUT="$shots" XVFB_DPI=96 XVFB_SCREEN="$((1800 * scale))x$((1000 * scale))x24" \
     ../../cmake/xvfb-exec.sh ./shellshots)
-  for name in login work file-dialog work-entry delete poster picture snapshot setup close; do
+  for name in login work file-dialog work-entry delete poster picture snapshot registering \
+    registered setup close; do
     cp "$shots/$name.png" "$out/$name-${scale}x.png"
   done
   # The agent's window under openbox, at 96 or 192 dpi: the display's only

@@ -211,11 +211,13 @@ void tst_UploadViewRegistration::checkedEntriesAreRegisteredOneSecondApart()
 {
     addEntries({ QStringLiteral("첫째"), QStringLiteral("둘째"), QStringLiteral("셋째") });
     auto *busy = m_view->findChild<BusyIndicator *>(QStringLiteral("busyIndicator"));
-    // Part of the view's window, in the middle of the view: it moves with
-    // the window and lies below any dialog, which a window of its own did not.
+    // Part of the view's window, in the middle of the content list: it moves
+    // with the window and lies below any dialog, which a window of its own
+    // did not.
+    auto *list = m_view->findChild<QWidget *>(QStringLiteral("contentListView"));
     const auto centredOverTheView = [&] {
-        return !busy->isWindow() && busy->parentWidget() == m_view
-            && (busy->geometry().center() - m_view->rect().center()).manhattanLength() <= 1;
+        return !busy->isWindow() && busy->parentWidget() == list
+            && (busy->geometry().center() - list->rect().center()).manhattanLength() <= 1;
     };
     bool busyWhileSending = false;
     QTimer watch;

@@ -2,10 +2,12 @@
 // dialogs on the way, as a seller meets them: the login page, the work page
 // after logging in as the demo seller, the file dialog of "파일 업로드", the
 // work page with the entry it made, the delete question, the poster search,
-// the picture dialog, the snapshot wait, the default setup page and the
-// close confirmation. The pictures go to the folder named by SHELLSHOTS_OUT
+// the picture dialog, the snapshot wait, the entry's registration (its wait
+// and its closing message), the default setup page and the close
+// confirmation. The pictures go to the folder named by SHELLSHOTS_OUT
 // (login.png, work.png, file-dialog.png, work-entry.png, delete.png,
-// poster.png, picture.png, snapshot.png, setup.png, close.png); the process
+// poster.png, picture.png, snapshot.png, registering.png, registered.png,
+// setup.png, close.png); the process
 // ends with 0 once the last is saved. With SHELLSHOTS_ADD set (paths
 // separated by ':'), the work page is shot with those paths added to its
 // content list. tools/screenshots.sh runs it against sitesim at scale
@@ -17,6 +19,7 @@
 #include "editor/extractsnapshotdialog.h"
 #include "editor/imageuploaddialog.h"
 #include "editor/postersearchdialog.h"
+#include "frame/busyindicator.h"
 #include "frame/customalertdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/slidingstackedwidget.h"
@@ -89,6 +92,7 @@ struct Step {
     std::function<void()> act;
     std::function<QWidget *()> shown;
     std::function<void(QWidget *)> leave = [](QWidget *) {};
+    int settle = settleMs;
 };
 
 bool allSaved = true;
@@ -107,7 +111,7 @@ void run(QList<Step> steps)
             QTimer::singleShot(pollMs, *poll);
             return;
         }
-        QTimer::singleShot(settleMs, [step, steps, shown, poll] {
+        QTimer::singleShot(step.settle, [step, steps, shown, poll] {
             allSaved = saveShot(shown, step.shot) && allSaved;
             step.leave(shown);
             *poll = nullptr;
@@ -191,6 +195,17 @@ QList<Step> steps(const QString &entryFile)
             },
             [] { return static_cast<QWidget *>(visibleTopLevel<ExtractSnapshotDialog>()); },
             [](QWidget *shown) { shown->close(); } },
+        // The entry registered: the wait over the upload view, then the
+        // message that ends it, over the view.
+        { QStringLiteral("registering.png"), [] { click("registerContentButton"); },
+            []() -> QWidget * {
+                auto *busy = part<BusyIndicator>("busyIndicator");
+                return busy && busy->isVisible() ? window() : nullptr;
+            },
+            [](QWidget *) {}, 0 },
+        { QStringLiteral("registered.png"), [] {},
+            [] { return static_cast<QWidget *>(visibleTopLevel<CustomAlertDialog>()); },
+            [](QWidget *shown) { static_cast<CustomAlertDialog *>(shown)->accept(); } },
         { QStringLiteral("setup.png"), [] { click("sideTapButtonUploadDefaultSetup"); },
             [] { return onPage("stackBody", 1); } },
         { QStringLiteral("close.png"), [] { window()->close(); },
@@ -200,13 +215,17 @@ QList<Step> steps(const QString &entryFile)
 }
 
 // A small file for the one entry of the work page, in the home folder the
-// file dialog opens on; its name is what the dialog is given.
+// file dialog opens on, with an info.txt beside it for the entry's
+// description; the file's name is what the dialog is given.
 QString makeEntryFile()
 {
-    const QString name = QStringLiteral("가든 다큐멘터리.txt");
+    const QString name = QStringLiteral("바람의 정원 다큐멘터리 1부.txt");
     QFile file(QDir::home().filePath(name));
     if (file.open(QIODevice::WriteOnly))
         file.write(QByteArray(64 * 1024, 'x'));
+    QFile info(QDir::home().filePath(QStringLiteral("info.txt")));
+    if (info.open(QIODevice::WriteOnly))
+        info.write(QStringLiteral("바람이 지나는 정원의 사계절을 담은 다큐멘터리입니다.").toUtf8());
     return name;
 }
 
