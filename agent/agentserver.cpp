@@ -247,7 +247,8 @@ QJsonObject AgentServer::submit(Client &client, const AgentCommand &command)
     release(client);
     const qint64 id = m_scheduler->submit(job.user, job.key, job.items);
     if (id == 0)
-        return refusal(QStringLiteral("작업을 큐에 저장하지 못했습니다"));
+        return refusal(
+            QStringLiteral("작업을 큐에 저장하지 못했습니다: %1").arg(m_scheduler->queueError()));
     return { { "ok", true }, { "job", id } };
 }
 

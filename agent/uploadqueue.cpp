@@ -91,11 +91,23 @@ QString text(const QString &value)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
-// SQLite leaves some failures without a text: the code at least is told.
+// SQLite's result codes of a write the disk did not take.
+constexpr int sqliteIoError = 10;
+constexpr int sqliteFull = 13;
+
+// SQLite leaves some failures without a text: the code at least is told. A
+// full disk and a failed write are said in the user's words.
 QString describe(const QSqlError &error)
 {
     const QString why = error.text().trimmed();
-    return why.isEmpty() ? QStringLiteral("SQLite 오류 %1").arg(error.nativeErrorCode()) : why;
+    switch (error.nativeErrorCode().toInt() & 0xff) {
+    case sqliteFull:
+        return QStringLiteral("디스크 공간이 모자랍니다");
+    case sqliteIoError:
+        return QStringLiteral("디스크에 쓰지 못했습니다 (%1)").arg(error.databaseText());
+    default:
+        return why.isEmpty() ? QStringLiteral("SQLite 오류 %1").arg(error.nativeErrorCode()) : why;
+    }
 }
 
 QString damagedText()
@@ -213,7 +225,7 @@ int UploadQueue::removeFiles(const QList<QueuedFile::State> &states, const QDate
     if (!removed
         || !jobs.exec(QStringLiteral(
             "DELETE FROM jobs WHERE NOT EXISTS (SELECT 1 FROM files WHERE files.job = jobs.id)"))
-        || !m_db.commit()) {
+        || !commit()) {
         m_db.rollback();
         return -1;
     }
@@ -362,6 +374,8 @@ bool UploadQueue::setAside(QString &asidePath, QString &error)
 
 bool UploadQueue::noteDamage(const QSqlError &error) const
 {
+    if (error.isValid())
+        m_lastError = describe(error);
     if (isDamage(error))
         m_damaged = true;
     return m_damaged;
@@ -456,11 +470,8 @@ qint64 UploadQueue::insertJob(const QString &user, const QString &key, const QSt
             return 0;
         }
     }
-    if (!m_db.commit()) {
-        noteDamage(m_db.lastError());
-        m_db.rollback();
+    if (!commit())
         return 0;
-    }
     // The acknowledged job is on disk even if the machine stops now.
     exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
     return id;
@@ -638,6 +649,12 @@ bool UploadQueue::setOffset(qint64 id, qint64 offset)
     return run(query);
 }
 
+// Setting the header's version writes its page whatever the value.
+bool UploadQueue::takesWrites()
+{
+    return exec(QStringLiteral("PRAGMA user_version = 1"));
+}
+
 bool UploadQueue::beginChanges()
 {
     return m_db.transaction();
@@ -645,5 +662,15 @@ bool UploadQueue::beginChanges()
 
 bool UploadQueue::commitChanges()
 {
-    return m_db.commit();
+    return commit();
+}
+
+// As a statement: the driver's own commit drops SQLite's code, which tells a
+// full disk from a damaged file. A commit that failed leaves nothing behind.
+bool UploadQueue::commit()
+{
+    if (exec(QStringLiteral("COMMIT")))
+        return true;
+    m_db.rollback();
+    return false;
 }

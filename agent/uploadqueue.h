@@ -74,6 +74,11 @@ public:
     int removeFiles(
         const QList<QueuedFile::State> &states, const QDateTime &createdBefore = QDateTime());
 
+    // Whether a change is written now (a full disk takes none).
+    bool takesWrites();
+    // Why the last statement that failed did, in words for the user.
+    QString lastError() const { return m_lastError; }
+
     // Changes made between these two are committed together: one commit
     // instead of one for each of many files.
     bool beginChanges();
@@ -89,6 +94,7 @@ private:
     // Marks the database damaged when the error says so; true when it did.
     bool noteDamage(const QSqlError &error) const;
     bool exec(const QString &statement);
+    bool commit();
     // The statement prepared for this text, ready for its values.
     QSqlQuery &statement(const QString &sql) const;
     // Runs a prepared statement; a failure is logged.
@@ -100,6 +106,7 @@ private:
     QSqlDatabase m_db;
     mutable bool m_damaged = false;
     QString m_mendError; // the last failure to rebuild, said once
+    mutable QString m_lastError;
     std::function<void(const QString &)> m_onNotice;
     QStringList m_untold;
     mutable QHash<QString, QSqlQuery> m_statements;

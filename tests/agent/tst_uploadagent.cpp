@@ -1,5 +1,6 @@
 #include "agent/agentclient.h"
 #include "agent/agentendpoint.h"
+#include "agent/agentjob.h"
 #include "agent/agentspool.h"
 #include "agent/queuedfile.h"
 #include "base/utilities.h"
@@ -55,6 +56,17 @@ QByteArray sha256Of(const QString &path)
                                                                  : QByteArray();
 }
 
+// The agent's writes past a size limit fail as on a full disk (the soft
+// limit set on the running process, far below its queue's size, and lifted
+// again).
+bool limitWrites(qint64 pid, const QString &bytes)
+{
+    return QProcess::execute(QStringLiteral("prlimit"),
+               { QStringLiteral("--pid"), QString::number(pid),
+                   QStringLiteral("--fsize=%1").arg(bytes) })
+        == 0;
+}
+
 } // namespace
 
 // The agent as users get it: a real process started by the shipped engine or
@@ -80,6 +92,7 @@ private slots:
     void badFilesFailWithTheirReasonsAndTheRestGoesOn();
     void sameJobTwiceUploadsOnce();
     void missingAgentKeepsTheJobForTheNextStart();
+    void fullDiskLosesNoJobAndUsesNoUnwrittenAddress();
     void vanishedFileIsToldFirstInTheWindow();
     void fileChangedWhileSentNeverEndsDone_data();
     void fileChangedWhileSentNeverEndsDone();
@@ -116,6 +129,8 @@ private:
     void checkKeyOnlyInQueue(const QString &key);
     // The creation requests the server received.
     int posts() const;
+    // The addresses the server received requests of this method for.
+    QStringList urlsOf(const QString &method) const;
 
     QTemporaryDir m_files;
     QStandardItemModel m_rows;
@@ -282,6 +297,16 @@ int tst_UploadAgent::posts() const
     for (const QJsonObject &event : m_tus->events(QStringLiteral("request")))
         posts += event.value(QLatin1String("method")).toString() == QLatin1String("POST");
     return posts;
+}
+
+QStringList tst_UploadAgent::urlsOf(const QString &method) const
+{
+    QStringList urls;
+    for (const QJsonObject &event : m_tus->events(QStringLiteral("request"))) {
+        if (event.value(QLatin1String("method")).toString() == method)
+            urls.append(event.value(QLatin1String("url")).toString());
+    }
+    return urls;
 }
 
 // The key may lie only in the owner-only queue; not in any log, window text
@@ -668,6 +693,62 @@ void tst_UploadAgent::missingAgentKeepsTheJobForTheNextStart()
 // under the list, the row has the file's name and its size as scanned, the
 // end of the job is announced with its failure, and clearing the finished
 // rows leaves the failed one alone.
+// The disk fills while a creation is on its way: the address that comes back
+// cannot be written down, so it is deleted on the server and never sent to;
+// a job handed over meanwhile is refused with the reason (the engine keeps
+// it). Once the disk takes writes again, each file is stored once.
+void tst_UploadAgent::fullDiskLosesNoJobAndUsesNoUnwrittenAddress()
+{
+    const QString first = writeFile(QStringLiteral("full/one.bin"), 2 * block + 5);
+    const QString second = writeFile(QStringLiteral("later/two.bin"), block);
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    {
+        QFile hold(m_holdCreations);
+        QVERIFY(hold.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(m_agent->start());
+    QVERIFY(registerFolder(QStringLiteral("full"), QStringLiteral("가득 찬 디스크")));
+    QTRY_COMPARE_WITH_TIMEOUT(posts(), 1, uploadTimeoutMs);
+    QVERIFY(limitWrites(m_agent->processId(), QStringLiteral("4096:unlimited")));
+
+    QStringList alerts;
+    {
+        AlertCatcher catcher;
+        QVERIFY(registerFolder(QStringLiteral("later"), QStringLiteral("나중 작업")));
+        alerts = catcher.texts();
+    }
+    QCOMPARE(alerts.size(), 1);
+    QVERIFY2(alerts.first().contains(QStringLiteral("보관해 두었습니다"))
+            && alerts.first().contains(QStringLiteral("작업을 큐에 저장하지 못했습니다: 디스크")),
+        qPrintable(alerts.first()));
+    const QStringList spooled = AgentSpool::pending();
+    QCOMPARE(spooled.size(), 1);
+    AgentJob kept;
+    QString reason;
+    QVERIFY2(AgentSpool::read(spooled.first(), kept, reason), qPrintable(reason));
+    QVERIFY(QFile::remove(spooled.first()));
+
+    QVERIFY(QFile::remove(m_holdCreations));
+    QTRY_COMPARE_WITH_TIMEOUT(urlsOf(QStringLiteral("DELETE")).size(), 1, uploadTimeoutMs);
+    const QString unwritten = urlsOf(QStringLiteral("DELETE")).first();
+    QVERIFY(!urlsOf(QStringLiteral("PATCH")).contains(unwritten));
+    QTRY_VERIFY(
+        m_agent->output().contains(QStringLiteral("업로드 큐에 기록하지 못해 전송을 멈췄습니다")));
+    QCOMPARE(posts(), 1);
+
+    QVERIFY(limitWrites(m_agent->processId(), QStringLiteral("unlimited:unlimited")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("one.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    // What the engine kept is handed over again, as its spool is at the next start.
+    QVERIFY2(AgentClient::submit(kept, uploadTimeoutMs, reason), qPrintable(reason));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("two.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    checkStored(QStringLiteral("one.bin"), first);
+    checkStored(QStringLiteral("two.bin"), second);
+    QCOMPARE(posts(), 3);
+    QVERIFY(!urlsOf(QStringLiteral("PATCH")).contains(unwritten));
+}
+
 void tst_UploadAgent::vanishedFileIsToldFirstInTheWindow()
 {
     QVERIFY(!writeFile(QStringLiteral("three/one.bin"), 3000).isEmpty());
