@@ -17,6 +17,7 @@
 #include <QPluginLoader>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -86,6 +87,29 @@ int openDescriptors(qint64 pid, const QByteArray &prefix)
             && QByteArray(target).startsWith(prefix);
     }
     return found;
+}
+
+// The lowest descriptor number the process has free: with its open-file
+// limit set there, it can open nothing more.
+int lowestFreeDescriptor(qint64 pid)
+{
+    QSet<int> used;
+    for (const QString &name :
+        QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        used.insert(name.toInt());
+    int free = 0;
+    while (used.contains(free))
+        ++free;
+    return free;
+}
+
+bool setOpenFileLimit(qint64 pid, const QString &soft)
+{
+    return QProcess::execute(QStringLiteral("prlimit"),
+               { QStringLiteral("--pid"), QString::number(pid),
+                   QStringLiteral("--nofile=%1:").arg(soft) })
+        == 0;
 }
 
 int fileCount(const QJsonObject &counts)
@@ -224,6 +248,7 @@ private slots:
     void malformedCommandChangesNothing();
     void allIsSaidExplicitly();
     void idleClientsLeaveRoomForASubmit();
+    void noDescriptorLeftIsAnsweredAndTheSocketStays();
     void clientThatNeverReadsIsDropped();
     void otherRuntimeFolderReachesTheOneAgent();
     void runtimeFolderIsTheUsersOwn_data();
@@ -428,6 +453,36 @@ void tst_AgentSocket::idleClientsLeaveRoomForASubmit()
                        "\n");
     QVERIFY(idle.back()->waitForReadyRead(timeoutMs));
     QVERIFY(idle.back()->readLine().contains(R"("ok":true)"));
+}
+
+// The open-file limit reached with no client to give way (set under the
+// running agent at the first descriptor it has free): each connection is
+// taken with the descriptor kept in reserve, told why and closed, and the
+// socket stays; once descriptors are free again a submit is served.
+void tst_AgentSocket::noDescriptorLeftIsAnsweredAndTheSocketStays()
+{
+    QVERIFY(startAgent());
+    // Held, so that no transfer opens or closes a descriptor meanwhile.
+    QCOMPARE(ask(R"({"cmd":"pause","file":"all"})").value("ok"), QJsonValue(true));
+    const qint64 pid = m_agent->processId();
+    const int before = fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject());
+    QVERIFY(setOpenFileLimit(pid, QString::number(lowestFreeDescriptor(pid))));
+    int refused = 0;
+    for (int i = 0; i < 10; ++i) {
+        const QJsonObject answer = ask(R"({"cmd":"counts"})");
+        QVERIFY2(!answer.isEmpty(), "a connection got no answer");
+        refused += answer.value("error").toString().contains(QStringLiteral("한도"));
+    }
+    QVERIFY(refused > 0);
+    QVERIFY(QFileInfo(socketPath()).exists());
+    QTRY_VERIFY(m_agent->output().contains(QStringLiteral("연결을 받을 디스크립터가 없습니다")));
+
+    QVERIFY(setOpenFileLimit(pid, QStringLiteral("1024")));
+    QString reason;
+    QVERIFY2(AgentClient::submit({ "demo", "key-limit", { m_items.first() } }, timeoutMs, reason),
+        qPrintable(reason));
+    QCOMPARE(fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject()), before + 1);
+    QCOMPARE(ask(R"({"cmd":"resume","file":"all"})").value("ok"), QJsonValue(true));
 }
 
 // A client that asks and asks without reading: the agent drops it once its
