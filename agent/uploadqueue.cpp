@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 
@@ -140,13 +141,24 @@ QString UploadQueue::defaultPath()
 bool UploadQueue::open(const QString &path, QString &error)
 {
     m_path = path;
+    // A queue that moved at an earlier start stays where it moved.
+    for (const QString &moved : movedPaths(path)) {
+        if (QFileInfo::exists(moved)) {
+            m_path = moved;
+            break;
+        }
+    }
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (connectTo(error))
         return true;
-    if (!m_damaged)
-        return false;
-    qCWarning(lcAgent).noquote() << "[uploadagent] 큐가 손상되었습니다:" << error;
-    return rebuild(damagedText(), error);
+    if (m_damaged) {
+        qCWarning(lcAgent).noquote() << "[uploadagent] 큐가 손상되었습니다:" << error;
+        return rebuild(damagedText(), error);
+    }
+    qCWarning(lcAgent).noquote() << "[uploadagent] 큐에 쓸 수 없습니다:" << error;
+    return relocate(
+        QFileInfo(m_path).isWritable() ? m_lastError : QStringLiteral("이 파일에 쓸 수 없습니다"),
+        error);
 }
 
 bool UploadQueue::connectTo(QString &error)
@@ -309,9 +321,7 @@ bool UploadQueue::rebuild(const QString &why, QString &error)
     return true;
 }
 
-// Copies every row that can be read into the database at freshPath. A file
-// whose job was lost has no upload key any more: it fails, with why, and
-// belongs to no job.
+// Copies every row that can be read into the database at freshPath.
 bool UploadQueue::copyInto(const QString &freshPath, int &jobs, int &files)
 {
     QSqlQuery attach(m_db);
@@ -321,33 +331,121 @@ bool UploadQueue::copyInto(const QString &freshPath, int &jobs, int &files)
     // of it can be read, and the new queue starts empty.
     if (!attach.exec())
         return isDamage(attach.lastError());
+    const bool copied = copyRows(QStringLiteral("main"), QStringLiteral("fresh"), jobs, files);
+    exec(QStringLiteral("DETACH DATABASE fresh"));
+    return copied;
+}
+
+// A file whose job was lost has no upload key any more: it fails, with why,
+// and belongs to no job.
+bool UploadQueue::copyRows(const QString &from, const QString &into, int &jobs, int &files)
+{
     // No transaction: a read that meets a damaged page would end it. The new
     // file is not in use until it is complete, so it needs no journal, and it
     // is forced to disk once, by the last write.
-    bool copied = exec(QStringLiteral("PRAGMA fresh.journal_mode=OFF"))
-        && exec(QStringLiteral("PRAGMA fresh.synchronous=OFF"));
-    for (const char *statement : schema)
-        copied = copied && exec(QString::fromLatin1(statement).arg(QStringLiteral("fresh.")));
-    jobs = copied
-        ? QueueSalvage::copyTable(m_db, QStringLiteral("jobs"), jobColumns, QStringLiteral("fresh"))
+    bool copied = prepareFresh(into);
+    jobs = copied ? QueueSalvage::copyTable(m_db, QStringLiteral("jobs"), jobColumns, from, into)
+                  : -1;
+    files = jobs >= 0
+        ? QueueSalvage::copyTable(m_db, QStringLiteral("files"), fileColumns, from, into)
         : -1;
-    files = jobs >= 0 ? QueueSalvage::copyTable(
-                m_db, QStringLiteral("files"), fileColumns, QStringLiteral("fresh"))
-                      : -1;
     copied = files >= 0
-        && exec(
-            QStringLiteral("UPDATE fresh.files SET state = %1, reason = '%2' WHERE state IN (%3)"
-                           " AND job NOT IN (SELECT id FROM fresh.jobs)")
-                .arg(QueuedFile::Failed)
-                .arg(QStringLiteral("큐가 손상되어 이 파일의 작업을 잃었습니다"),
-                    unfinishedStates()))
+        && exec(QStringLiteral("UPDATE %4.files SET state = %1, reason = '%2' WHERE state IN (%3)"
+                               " AND job NOT IN (SELECT id FROM %4.jobs)")
+                    .arg(QueuedFile::Failed)
+                    .arg(QStringLiteral("큐가 손상되어 이 파일의 작업을 잃었습니다"),
+                        unfinishedStates(), into))
         // Job 0 is no job: a new job must not take the lost one's number (and
         // lend these files its key).
-        && exec(QStringLiteral(
-            "UPDATE fresh.files SET job = 0 WHERE job NOT IN (SELECT id FROM fresh.jobs)"))
-        && exec(QStringLiteral("PRAGMA fresh.synchronous=FULL"))
-        && exec(QStringLiteral("PRAGMA fresh.user_version=1"));
-    exec(QStringLiteral("DETACH DATABASE fresh"));
+        && exec(
+            QStringLiteral("UPDATE %1.files SET job = 0 WHERE job NOT IN (SELECT id FROM %1.jobs)")
+                .arg(into))
+        && finishFresh(into);
+    return copied;
+}
+
+bool UploadQueue::prepareFresh(const QString &into)
+{
+    bool ready = exec(QStringLiteral("PRAGMA %1.journal_mode=OFF").arg(into))
+        && exec(QStringLiteral("PRAGMA %1.synchronous=OFF").arg(into));
+    for (const char *statement : schema)
+        ready = ready && exec(QString::fromLatin1(statement).arg(into + QLatin1Char('.')));
+    return ready;
+}
+
+bool UploadQueue::finishFresh(const QString &into)
+{
+    return exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(into))
+        && exec(QStringLiteral("PRAGMA %1.user_version=1").arg(into));
+}
+
+QStringList UploadQueue::movedPaths(const QString &path)
+{
+    const QString name = QFileInfo(path).completeBaseName() + QStringLiteral("-moved.db");
+    return { QFileInfo(path).dir().filePath(name),
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(name) };
+}
+
+// The queue cannot be written where it is (an immutable file, say): it goes
+// on in a new file beside it, or in the agent's cache folder when not even
+// that can be written, made of every row the old file still holds (read
+// as it lies, without its journal), and stays there from then on.
+bool UploadQueue::relocate(const QString &why, QString &error)
+{
+    const QString old = m_path;
+    for (const QString &target : movedPaths(old)) {
+        m_statements.clear();
+        m_db.close();
+        const QString fresh = target + QStringLiteral(".new");
+        QFile::remove(fresh);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QString failure;
+        int jobs = 0;
+        int files = 0;
+        if (!createOwnerOnly(fresh, failure) || !copyFrom(old, fresh, jobs, files)
+            || !QFile::rename(fresh, target)) {
+            QFile::remove(fresh);
+            error = failure.isEmpty() ? QStringLiteral("%1: %2").arg(target, m_lastError) : failure;
+            continue;
+        }
+        m_path = target;
+        if (!connectTo(error))
+            continue;
+        const QString text
+            = QStringLiteral("업로드 큐 파일 %1에 쓸 수 없어(%2) %3에서 이어 갑니다. "
+                             "작업 %4개, 파일 %5개를 옮겼습니다.")
+                  .arg(old, why, target)
+                  .arg(jobs)
+                  .arg(files);
+        qCWarning(lcAgent).noquote() << "[uploadagent]" << text;
+        notice(text);
+        return true;
+    }
+    m_path = old;
+    return false;
+}
+
+// The old file is read as an immutable one: SQLite then neither locks it nor
+// looks for its journal, which it could not open for writing.
+bool UploadQueue::copyFrom(const QString &old, const QString &fresh, int &jobs, int &files)
+{
+    m_db.setDatabaseName(fresh);
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    if (!m_db.open())
+        return false;
+    QSqlQuery attach(m_db);
+    attach.prepare(QStringLiteral("ATTACH DATABASE ? AS old"));
+    attach.addBindValue(QString(
+        QUrl::fromLocalFile(old).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1")));
+    const bool attached = attach.exec();
+    // Nothing of a file that is no database can be read: the new queue starts empty.
+    const bool copied = attached
+        ? copyRows(QStringLiteral("old"), QStringLiteral("main"), jobs, files)
+        : prepareFresh(QStringLiteral("main")) && finishFresh(QStringLiteral("main"));
+    attach.finish();
+    if (attached)
+        exec(QStringLiteral("DETACH DATABASE old"));
+    m_db.close();
     return copied;
 }
 

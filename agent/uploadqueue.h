@@ -32,8 +32,10 @@ public:
     static QString defaultPath();
 
     // Opens or creates the database; files left "sending" by a previous run
-    // go back to "waiting". A damaged one is rebuilt (see mend). False with a
-    // reason when no usable database could be had.
+    // go back to "waiting". A damaged one is rebuilt (see mend); one that
+    // cannot be written is moved to a new file beside it, or in the cache
+    // folder, which is the queue from then on. False with a reason when no
+    // usable database could be had.
     bool open(const QString &path, QString &error);
     // When the database was found damaged or its file is gone from its path,
     // sets the file aside as "<path>.damaged-<date>-<time>" (a gone one is
@@ -88,6 +90,14 @@ private:
     bool connectTo(QString &error);
     bool rebuild(const QString &why, QString &error);
     bool copyInto(const QString &freshPath, int &jobs, int &files);
+    bool copyRows(const QString &from, const QString &into, int &jobs, int &files);
+    // The schema in a new database, written without a journal until finished.
+    bool prepareFresh(const QString &into);
+    bool finishFresh(const QString &into);
+    // Where a queue that cannot be written at its path goes on, in order.
+    static QStringList movedPaths(const QString &path);
+    bool relocate(const QString &why, QString &error);
+    bool copyFrom(const QString &old, const QString &fresh, int &jobs, int &files);
     bool setAside(QString &asidePath, QString &error);
     void notice(const QString &text);
     qint64 insertJob(const QString &user, const QString &key, const QStringList &items);

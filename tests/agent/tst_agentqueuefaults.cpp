@@ -132,7 +132,7 @@ private slots:
     void damagedQueueAtStartIsRebuilt_data();
     void damagedQueueAtStartIsRebuilt();
     void unwritableSharedMemoryFileIsNeverUsed();
-    void immutableQueueEndsTheAgentWithItsReason();
+    void immutableQueueMovesAndKeepsItsJobs();
     void bigJobIsCheckedWhileTheAgentAnswers();
     void handOverRunsTheCallersEvents();
 
@@ -260,21 +260,31 @@ void tst_AgentQueueFaults::unwritableSharedMemoryFileIsNeverUsed()
     QCOMPARE(m_agent->files().size(), 3);
 }
 
-void tst_AgentQueueFaults::immutableQueueEndsTheAgentWithItsReason()
+// A queue file that cannot be written at start: the agent goes on in a new
+// file beside it, made of the old one's rows, tells the seller why and keeps
+// to the new file at the next start.
+void tst_AgentQueueFaults::immutableQueueMovesAndKeepsItsJobs()
 {
     QVERIFY(m_agent->start());
     QVERIFY(submit(job(QStringLiteral("key"), 1, 3)));
     m_agent->kill();
     if (!setTestFileImmutable(queuePath(), true))
         QSKIP("making a file immutable needs root and chattr");
-    QVERIFY2(!m_agent->start(), qPrintable(m_agent->output()));
-    const QString expected
-        = QStringLiteral("큐를 열 수 없습니다: ") + queuePath() + QStringLiteral(": ");
-    const QString output = m_agent->output();
-    const int at = output.indexOf(expected);
-    QVERIFY2(at >= 0, qPrintable(output));
-    // A reason follows the file's name.
-    QVERIFY2(output.mid(at + expected.size()).trimmed().size() > 3, qPrintable(output));
+    QVERIFY2(m_agent->start(), qPrintable(m_agent->output()));
+    const QStringList told = notices(*m_agent);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(
+        told.first().startsWith(QStringLiteral("업로드 큐 파일 %1에 쓸 수 없어(이 파일에 쓸 수 "
+                                               "없습니다) ")
+                                    .arg(queuePath())),
+        qPrintable(told.first()));
+    QCOMPARE(m_agent->files().size(), 3);
+    QVERIFY(submit(job(QStringLiteral("key-2"), 10, 2)));
+
+    m_agent->kill();
+    QVERIFY(m_agent->start());
+    QCOMPARE(m_agent->files().size(), 5);
+    QVERIFY(notices(*m_agent).isEmpty());
 }
 
 // Checking the files of a big job takes a while; the agent answers meanwhile,

@@ -3,8 +3,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
@@ -29,7 +31,7 @@ private slots:
     void databaseDeletedWhileOpenIsWrittenAgain();
     void pageDamagedWhileOpenIsFoundAndMended();
     void unusableSharedMemoryFileIsNeverTouched();
-    void immutableQueueIsRefusedWithItsReason();
+    void unwritableQueueAndFolderMoveToTheCache();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("queue.db")); }
@@ -390,9 +392,9 @@ void tst_UploadQueue::unusableSharedMemoryFileIsNeverTouched()
         QVERIFY(setTestFileImmutable(shm, false));
 }
 
-// A queue that may not be written nor moved cannot be rebuilt: the agent is
-// told why, with the file's name.
-void tst_UploadQueue::immutableQueueIsRefusedWithItsReason()
+// Neither the queue nor its folder can be written: the queue goes on in the
+// agent's cache folder with the old file's rows, and stays there.
+void tst_UploadQueue::unwritableQueueAndFolderMoveToTheCache()
 {
     {
         UploadQueue queue;
@@ -403,13 +405,29 @@ void tst_UploadQueue::immutableQueueIsRefusedWithItsReason()
     }
     if (!setTestFileImmutable(path(), true))
         QSKIP("making a file immutable needs root and chattr");
-    UploadQueue queue;
-    QString error;
-    const bool opened = queue.open(path(), error);
-    QVERIFY(setTestFileImmutable(path(), false));
-    QVERIFY(!opened);
-    QVERIFY2(error.startsWith(path() + QStringLiteral(": ")), qPrintable(error));
-    QVERIFY2(error.size() > path().size() + 2, qPrintable(error));
+    const bool folderFixed = setTestFileImmutable(m_dir->path(), true);
+    const auto release = qScopeGuard([&] {
+        setTestFileImmutable(m_dir->path(), false);
+        setTestFileImmutable(path(), false);
+    });
+    QVERIFY(folderFixed);
+    const QString moved = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                              .filePath(QStringLiteral("queue-moved.db"));
+    QFile::remove(moved);
+    QStringList told;
+    for (int start = 0; start < 2; ++start) {
+        UploadQueue queue;
+        queue.setNoticeHandler([&](const QString &text) { told.append(text); });
+        QString error;
+        QVERIFY2(queue.open(path(), error), qPrintable(error));
+        QVERIFY(queue.addJob(
+                    QStringLiteral("u"), QStringLiteral("k%1").arg(start), { QStringLiteral("2") })
+            > 0);
+        QCOMPARE(queue.files().size(), 2 + start);
+    }
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(moved), qPrintable(told.first()));
+    QVERIFY(QFile::remove(moved));
 }
 
 QTEST_GUILESS_MAIN(tst_UploadQueue)
