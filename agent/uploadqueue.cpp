@@ -1,6 +1,8 @@
 #include "agent/uploadqueue.h"
 
+#include "agent/agentjob.h"
 #include "agent/agentlog.h"
+#include "agent/jobjournal.h"
 #include "agent/queuesalvage.h"
 
 #include <QDateTime>
@@ -313,7 +315,10 @@ bool UploadQueue::rebuild(const QString &why, QString &error)
     m_damaged = false;
     if (!connectTo(error))
         return false;
+    const int restored = replayJournal();
     QString text = why + QStringLiteral(" 작업 %1개, 파일 %2개를 옮겼습니다.").arg(jobs).arg(files);
+    if (restored > 0)
+        text += QStringLiteral(" 작업 기록에서 파일 %1개를 다시 받았습니다.").arg(restored);
     if (!aside.isEmpty())
         text += QStringLiteral(" 이전 파일은 %1에 두었습니다.").arg(aside);
     qCWarning(lcAgent).noquote() << "[uploadagent]" << text;
@@ -506,16 +511,54 @@ qint64 UploadQueue::addJob(const QString &user, const QString &key, const QStrin
     // An acknowledged job must land in a database that is still there and sound.
     if (!mend())
         return 0;
-    const qint64 id = insertJob(user, key, items);
-    if (id || !m_damaged || !mend())
-        return id;
-    return insertJob(user, key, items);
+    bool created = false;
+    qint64 id = insertJob(user, key, items, created);
+    if (!id && m_damaged && mend())
+        id = insertJob(user, key, items, created);
+    if (created)
+        writeDown(id, { user, key, items });
+    return id;
+}
+
+// The queue holds the job already; the journal only helps a later rebuild,
+// so a failure to write it is told but refuses nothing.
+void UploadQueue::writeDown(qint64 id, const AgentJob &job)
+{
+    if (!JobJournal::write(JobJournal::folderOf(m_path), id, job))
+        qCWarning(lcAgent).noquote()
+            << "[uploadagent] 작업" << id << "을 작업 기록에 쓰지 못했습니다";
+}
+
+void UploadQueue::finishJob(qint64 id)
+{
+    JobJournal::remove(JobJournal::folderOf(m_path), id);
+}
+
+// Every job of the journal is taken in again: what the rebuilt queue still
+// holds of it stays as it is, the items it lost are queued anew. The number
+// of files queued anew.
+int UploadQueue::replayJournal()
+{
+    int restored = 0;
+    for (const auto &entry : JobJournal::read(JobJournal::folderOf(m_path))) {
+        const AgentJob &job = entry.second;
+        const int had = stateCounts(0).value(QueuedFile::Resolving);
+        bool created = false;
+        const qint64 id = insertJob(job.user, job.key, job.items, created);
+        if (created) {
+            restored += stateCounts(0).value(QueuedFile::Resolving) - had;
+            writeDown(id, job);
+        }
+    }
+    return restored;
 }
 
 // One transaction and the same prepared statements for all items: accepting
 // a job costs the same however long the history is.
-qint64 UploadQueue::insertJob(const QString &user, const QString &key, const QStringList &items)
+qint64 UploadQueue::insertJob(
+    const QString &user, const QString &key, const QStringList &items, bool &created)
 {
+    created = false;
     if (!m_db.transaction()) {
         noteDamage(m_db.lastError());
         return 0;
@@ -570,6 +613,7 @@ qint64 UploadQueue::insertJob(const QString &user, const QString &key, const QSt
     }
     if (!commit())
         return 0;
+    created = true;
     // The acknowledged job is on disk even if the machine stops now.
     exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
     return id;

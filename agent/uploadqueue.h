@@ -13,6 +13,8 @@
 
 #include <functional>
 
+struct AgentJob;
+
 // The agent's persisted queue: jobs (a user, an upload key, the items of one
 // registration) and their files, in an owner-only SQLite database (WAL,
 // synchronous commits), so neither a kill nor a power cut loses a job that
@@ -49,8 +51,12 @@ public:
 
     // Stores a job and returns its id (0 on failure). An item the same key
     // already queued is not queued again; when nothing is new, the id of the
-    // job that holds the items is returned.
+    // job that holds the items is returned. A new job is also written to the
+    // journal beside the queue (JobJournal), which a rebuild takes in again.
     qint64 addJob(const QString &user, const QString &key, const QStringList &items);
+
+    // The job has no file left to send: its entry in the journal goes.
+    void finishJob(qint64 id);
 
     QList<QueuedFile> files() const;
     // The files in one state, of one job (0: of all), the first limit of them (-1: all).
@@ -100,7 +106,11 @@ private:
     bool copyFrom(const QString &old, const QString &fresh, int &jobs, int &files);
     bool setAside(QString &asidePath, QString &error);
     void notice(const QString &text);
-    qint64 insertJob(const QString &user, const QString &key, const QStringList &items);
+    // created: whether a new job was stored.
+    qint64 insertJob(
+        const QString &user, const QString &key, const QStringList &items, bool &created);
+    void writeDown(qint64 id, const AgentJob &job);
+    int replayJournal();
     // Marks the database damaged when the error says so; true when it did.
     bool noteDamage(const QSqlError &error) const;
     bool exec(const QString &statement);

@@ -616,6 +616,7 @@ void UploadScheduler::checkJobEnd(qint64 job)
 {
     if (m_queue->hasUnfinished(job))
         return;
+    m_queue->finishJob(job);
     const QHash<QueuedFile::State, int> counts = m_queue->stateCounts(job);
     int done = 0;
     int failed = 0;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -194,20 +195,29 @@ void tst_AgentQueueFaults::queueDeletedUnderTheAgentLosesNoJob()
     QCOMPARE(sizes, (QList<int> { 2, 3 }));
 }
 
-// A damaged page of an index loses nothing; a file that is no database keeps
-// nothing, but the spool is still taken. Either way new jobs are taken again.
+// Whatever is damaged (an index, the rows themselves, the whole file), the
+// rebuilt queue holds every job accepted: what the file lost is taken in
+// again from the agent's journal of jobs, and the spool is taken too. New
+// jobs are taken again.
 void tst_AgentQueueFaults::damagedQueueAtStartIsRebuilt_data()
 {
     QTest::addColumn<QString>("damaged");
-    QTest::addColumn<int>("kept");
-    QTest::newRow("a page of an index") << QStringLiteral("files_item") << 300;
-    QTest::newRow("the whole file") << QString() << 0;
+    QTest::newRow("a page of an index") << QStringLiteral("files_item");
+    QTest::newRow("a page of the files") << QStringLiteral("files");
+    QTest::newRow("the whole file") << QString();
 }
 
 void tst_AgentQueueFaults::damagedQueueAtStartIsRebuilt()
 {
     QFETCH(QString, damaged);
-    QFETCH(int, kept);
+    const int kept = 300;
+    // Asked again only in an hour, the jobs stay unfinished, as those of a
+    // seller mostly are.
+    sitesim::Answer busy = sitesim::Answer::text("busy", 503);
+    busy.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("3600")));
+    m_site->server().answer("/module/upload_files.php", busy);
+    const auto answerAgain
+        = qScopeGuard([this] { m_site->server().unscript("/module/upload_files.php"); });
     QVERIFY(m_agent->start());
     for (int i = 0; i < 3; ++i)
         QVERIFY(submit(job(QStringLiteral("key-%1").arg(i), i * 100, 100)));

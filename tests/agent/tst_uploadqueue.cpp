@@ -1,3 +1,4 @@
+#include "agent/jobjournal.h"
 #include "agent/uploadqueue.h"
 #include "tests/common/testfile.h"
 
@@ -215,7 +216,9 @@ void tst_UploadQueue::onlyTheOwnerMayReadIt()
 }
 
 // Whatever a damaged page leaves readable is kept, the damaged file is set
-// aside, the user is told, and the queue takes jobs again.
+// aside, the user is told, and the queue takes jobs again. The journal of
+// jobs, which would give back what the file lost, is taken away first: this
+// is what the file alone still holds.
 void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead_data()
 {
     QTest::addColumn<QString>("damaged");
@@ -248,6 +251,7 @@ void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead()
         for (const QString &suffix : { QString(), QStringLiteral("-wal") })
             QVERIFY(QFile::copy(path() + suffix, path() + QStringLiteral(".killed") + suffix));
     }
+    QVERIFY(QDir(JobJournal::folderOf(path())).removeRecursively());
     if (damaged == QLatin1String("-wal")) {
         for (const QString &suffix : { QString(), QStringLiteral("-wal") }) {
             QFile::remove(path() + suffix);
@@ -351,6 +355,7 @@ void tst_UploadQueue::pageDamagedWhileOpenIsFoundAndMended()
     QVERIFY(queue.open(path(), error));
     QStringList notices;
     queue.setNoticeHandler([&](const QString &text) { notices.append(text); });
+    QVERIFY(QDir(JobJournal::folderOf(path())).removeRecursively());
     QVERIFY(overwrite((pages.first() - 1) * 4096 + 8, 4096 - 8));
 
     QVERIFY(queue.files().size() < count);
