@@ -506,15 +506,16 @@ QSqlQuery &UploadQueue::statement(const QString &sql) const
     return *it;
 }
 
-qint64 UploadQueue::addJob(const QString &user, const QString &key, const QStringList &items)
+qint64 UploadQueue::addJob(
+    const QString &user, const QString &key, const QStringList &items, const Progress &progress)
 {
     // An acknowledged job must land in a database that is still there and sound.
     if (!mend())
         return 0;
     bool created = false;
-    qint64 id = insertJob(user, key, items, created);
+    qint64 id = insertJob(user, key, items, created, progress);
     if (!id && m_damaged && mend())
-        id = insertJob(user, key, items, created);
+        id = insertJob(user, key, items, created, progress);
     if (created)
         writeDown(id, { user, key, items });
     return id;
@@ -555,10 +556,15 @@ int UploadQueue::replayJournal()
 
 // One transaction and the same prepared statements for all items: accepting
 // a job costs the same however long the history is.
-qint64 UploadQueue::insertJob(
-    const QString &user, const QString &key, const QStringList &items, bool &created)
+qint64 UploadQueue::insertJob(const QString &user, const QString &key, const QStringList &items,
+    bool &created, const Progress &progress)
 {
     created = false;
+    int handled = 0;
+    const auto step = [&] {
+        if (++handled % AgentJob::progressItems == 0 && progress)
+            progress(handled);
+    };
     if (!m_db.transaction()) {
         noteDamage(m_db.lastError());
         return 0;
@@ -585,6 +591,7 @@ qint64 UploadQueue::insertJob(
             fresh.append(item);
         }
         known.finish();
+        step();
     }
     if (fresh.isEmpty() && existing) {
         m_db.rollback();
@@ -610,6 +617,7 @@ qint64 UploadQueue::insertJob(
             m_db.rollback();
             return 0;
         }
+        step();
     }
     if (!commit())
         return 0;

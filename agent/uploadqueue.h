@@ -53,7 +53,10 @@ public:
     // already queued is not queued again; when nothing is new, the id of the
     // job that holds the items is returned. A new job is also written to the
     // journal beside the queue (JobJournal), which a rebuild takes in again.
-    qint64 addJob(const QString &user, const QString &key, const QStringList &items);
+    // progress hears, every AgentJob::progressItems items handled, how many were.
+    using Progress = std::function<void(int handled)>;
+    qint64 addJob(const QString &user, const QString &key, const QStringList &items,
+        const Progress &progress = Progress());
 
     // The job has no file left to send: its entry in the journal goes.
     void finishJob(qint64 id);
@@ -107,8 +110,8 @@ private:
     bool setAside(QString &asidePath, QString &error);
     void notice(const QString &text);
     // created: whether a new job was stored.
-    qint64 insertJob(
-        const QString &user, const QString &key, const QStringList &items, bool &created);
+    qint64 insertJob(const QString &user, const QString &key, const QStringList &items,
+        bool &created, const Progress &progress = Progress());
     void writeDown(qint64 id, const AgentJob &job);
     int replayJournal();
     // Marks the database damaged when the error says so; true when it did.

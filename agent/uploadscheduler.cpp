@@ -74,13 +74,14 @@ UploadScheduler::Options UploadScheduler::optionsFromSettings()
     return options;
 }
 
-qint64 UploadScheduler::submit(const QString &user, const QString &key, const QStringList &items)
+qint64 UploadScheduler::submit(const QString &user, const QString &key, const QStringList &items,
+    const std::function<void(int)> &progress)
 {
     // The agent outlives the programs that start it: the hosts it sends to
     // are those of the configuration as it is now.
     SiteConfig::reload();
     m_capabilities = m_active.isEmpty() ? Capabilities::Unknown : m_capabilities;
-    const qint64 job = m_queue->addJob(user, key, items);
+    const qint64 job = m_queue->addJob(user, key, items, progress);
     if (job == 0) {
         qCWarning(lcAgentUpload).noquote()
             << "[uploadagent] 작업을 큐에 저장하지 못했습니다:" << m_queue->lastError();

@@ -43,7 +43,9 @@ public:
     static Options optionsFromSettings();
 
     // Commits the job to the queue and starts it; 0 when it could not be stored.
-    qint64 submit(const QString &user, const QString &key, const QStringList &items);
+    // progress: see UploadQueue::addJob.
+    qint64 submit(const QString &user, const QString &key, const QStringList &items,
+        const std::function<void(int)> &progress = {});
     // Carries on with what the queue holds (after a start).
     void start();
     // For the end of the program: stops every file being sent, writes down

@@ -35,6 +35,8 @@ namespace {
 IsolatedHome home;
 
 constexpr int timeoutMs = 20000;
+// Storing the biggest job may take long on a slow disk.
+constexpr int storeWaitMs = 600000;
 const QByteArray lookupPath = "/module/upload_files.php";
 
 QString socketPath()
@@ -392,6 +394,11 @@ void tst_AgentSocket::malformedCommandChangesNothing_data()
     QTest::newRow("more a text") << QByteArray(
         R"({"cmd":"submit","user":"demo","key":"k","items":["101"],"more":"no"})")
                                  << "more";
+    QTest::newRow("progress a number")
+        << QByteArray(R"({"cmd":"submit","user":"demo","key":"k","items":["101"],"progress":1})")
+        << "progress";
+    QTest::newRow("progress on counts")
+        << QByteArray(R"({"cmd":"counts","progress":true})") << "progress";
 }
 
 void tst_AgentSocket::malformedCommandChangesNothing()
@@ -755,8 +762,10 @@ void tst_AgentSocket::lookupsShareConnections()
     QVERIFY2(sockets > 0 && sockets < jobs / 2, qPrintable(QString::number(sockets)));
 }
 
-// As many files as the scan allows in one entry, with Korean names: the
-// engine's client hands the job over in parts and the agent commits it whole.
+// As many files as the scan allows in one entry, with Korean names: handed
+// over in parts and committed whole. While it stores them the agent tells
+// its progress, a line each 10,000 items checked or stored, so the engine's
+// client waits as long as the agent works instead of a fixed time.
 void tst_AgentSocket::bigJobIsQueuedWhole()
 {
     holdLookups();
@@ -768,9 +777,31 @@ void tst_AgentSocket::bigJobIsQueuedWhole()
             QStringLiteral("D:\\자료||%1||D:\\자료\\영화 모음\\한국어 이름의 파일 %1.mp4||"
                            "0123456789abcdef0123456789abcdef")
                 .arg(i));
-    QVERIFY(big.toParts().size() > 1);
+    const QList<QByteArray> parts = big.toParts();
+    QVERIFY(parts.size() > 1);
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    QVERIFY(socket.waitForConnected(timeoutMs));
+    int progressLines = 0;
+    QJsonObject answer;
+    for (const QByteArray &part : parts) {
+        socket.write(part + '\n');
+        do {
+            while (!socket.canReadLine())
+                QVERIFY(socket.waitForReadyRead(storeWaitMs));
+            answer = QJsonDocument::fromJson(socket.readLine()).object();
+            progressLines += answer.contains(QLatin1String("progress"));
+        } while (answer.contains(QLatin1String("progress")));
+        QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+    }
+    QVERIFY(answer.value("job").toDouble() > 0);
+    QCOMPARE(progressLines, 2 * AgentJob::maxItems / AgentJob::progressItems);
+    QCOMPARE(fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject()),
+        before + AgentJob::maxItems);
+    // Handed again through the engine's client, which reads past the
+    // progress lines: the agent knows every item already.
     QString reason;
-    QVERIFY2(AgentClient::submit(big, 600000, reason), qPrintable(reason));
+    QVERIFY2(AgentClient::submit(big, timeoutMs, reason), qPrintable(reason));
     QCOMPARE(fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject()),
         before + AgentJob::maxItems);
     m_agent->kill();
