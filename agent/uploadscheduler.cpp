@@ -288,6 +288,11 @@ void UploadScheduler::learnCapabilities()
             bool ok = false;
             const qint64 maxSize = exchange.header("Tus-Max-Size").toLongLong(&ok);
             m_maxUploadSize = ok && maxSize > 0 ? maxSize : 0;
+            const QByteArray extensions = exchange.header("Tus-Extension");
+            m_canDeferLength = QByteArray(extensions)
+                                   .replace(' ', QByteArray())
+                                   .split(',')
+                                   .contains("creation-defer-length");
             m_capabilities = Capabilities::Known;
             pump();
         });
@@ -466,6 +471,7 @@ void UploadScheduler::startFile(const QueuedFile &file)
         { "filesize", QByteArray::number(file.size) },
         { "fingerprint", file.fingerprint.toLatin1() } };
     target.budget = &m_budget;
+    target.canDeferLength = m_canDeferLength;
     // Nothing goes out that the queue could not follow.
     if (!setState(file.id, QueuedFile::Sending))
         return;

@@ -157,6 +157,7 @@ private:
     ReachabilityProbe m_probe;
     enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
     qint64 m_maxUploadSize = 0; // the server's Tus-Max-Size; 0: not said
+    bool m_canDeferLength = false; // the server's Tus-Extension has creation-defer-length
     QHash<qint64, TusUpload *> m_active;
     QHash<qint64, qint64> m_offsets;
     QHash<qint64, int> m_attempts;

@@ -99,6 +99,7 @@ private slots:
     void linkSwappedInSendsNoOtherBytes_data();
     void linkSwappedInSendsNoOtherBytes();
     void killedAtRandomPointsStoresEachFileOnce();
+    void strictServerStoresEachFileOnceThoughACreationAnswerIsLost_data();
     void strictServerStoresEachFileOnceThoughACreationAnswerIsLost();
     void uploadGoneAfterServerRestartIsCreatedAgain();
     void busyServerIsAskedAgainNoSoonerThanItSaid();
@@ -965,11 +966,21 @@ void tst_UploadAgent::killedAtRandomPointsStoresEachFileOnce()
 // a PATCH, a file above the server's largest fails unsent, and the answer to
 // one creation is lost; that file is still stored once, since its creation
 // carried no bytes.
+// The empty file too: its length is deferred at the creation, so the upload
+// whose answer was lost is not a stored file.
+void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost_data()
+{
+    QTest::addColumn<QString>("lost");
+    QTest::newRow("a small file's") << QStringLiteral("small.bin");
+    QTest::newRow("an empty file's") << QStringLiteral("empty.bin");
+}
+
 void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost()
 {
+    QFETCH(QString, lost);
     TusServerFixture strict(TusServerFixture::Kind::Strict,
-        { QStringLiteral("--drop-creation-answer"), QStringLiteral("small.bin"),
-            QStringLiteral("--max-size"), QString::number(3 * block) });
+        { QStringLiteral("--drop-creation-answer"), lost, QStringLiteral("--max-size"),
+            QString::number(3 * block) });
     QVERIFY(strict.isReady());
     QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
     const QStringList names { QStringLiteral("empty.bin"), QStringLiteral("small.bin"),
@@ -1007,8 +1018,8 @@ void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost(
     }
     QVERIFY(methods.contains(QStringLiteral("OPTIONS")));
     QCOMPARE(methods.count(QStringLiteral("POST")), 4);
-    // The empty file's creation completed it; only the two others were patched.
-    QCOMPARE(methods.count(QStringLiteral("PATCH")), 2);
+    // The empty file's PATCH declared its length and completed it.
+    QCOMPARE(methods.count(QStringLiteral("PATCH")), 3);
 }
 
 // The strict server forgets its uploads when it restarts and answers a HEAD
