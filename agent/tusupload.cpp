@@ -71,6 +71,15 @@ void TusUpload::start()
             return;
         }
     }
+    // Same size and fingerprint, but written since the server's upload began
+    // (while the agent did not run): what the server holds may be of other bytes.
+    if (!m_target.uploadUrl.isEmpty() && m_target.modifiedNs != 0
+        && m_target.modifiedNs != m_source.modifiedNs()) {
+        m_target.uploadUrl.clear();
+        emit created(QString());
+        emit failed(UploadSource::changedReason(), false, -1);
+        return;
+    }
     if (m_target.uploadUrl.isEmpty())
         create();
     else

@@ -41,6 +41,9 @@ public:
         QList<QPair<QByteArray, QByteArray>> metadata; // sent base64-encoded
         BandwidthBudget *budget = nullptr; // shared with the other files; none: no limit
         bool canDeferLength = false; // the server has creation-defer-length
+        // The file's modification time when uploadUrl was created (0: not
+        // known): a file changed since is not sent on to it.
+        qint64 modifiedNs = 0;
     };
 
     // The requests go on the pool's kept connections.
@@ -55,6 +58,8 @@ public:
     void terminate();
 
     QString uploadUrl() const { return m_target.uploadUrl; }
+    // The open file's modification time, kept with the upload's address.
+    qint64 fileModifiedNs() const { return m_source.modifiedNs(); }
     // Bytes of the file sent on this object's requests, whatever the server kept.
     qint64 bytesSent() const { return m_bytesSent; }
 

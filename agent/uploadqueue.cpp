@@ -30,7 +30,8 @@ const char *const schema[] = {
     "-1,"
     " fingerprint TEXT NOT NULL DEFAULT '', state INTEGER NOT NULL, reason TEXT NOT NULL DEFAULT "
     "'',"
-    " upload_url TEXT NOT NULL DEFAULT '', offset INTEGER NOT NULL DEFAULT 0)",
+    " upload_url TEXT NOT NULL DEFAULT '', offset INTEGER NOT NULL DEFAULT 0,"
+    " modified INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX IF NOT EXISTS %1files_job ON files (job, state)",
     "CREATE INDEX IF NOT EXISTS %1files_state ON files (state, id)",
     "CREATE INDEX IF NOT EXISTS %1files_idx ON files (file_idx)",
@@ -41,8 +42,12 @@ const char *const schema[] = {
 };
 
 const QString jobColumns = QStringLiteral("id, user, upload_key, created");
-const QString fileColumns = QStringLiteral("id, job, item, file_idx, entry, path, name, size, "
-                                           "fingerprint, state, reason, upload_url, offset");
+// What a rebuild copies: a queue written before the file's time was kept
+// has no "modified" (its files go on without that check).
+const QString salvagedFileColumns = QStringLiteral("id, job, item, file_idx, entry, path, name, "
+                                                   "size, fingerprint, state, reason, upload_url, "
+                                                   "offset");
+const QString fileColumns = salvagedFileColumns + QStringLiteral(", modified");
 
 // SQLite's result codes that say the file is not a sound database.
 constexpr int sqliteCorrupt = 11;
@@ -188,6 +193,7 @@ bool UploadQueue::connectTo(QString &error)
     ready = ready && exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     for (const char *statement : schema)
         ready = ready && exec(QString::fromLatin1(statement).arg(QString()));
+    ready = ready && addModifiedColumn();
     // Every page read once: a damaged one shows now, not in the middle of a job.
     ready = ready && check.exec(QStringLiteral("PRAGMA quick_check(1)")) && check.next();
     if (ready && check.value(0).toString() != QLatin1String("ok")) {
@@ -352,7 +358,7 @@ bool UploadQueue::copyRows(const QString &from, const QString &into, int &jobs, 
     jobs = copied ? QueueSalvage::copyTable(m_db, QStringLiteral("jobs"), jobColumns, from, into)
                   : -1;
     files = jobs >= 0
-        ? QueueSalvage::copyTable(m_db, QStringLiteral("files"), fileColumns, from, into)
+        ? QueueSalvage::copyTable(m_db, QStringLiteral("files"), salvagedFileColumns, from, into)
         : -1;
     copied = files >= 0
         && exec(QStringLiteral("UPDATE %4.files SET state = %1, reason = '%2' WHERE state IN (%3)"
@@ -643,6 +649,7 @@ QueuedFile UploadQueue::read(const QSqlQuery &query) const
     file.reason = query.value(10).toString();
     file.uploadUrl = query.value(11).toString();
     file.offset = query.value(12).toLongLong();
+    file.modifiedNs = query.value(13).toLongLong();
     return file;
 }
 
@@ -783,10 +790,26 @@ bool UploadQueue::setState(qint64 id, QueuedFile::State state, const QString &re
     return run(query);
 }
 
-bool UploadQueue::setUploadUrl(qint64 id, const QString &url)
+// A queue of an earlier version gets the column of the file's time.
+bool UploadQueue::addModifiedColumn()
 {
-    QSqlQuery &query = statement(QStringLiteral("UPDATE files SET upload_url = ? WHERE id = ?"));
+    QSqlQuery columns(m_db);
+    if (!columns.exec(QStringLiteral("PRAGMA table_info(files)")))
+        return false;
+    while (columns.next()) {
+        if (columns.value(1).toString() == QLatin1String("modified"))
+            return true;
+    }
+    columns.finish();
+    return exec(QStringLiteral("ALTER TABLE files ADD COLUMN modified INTEGER NOT NULL DEFAULT 0"));
+}
+
+bool UploadQueue::setUploadUrl(qint64 id, const QString &url, qint64 modifiedNs)
+{
+    QSqlQuery &query
+        = statement(QStringLiteral("UPDATE files SET upload_url = ?, modified = ? WHERE id = ?"));
     query.addBindValue(text(url));
+    query.addBindValue(modifiedNs);
     query.addBindValue(id);
     return run(query);
 }

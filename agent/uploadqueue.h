@@ -76,7 +76,8 @@ public:
     // Whether another file of the same key has the same file index and is not failed or cancelled.
     bool hasTwin(const QueuedFile &file) const;
     bool setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
-    bool setUploadUrl(qint64 id, const QString &url);
+    // With the file's modification time when the upload was created (0: unknown).
+    bool setUploadUrl(qint64 id, const QString &url, qint64 modifiedNs = 0);
     bool setOffset(qint64 id, qint64 offset);
 
     // Removes the files in the given states of the jobs created before the
@@ -117,6 +118,7 @@ private:
     // Marks the database damaged when the error says so; true when it did.
     bool noteDamage(const QSqlError &error) const;
     bool exec(const QString &statement);
+    bool addModifiedColumn();
     bool commit();
     // The statement prepared for this text, ready for its values.
     QSqlQuery &statement(const QString &sql) const;

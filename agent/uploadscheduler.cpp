@@ -472,6 +472,7 @@ void UploadScheduler::startFile(const QueuedFile &file)
         { "fingerprint", file.fingerprint.toLatin1() } };
     target.budget = &m_budget;
     target.canDeferLength = m_canDeferLength;
+    target.modifiedNs = file.modifiedNs;
     // Nothing goes out that the queue could not follow.
     if (!setState(file.id, QueuedFile::Sending))
         return;
@@ -518,7 +519,8 @@ void UploadScheduler::startFile(const QueuedFile &file)
 void UploadScheduler::keepAddress(qint64 id, const QString &url)
 {
     const QString before = m_queue->file(id).uploadUrl;
-    if (!m_queue->setUploadUrl(id, url)) {
+    const TusUpload *upload = m_active.value(id);
+    if (!m_queue->setUploadUrl(id, url, upload && !url.isEmpty() ? upload->fileModifiedNs() : 0)) {
         if (url.isEmpty())
             return;
         drop(id);

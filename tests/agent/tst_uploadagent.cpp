@@ -87,6 +87,7 @@ private slots:
     void autostartedAgentWithNothingToSendEnds();
     void networkBackEndsTheRetryWaitAtOnce();
     void terminatedAgentEndsCleanlyAndResumes();
+    void fileWrittenWhileTheAgentWasDownIsNotResumed();
     void serverRestartMidFileIsRetried();
     void hovlinkResumeEndsAtOnceAndTheAgentFinishes();
     void badFilesFailWithTheirReasonsAndTheRestGoesOn();
@@ -512,6 +513,33 @@ void tst_UploadAgent::terminatedAgentEndsCleanlyAndResumes()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("terminated"));
     finishAfterRestart(big);
+}
+
+// Between a kill and the next start the file is written again, its size and
+// fingerprint unchanged: the upload begun with the old bytes is deleted, not
+// resumed, and the file fails with why.
+void tst_UploadAgent::fileWrittenWhileTheAgentWasDownIsNotResumed()
+{
+    const QString big = sendingBigFile(QStringLiteral("rewritten"), bigSize, 64 * 1024);
+    QVERIFY(!big.isEmpty());
+    m_agent->kill();
+    QFile file(big);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(-60),
+        QFileDevice::FileModificationTime));
+    file.close();
+    const QStringList patched = urlsOf(QStringLiteral("PATCH"));
+    QVERIFY(!patched.isEmpty());
+
+    limitBandwidth(0);
+    QVERIFY(m_agent->start());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("failed"), uploadTimeoutMs);
+    QCOMPARE(m_agent->file(QStringLiteral("big.bin")).value(QLatin1String("reason")).toString(),
+        QStringLiteral("전송 중에 파일이 바뀌었습니다"));
+    QTRY_COMPARE(urlsOf(QStringLiteral("DELETE")), QStringList { patched.first() });
+    QCOMPARE(urlsOf(QStringLiteral("PATCH")), patched);
+    QVERIFY(completions(QStringLiteral("big.bin")).isEmpty());
 }
 
 void tst_UploadAgent::serverRestartMidFileIsRetried()
