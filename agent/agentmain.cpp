@@ -49,6 +49,10 @@ QStringList takeSpool(UploadScheduler &scheduler)
 
 // Finished files of jobs older than this leave the list at start.
 constexpr int keptFinishedDays = 7;
+// How long the files sent are remembered after their rows are gone, so a
+// resume of the same upload does not send them again: longer than a site
+// keeps an upload open.
+constexpr int keptSentDays = 90;
 
 // A second start is how a seller without a tray reaches the window.
 int showRunningAgent(bool autostarted)
@@ -86,6 +90,7 @@ int runAgent(const WindowFactory &makeWindow, bool autostarted)
     scheduler.removeFinished(
         { QueuedFile::Done, QueuedFile::Failed, QueuedFile::Cancelled, QueuedFile::Merged },
         QDateTime::currentDateTimeUtc().addDays(-keptFinishedDays));
+    queue.forgetSent(QDateTime::currentDateTimeUtc().addDays(-keptSentDays));
     // No resident process for a user with nothing to send.
     if (autostarted && !scheduler.hasUnfinished()) {
         qCInfo(lcAgent).noquote() << "[uploadagent] 로그인 시 시작: 보낼 파일이 없어 끝냅니다";

@@ -39,6 +39,11 @@ const char *const schema[] = {
     // each look-up reads the whole history.
     "CREATE INDEX IF NOT EXISTS %1files_item ON files (item)",
     "CREATE INDEX IF NOT EXISTS %1jobs_key ON jobs (upload_key)",
+    // The files sent, kept when their rows are cleared away, so the same file
+    // of the same upload handed again later is not sent twice.
+    "CREATE TABLE IF NOT EXISTS %1sent (upload_key TEXT NOT NULL, file_idx TEXT NOT NULL,"
+    " fingerprint TEXT NOT NULL, done TEXT NOT NULL, PRIMARY KEY (upload_key, file_idx, "
+    "fingerprint))",
 };
 
 const QString jobColumns = QStringLiteral("id, user, upload_key, created");
@@ -778,6 +783,37 @@ bool UploadQueue::hasTwin(const QueuedFile &file) const
     const bool found = query.exec() && query.next();
     query.finish();
     return found;
+}
+
+bool UploadQueue::recordSent(qint64 id)
+{
+    QSqlQuery &query = statement(
+        QStringLiteral("INSERT OR IGNORE INTO sent (upload_key, file_idx, fingerprint, done)"
+                       " SELECT jobs.upload_key, files.file_idx, files.fingerprint, ? FROM files"
+                       " JOIN jobs ON jobs.id = files.job WHERE files.id = ?"));
+    query.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    query.addBindValue(id);
+    return run(query);
+}
+
+bool UploadQueue::wasSent(const QueuedFile &file) const
+{
+    QSqlQuery &query = statement(QStringLiteral(
+        "SELECT 1 FROM sent WHERE upload_key = (SELECT upload_key FROM jobs WHERE id = ?)"
+        " AND file_idx = ? AND fingerprint = ?"));
+    query.addBindValue(file.job);
+    query.addBindValue(text(file.fileIdx));
+    query.addBindValue(text(file.fingerprint));
+    const bool found = run(query) && query.next();
+    query.finish();
+    return found;
+}
+
+bool UploadQueue::forgetSent(const QDateTime &before)
+{
+    QSqlQuery &query = statement(QStringLiteral("DELETE FROM sent WHERE done < ?"));
+    query.addBindValue(before.toUTC().toString(Qt::ISODate));
+    return run(query);
 }
 
 bool UploadQueue::setState(qint64 id, QueuedFile::State state, const QString &reason)

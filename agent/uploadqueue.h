@@ -76,6 +76,12 @@ public:
     // Whether another file of the same key has the same file index and is not failed or cancelled.
     bool hasTwin(const QueuedFile &file) const;
     bool setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
+    // The file is on the server: its key, index and fingerprint are kept
+    // (until forgetSent) when its row is removed.
+    bool recordSent(qint64 id);
+    // Whether the same file of the same key was sent before.
+    bool wasSent(const QueuedFile &file) const;
+    bool forgetSent(const QDateTime &before);
     // With the file's modification time when the upload was created (0: unknown).
     bool setUploadUrl(qint64 id, const QString &url, qint64 modifiedNs = 0);
     bool setOffset(qint64 id, qint64 offset);

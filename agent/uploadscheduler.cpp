@@ -439,8 +439,14 @@ void UploadScheduler::settle(QueuedFile file)
 {
     if (m_queue->file(file.id).state != QueuedFile::Resolving)
         return;
-    if (file.state == QueuedFile::Waiting && m_queue->hasTwin(file))
+    if (file.state == QueuedFile::Waiting && m_queue->hasTwin(file)) {
         file.state = QueuedFile::Merged;
+    } else if (file.state == QueuedFile::Waiting && m_queue->wasSent(file)) {
+        // Sent before and cleared from the list since: the server has it.
+        file.state = QueuedFile::Done;
+        file.reason = QStringLiteral("이미 보낸 파일입니다");
+        m_queue->setOffset(file.id, file.size);
+    }
     m_queue->setResolved(file);
     if (file.state == QueuedFile::Failed)
         qCWarning(lcAgentUpload).noquote()
@@ -496,6 +502,7 @@ void UploadScheduler::startFile(const QueuedFile &file)
         // one's end is written down.
         pump();
         m_queue->setOffset(id, m_offsets.value(id));
+        m_queue->recordSent(id);
         const QueuedFile done = m_queue->file(id);
         qCInfo(lcAgentUpload).noquote()
             << "[uploadagent] 파일" << done.fileIdx << done.name << "전송 완료";

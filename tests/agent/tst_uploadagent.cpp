@@ -642,6 +642,8 @@ void tst_UploadAgent::badFilesFailWithTheirReasonsAndTheRestGoesOn()
     QCOMPARE(posts(), 2);
 }
 
+// The same file of the same upload handed over twice, by stowline and by a
+// hovlink resume, and again after the list was cleared: sent once.
 void tst_UploadAgent::sameJobTwiceUploadsOnce()
 {
     QVERIFY(!writeFile(QStringLiteral("twice/one.bin"), 3 * block).isEmpty());
@@ -664,6 +666,23 @@ void tst_UploadAgent::sameJobTwiceUploadsOnce()
             && m_agent->files().at(1).toObject().value(QLatin1String("state"))
                 == QLatin1String("merged"),
         uploadTimeoutMs);
+    QCOMPARE(posts(), 1);
+    QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 1);
+
+    // The list cleared ("완료 항목 지우기"), the same resume again: the agent
+    // still knows the file was sent.
+    QString reason;
+    QCOMPARE(AgentClient::request({ { "cmd", "clear_finished" } }, 5000, reason)
+                 .value(QLatin1String("removed"))
+                 .toInt(),
+        2);
+    hovlink.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/hovlink"),
+        { QStringLiteral("paxendoupload://resume?user=demo&userpw=%1&item=%2").arg(key, idx) });
+    QVERIFY(hovlink.waitForFinished(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("one.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    QCOMPARE(m_agent->file(QStringLiteral("one.bin")).value(QLatin1String("reason")).toString(),
+        QStringLiteral("이미 보낸 파일입니다"));
     QCOMPARE(posts(), 1);
     QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 1);
 }
