@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <memory>
+
 namespace {
 
 // Takes every spooled job it can; what it refuses is kept with its reason
@@ -54,6 +56,26 @@ constexpr int keptFinishedDays = 7;
 // keeps an upload open.
 constexpr int keptSentDays = 90;
 
+// The one-agent lock beside the queue, or in the fallback folder when the
+// queue's folder cannot be written; null when another agent holds it.
+std::unique_ptr<QLockFile> takeLock()
+{
+    for (const QString &path : { AgentEndpoint::lockPath(), AgentEndpoint::fallbackLockPath() }) {
+        const QString folder = QFileInfo(path).absolutePath();
+        QDir().mkpath(folder);
+        // A stale lock there could not be taken over either.
+        if (!QFileInfo(folder).isWritable()) {
+            qCWarning(lcAgent).noquote() << "[uploadagent] 잠금 파일을 만들 수 없습니다:" << path;
+            continue;
+        }
+        auto lock = std::make_unique<QLockFile>(path);
+        // Only a dead owner makes the lock stale, never its age.
+        lock->setStaleLockTime(0);
+        return lock->tryLock(0) ? std::move(lock) : nullptr;
+    }
+    return nullptr;
+}
+
 // A second start is how a seller without a tray reaches the window.
 int showRunningAgent(bool autostarted)
 {
@@ -73,11 +95,8 @@ int showRunningAgent(bool autostarted)
 
 int runAgent(const WindowFactory &makeWindow, bool autostarted)
 {
-    QDir().mkpath(QFileInfo(AgentEndpoint::lockPath()).absolutePath());
-    QLockFile lock(AgentEndpoint::lockPath());
-    // Only a dead owner makes the lock stale, never its age.
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    const std::unique_ptr<QLockFile> lock = takeLock();
+    if (!lock)
         return showRunningAgent(autostarted);
     UploadQueue queue;
     QString error;

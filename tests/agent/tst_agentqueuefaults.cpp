@@ -30,6 +30,12 @@ IsolatedHome home;
 constexpr int answerTimeoutMs = 10000;
 constexpr int checkTimeoutMs = 120000;
 
+// Where the agent goes on when its data folder cannot be written.
+QString cacheFolder()
+{
+    return QDir::home().filePath(QStringLiteral(".cache/Paxendo/zezar_ivoduv"));
+}
+
 QString queuePath()
 {
     return QDir(AgentFixture::dataFolder()).filePath(QStringLiteral("upload-queue.db"));
@@ -133,6 +139,7 @@ private slots:
     void damagedQueueAtStartIsRebuilt_data();
     void damagedQueueAtStartIsRebuilt();
     void unwritableSharedMemoryFileIsNeverUsed();
+    void immutableQueueMovesAndKeepsItsJobs_data();
     void immutableQueueMovesAndKeepsItsJobs();
     void bigJobIsCheckedWhileTheAgentAnswers();
     void handOverRunsTheCallersEvents();
@@ -166,11 +173,13 @@ void tst_AgentQueueFaults::cleanup()
 {
     m_agent->kill();
     delete m_agent;
+    setTestFileImmutable(AgentFixture::dataFolder(), false);
     for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
         if (QFile::exists(queuePath() + suffix))
             setTestFileImmutable(queuePath() + suffix, false);
     }
     AgentFixture::clearData();
+    QDir(cacheFolder()).removeRecursively();
 }
 
 // The agent holds the deleted database open: before it acknowledges the next
@@ -270,23 +279,37 @@ void tst_AgentQueueFaults::unwritableSharedMemoryFileIsNeverUsed()
     QCOMPARE(m_agent->files().size(), 3);
 }
 
-// A queue file that cannot be written at start: the agent goes on in a new
-// file beside it, made of the old one's rows, tells the seller why and keeps
-// to the new file at the next start.
+// A queue that cannot be written at start: the agent goes on in a new file
+// beside it, or in its cache folder when its folder cannot be written either
+// (the one-agent lock goes there too), made of the old file's rows; it tells
+// the seller why and keeps to the new file at the next start.
+void tst_AgentQueueFaults::immutableQueueMovesAndKeepsItsJobs_data()
+{
+    QTest::addColumn<bool>("folder"); // the folder immutable, not the file
+    QTest::addColumn<QString>("moved");
+    QTest::newRow("the file")
+        << false
+        << QDir(AgentFixture::dataFolder()).filePath(QStringLiteral("upload-queue-moved.db"));
+    QTest::newRow("its folder")
+        << true << QDir(cacheFolder()).filePath(QStringLiteral("upload-queue-moved.db"));
+}
+
 void tst_AgentQueueFaults::immutableQueueMovesAndKeepsItsJobs()
 {
+    QFETCH(bool, folder);
+    QFETCH(QString, moved);
     QVERIFY(m_agent->start());
     QVERIFY(submit(job(QStringLiteral("key"), 1, 3)));
-    m_agent->kill();
-    if (!setTestFileImmutable(queuePath(), true))
+    // Ended cleanly, the queue leaves no journal file a write could use.
+    QCOMPARE(m_agent->terminate(), 0);
+    if (!setTestFileImmutable(folder ? AgentFixture::dataFolder() : queuePath(), true))
         QSKIP("making a file immutable needs root and chattr");
     QVERIFY2(m_agent->start(), qPrintable(m_agent->output()));
     const QStringList told = notices(*m_agent);
     QCOMPARE(told.size(), 1);
     QVERIFY2(
-        told.first().startsWith(QStringLiteral("업로드 큐 파일 %1에 쓸 수 없어(이 파일에 쓸 수 "
-                                               "없습니다) ")
-                                    .arg(queuePath())),
+        told.first().startsWith(QStringLiteral("업로드 큐 파일 %1에 쓸 수 없어(").arg(queuePath()))
+            && told.first().contains(QStringLiteral(") %1에서 이어 갑니다.").arg(moved)),
         qPrintable(told.first()));
     QCOMPARE(m_agent->files().size(), 3);
     QVERIFY(submit(job(QStringLiteral("key-2"), 10, 2)));
