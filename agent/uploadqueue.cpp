@@ -326,7 +326,7 @@ bool UploadQueue::rebuild(const QString &why, QString &error)
     m_damaged = false;
     if (!connectTo(error))
         return false;
-    const int restored = replayJournal();
+    const int restored = replayJournal(JobJournal::folderOf(m_path));
     QString text = why + QStringLiteral(" 작업 %1개, 파일 %2개를 옮겼습니다.").arg(jobs).arg(files);
     if (restored > 0)
         text += QStringLiteral(" 작업 기록에서 파일 %1개를 다시 받았습니다.").arg(restored);
@@ -427,12 +427,17 @@ bool UploadQueue::relocate(const QString &why, QString &error)
         m_path = target;
         if (!connectTo(error))
             continue;
-        const QString text
-            = QStringLiteral("업로드 큐 파일 %1에 쓸 수 없어(%2) %3에서 이어 갑니다. "
-                             "작업 %4개, 파일 %5개를 옮겼습니다.")
-                  .arg(old, why, target)
-                  .arg(jobs)
-                  .arg(files);
+        // What the old file held only in its journal (the -wal it could not
+        // read) comes from the jobs' journal; that goes along with the queue.
+        const int restored = replayJournal(JobJournal::folderOf(old));
+        QDir(JobJournal::folderOf(old)).removeRecursively();
+        QString text = QStringLiteral("업로드 큐 파일 %1에 쓸 수 없어(%2) %3에서 이어 갑니다. "
+                                      "작업 %4개, 파일 %5개를 옮겼습니다.")
+                           .arg(old, why, target)
+                           .arg(jobs)
+                           .arg(files);
+        if (restored > 0)
+            text += QStringLiteral(" 작업 기록에서 파일 %1개를 다시 받았습니다.").arg(restored);
         qCWarning(lcAgent).noquote() << "[uploadagent]" << text;
         notice(text);
         return true;
@@ -549,10 +554,11 @@ void UploadQueue::finishJob(qint64 id)
 // Every job of the journal is taken in again: what the rebuilt queue still
 // holds of it stays as it is, the items it lost are queued anew. The number
 // of files queued anew.
-int UploadQueue::replayJournal()
+int UploadQueue::replayJournal(const QString &folder)
 {
+    const QString ours = JobJournal::folderOf(m_path);
     int restored = 0;
-    for (const auto &entry : JobJournal::read(JobJournal::folderOf(m_path))) {
+    for (const auto &entry : JobJournal::read(folder)) {
         const AgentJob &job = entry.second;
         const int had = stateCounts(0).value(QueuedFile::Resolving);
         bool created = false;
@@ -560,6 +566,9 @@ int UploadQueue::replayJournal()
         if (created) {
             restored += stateCounts(0).value(QueuedFile::Resolving) - had;
             writeDown(id, job);
+        } else if (folder != ours && !JobJournal::contains(ours, entry.first)) {
+            // The job is whole in the queue that moved: its entry moves along.
+            writeDown(entry.first, job);
         }
     }
     return restored;

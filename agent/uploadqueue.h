@@ -120,7 +120,9 @@ private:
     qint64 insertJob(const QString &user, const QString &key, const QStringList &items,
         bool &created, const Progress &progress = Progress());
     void writeDown(qint64 id, const AgentJob &job);
-    int replayJournal();
+    // Takes in every job of the journal in folder (the queue's own, or the
+    // one of the file it moved from); the number of files queued anew.
+    int replayJournal(const QString &folder);
     // Marks the database damaged when the error says so; true when it did.
     bool noteDamage(const QSqlError &error) const;
     bool exec(const QString &statement);
