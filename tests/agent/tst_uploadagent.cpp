@@ -99,7 +99,7 @@ private slots:
     void fileChangedWhileSentNeverEndsDone();
     void linkSwappedInSendsNoOtherBytes_data();
     void linkSwappedInSendsNoOtherBytes();
-    void killedAtRandomPointsStoresEachFileOnce();
+    void endedAtRandomPointsStoresEachFileOnce();
     void strictServerStoresEachFileOnceThoughACreationAnswerIsLost_data();
     void strictServerStoresEachFileOnceThoughACreationAnswerIsLost();
     void uploadGoneAfterServerRestartIsCreatedAgain();
@@ -952,11 +952,12 @@ void tst_UploadAgent::linkSwappedInSendsNoOtherBytes()
         QVERIFY2(sha256Of(stored.next()) != sha256Of(secret), "the private file was uploaded");
 }
 
-// The agent is killed (SIGKILL) again and again at random points of a job of
-// a 100 MiB file and 200 small ones, and started again each time. Every file
-// is stored once, whole: an address is on disk before a byte goes to it, so
-// a kill costs at most an empty upload for each creation in flight.
-void tst_UploadAgent::killedAtRandomPointsStoresEachFileOnce()
+// The agent is killed (SIGKILL) or ended as at a logout (SIGTERM) again and
+// again at random points of a job of a 100 MiB file and 200 small ones, and
+// started again each time. Every file is stored once, whole: an address is
+// on disk before a byte goes to it, so a kill costs at most an empty upload
+// for each creation in flight.
+void tst_UploadAgent::endedAtRandomPointsStoresEachFileOnce()
 {
     constexpr int smallFiles = 200;
     constexpr int kills = 20;
@@ -981,7 +982,11 @@ void tst_UploadAgent::killedAtRandomPointsStoresEachFileOnce()
         QVERIFY(QTest::qWaitFor(
             [&] { return m_tus->events(QStringLiteral("request")).size() >= until; },
             uploadTimeoutMs));
-        m_agent->kill();
+        // A logout's SIGTERM or a crash, at random.
+        if (random.bounded(2) == 0)
+            m_agent->kill();
+        else
+            QCOMPARE(m_agent->terminate(), 0);
         QVERIFY(m_agent->start());
     }
     limitBandwidth(0);
