@@ -1,9 +1,10 @@
 #include "site/httpexchange.h"
 
-#include "site/bandwidthbudget.h"
+#include "net/bandwidthbudget.h"
 #include "site/httpconnectionpool.h"
 
 #include <QIODevice>
+#include <QSslCertificate>
 #include <QSslSocket>
 
 namespace {
@@ -35,7 +36,10 @@ HttpExchange::HttpExchange(
     : QObject(parent)
     , m_transport(transport)
     , m_pool(pool)
+    , m_tls(QSslConfiguration::defaultConfiguration())
 {
+    if (!transport.extraCaPem.isEmpty())
+        m_tls.addCaCertificates(QSslCertificate::fromData(transport.extraCaPem, QSsl::Pem));
     m_inactivity.setSingleShot(true);
     m_deadline.setSingleShot(true);
     m_pace.setSingleShot(true);
@@ -190,7 +194,7 @@ void HttpExchange::connectSocket()
     socket->setProxy(m_proxy);
     const quint16 port = quint16(m_url.port(defaultPort(m_url)));
     if (encrypted(m_url)) {
-        socket->setSslConfiguration(m_transport.tls);
+        socket->setSslConfiguration(m_tls);
         connect(socket, &QSslSocket::encrypted, this, &HttpExchange::sendHead);
         socket->connectToHostEncrypted(m_url.host(), port);
     } else {
@@ -238,7 +242,7 @@ void HttpExchange::onTunnelAnswer()
 
 void HttpExchange::startTls()
 {
-    m_socket->setSslConfiguration(m_transport.tls);
+    m_socket->setSslConfiguration(m_tls);
     m_socket->setPeerVerifyName(m_url.host());
     connect(m_socket, &QSslSocket::encrypted, this, &HttpExchange::sendHead);
     m_socket->startClientEncryption();
@@ -500,5 +504,5 @@ bool HttpExchange::answerOfTheProxy() const
 QSslConfiguration HttpExchange::poolTls() const
 {
     // Plain connections are the same whatever the TLS settings.
-    return encrypted(m_url) ? m_transport.tls : QSslConfiguration();
+    return encrypted(m_url) ? m_tls : QSslConfiguration();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "site/httpproxy.h"
+#include "net/httpproxy.h"
+#include "net/httptransport.h"
 #include "site/httpresponseparser.h"
 
 #include <QByteArray>
@@ -18,14 +19,6 @@ class BandwidthBudget;
 class HttpConnectionPool;
 class QIODevice;
 class QSslSocket;
-
-// How an exchange may use the network: its bounds and, for https, whom it trusts.
-struct HttpTransport {
-    int inactivityMs = 60000; // no byte in either direction for this long fails
-    int deadlineMs = 0; // the whole exchange; 0: none
-    qint64 maxAnswerBytes = 0; // the answer's body; 0: HttpResponseParser::maxBodyBound
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-};
 
 // One HTTP/1.1 request and its answer, on a connection that stays open in the
 // caller's HttpConnectionPool for the next exchange with the same host. Everything happens in the
@@ -125,6 +118,7 @@ private:
 
     HttpTransport m_transport;
     QPointer<HttpConnectionPool> m_pool;
+    QSslConfiguration m_tls; // the system's trust and the transport's extra CAs
     QByteArray m_method;
     QUrl m_url;
     QNetworkProxy m_proxy;

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QPair>
-#include <QString>
+#include "net/httpheaders.h"
 
-using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+#include <QByteArray>
+#include <QString>
 
 // Reads one HTTP/1.1 answer from the bytes of a connection as they arrive:
 // status line, headers, and a body delimited by Content-Length, by chunks or

@@ -1,7 +1,7 @@
 #include "site/sitessl.h"
 
 #include "data/siteconfig.h"
-#include "site/httpexchange.h"
+#include "net/httptransport.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -49,7 +49,10 @@ HttpTransport siteTransport()
     transport.inactivityMs = config.transferTimeoutMs();
     transport.deadlineMs = config.exchangeDeadlineMs();
     transport.maxAnswerBytes = config.maxAnswerBytes();
-    transport.tls = siteTlsConfiguration();
+    if (!config.caCertificateFile().isEmpty()) {
+        for (const QSslCertificate &certificate : extraCaCertificates(config.caCertificateFile()))
+            transport.extraCaPem += certificate.toPem();
+    }
     return transport;
 }
 

@@ -406,7 +406,7 @@ void tst_HttpExchange::failures()
         url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_site->server().closingPort()));
     else if (kind == QLatin1String("untrusted")) {
         url = siteUrl(QStringLiteral("/"), true);
-        t.tls = QSslConfiguration::defaultConfiguration();
+        t.extraCaPem.clear();
     } else if (kind == QLatin1String("silent"))
         t = transport(200);
     else if (kind == QLatin1String("injection"))

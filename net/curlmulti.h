@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+
+#include <curl/curl.h>
+
+#include <functional>
+
+class QSocketNotifier;
+
+// The calling thread's libcurl multi handle, driven by its Qt event loop:
+// curl names the sockets it waits on and the time it next wants to run, a
+// QSocketNotifier and one single-shot QTimer tell it when either comes. Its
+// share handle keeps connections, TLS sessions and name look-ups for every
+// request of the thread. A transfer's end is handed to the callback it was
+// added with, outside curl's own calls, so the callback may add or remove
+// transfers, even run a nested event loop.
+class CurlMulti : public QObject {
+    Q_OBJECT
+
+public:
+    using Done = std::function<void(CURLcode)>;
+
+    static constexpr long maxConnectionsPerHost = 4;
+
+    // Made on first use in a thread, gone with the thread.
+    static CurlMulti &forThisThread();
+    ~CurlMulti() override;
+
+    // Runs the transfer; false when curl would not take it.
+    bool add(CURL *easy, Done done);
+    // Stops a transfer that has not ended yet; after its end it is a no-op.
+    void remove(CURL *easy);
+
+private:
+    CurlMulti();
+
+    struct Watch {
+        QSocketNotifier *read = nullptr;
+        QSocketNotifier *write = nullptr;
+    };
+
+    static int onSocket(CURL *easy, curl_socket_t socket, int what, void *self, void *watch);
+    static int onTimer(CURLM *multi, long timeoutMs, void *self);
+    void watch(curl_socket_t socket, int what, Watch *existing);
+    void unwatch(Watch *watch);
+    void act(curl_socket_t socket, int events);
+    void reportDone();
+
+    CURLM *m_multi = nullptr;
+    CURLSH *m_share = nullptr;
+    QTimer m_timer;
+    QHash<CURL *, Done> m_running;
+};
