@@ -3,7 +3,7 @@
 #include "agent/queuedfile.h"
 #include "agent/reachabilityprobe.h"
 #include "agent/retryschedule.h"
-#include "site/bandwidthbudget.h"
+#include "net/bandwidthbudget.h"
 #include "site/httpconnectionpool.h"
 #include "site/httpresponseparser.h"
 

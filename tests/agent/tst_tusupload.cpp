@@ -1,5 +1,5 @@
 #include "agent/tusupload.h"
-#include "site/bandwidthbudget.h"
+#include "net/bandwidthbudget.h"
 #include "site/filefingerprint.h"
 #include "site/httpconnectionpool.h"
 #include "tests/common/isolatedhome.h"
