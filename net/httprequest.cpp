@@ -80,6 +80,29 @@ QByteArray headerName(const QByteArray &line)
     return line.left(line.indexOf(':')).trimmed();
 }
 
+// A length is digits alone, and every length an answer names (in one list or
+// on several lines) is the same: two readers of lengths that differ could
+// see two different answers, so such an answer is refused. curl itself takes
+// the last one.
+bool lengthsAgree(const HttpHeaders &headers)
+{
+    QByteArray first;
+    for (const auto &header : headers) {
+        if (header.first.compare("Content-Length", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &item : header.second.split(',')) {
+            const QByteArray length = item.trimmed();
+            const bool digits = !length.isEmpty()
+                && std::all_of(
+                    length.cbegin(), length.cend(), [](char c) { return c >= '0' && c <= '9'; });
+            if (!digits || (!first.isEmpty() && length != first))
+                return false;
+            first = length;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 struct HttpRequest::Transfer {
@@ -172,7 +195,7 @@ struct HttpRequest::Transfer {
     void failByProxy(int code, const QByteArray &phrase);
     bool answerOfTheProxy() const;
     void keepCookies();
-    QString curlReason(CURLcode code) const;
+    QString curlReason(Error kind, CURLcode code) const;
     void complete(Error why, const QString &text = QString());
     void release();
     void emitProgress();
@@ -516,6 +539,12 @@ size_t HttpRequest::Transfer::onHeader(char *data, size_t size, size_t count, vo
         t->headers.last().second += ' ' + line;
     } else if (line.contains(':')) {
         t->headers.append({ headerName(line), line.mid(line.indexOf(':') + 1).trimmed() });
+        if (!lengthsAgree(t->headers)) {
+            t->refusal = Error::Protocol;
+            t->refusalString
+                = QStringLiteral("서버의 응답을 읽을 수 없습니다: 길이가 맞지 않습니다");
+            return 0;
+        }
     }
     return length;
 }
@@ -654,7 +683,7 @@ void HttpRequest::Transfer::onDone(CURLcode code)
             kind = Error::AnswerTooLarge;
         else if (code == CURLE_OPERATION_TIMEDOUT)
             kind = Error::Inactivity;
-        complete(kind, curlReason(code));
+        complete(kind, curlReason(kind, code));
         return;
     }
     long answered = 0;
@@ -668,12 +697,25 @@ void HttpRequest::Transfer::onDone(CURLcode code)
     complete(Error::None);
 }
 
-QString HttpRequest::Transfer::curlReason(CURLcode code) const
+QString HttpRequest::Transfer::curlReason(Error kind, CURLcode code) const
 {
-    const QString said = QString::fromUtf8(curlError[0] ? curlError : curl_easy_strerror(code));
-    QString why = (isTlsFailure(code) ? QStringLiteral("보안 연결에 실패했습니다: %1")
-                                      : QStringLiteral("연결에 실패했습니다: %1"))
-                      .arg(said.trimmed());
+    const QString said
+        = QString::fromUtf8(curlError[0] ? curlError : curl_easy_strerror(code)).trimmed();
+    QString why;
+    switch (kind) {
+    case Error::Tls:
+        why = QStringLiteral("보안 연결에 실패했습니다: %1").arg(said);
+        break;
+    case Error::Protocol:
+        why = QStringLiteral("서버의 응답을 읽을 수 없습니다: %1").arg(said);
+        break;
+    case Error::AnswerTooLarge:
+        why = QStringLiteral("응답이 %1바이트를 넘어 받지 않았습니다").arg(answerBound());
+        break;
+    default:
+        why = QStringLiteral("연결에 실패했습니다: %1").arg(said);
+        break;
+    }
     if (proxy.type() != QNetworkProxy::NoProxy)
         why += QStringLiteral(" (프록시 %1:%2)").arg(proxy.hostName()).arg(proxy.port());
     return why;
