@@ -1,9 +1,8 @@
 #include "data/siteconfig.h"
-#include "site/multipartbody.h"
+#include "net/httpform.h"
 #include "site/syncrequest.h"
 #include "tests/common/sitefixture.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -65,7 +64,7 @@ void tst_SyncRequest::initTestCase()
     QVERIFY(m_site->isReady());
 }
 
-// A fresh manager each time: no cookie and no kept connection of the case before.
+// A fresh manager each time: no cookie of the case before.
 void tst_SyncRequest::init()
 {
     QVERIFY(m_site->reset());
@@ -170,18 +169,12 @@ void tst_SyncRequest::multipartSendsItsHeadersAndParts()
         Answer::text(
             eucKr ? QTextCodec::codecForName("EUC-KR")->fromUnicode(text) : text.toUtf8()));
 
-    auto *multipart = new MultipartBody;
-    multipart->addPart({ { "Content-Disposition", "form-data; name=\"mode\"" } }, "image");
+    HttpForm form;
+    form.addField("mode", "image");
     const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01\x02", 11);
-    auto *file = new QBuffer;
-    file->setData(picture);
-    file->open(QIODevice::ReadOnly);
-    multipart->addPart(
-        { { "Content-Type", "image/png" },
-            { "Content-Disposition", "form-data; name=\"upfile\"; filename=\"a.png\"" } },
-        file);
+    form.addFile("upfile", QStringLiteral("a.png"), picture, "image/png");
 
-    QCOMPARE(syncPostMultipart(m_manager, url("/upload"), multipart, referer, eucKr), text);
+    QCOMPARE(syncPostMultipart(m_manager, url("/upload"), form, referer, eucKr), text);
 
     const sitesim::Request r = onlyRequest("/upload");
     QVERIFY(r.header("Content-Type").startsWith("multipart/form-data; boundary="));
