@@ -798,8 +798,6 @@ void HttpRequest::Transfer::complete(Error why, const QString &text)
     deadline.stop();
     pace.stop();
     release();
-    if (why != Error::None && why != Error::Aborted)
-        qCDebug(lcNet).noquote() << method << url.toDisplayString(QUrl::RemoveQuery) << text;
     const QPointer<HttpRequest> alive(q);
     if (progressDue) {
         progressDue = false;
