@@ -6,7 +6,6 @@
 #include "net/curlmulti.h"
 #include "net/httpform.h"
 #include "net/httpproxy.h"
-#include "net/netlog.h"
 
 #include <QElapsedTimer>
 #include <QFile>
