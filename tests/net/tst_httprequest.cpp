@@ -166,6 +166,7 @@ private slots:
 
     void keptConnectionCarriesTheNextExchange_data();
     void keptConnectionCarriesTheNextExchange();
+    void lessTrustRidesNoTrustedConnection();
     void streamedBodyArrivesWhole_data();
     void streamedBodyArrivesWhole();
     void answerStreamsIntoTheDevice_data();
@@ -235,6 +236,32 @@ void tst_HttpRequest::keptConnectionCarriesTheNextExchange()
         ports.insert(r.header("REMOTE_PORT"));
     QVERIFY(!ports.contains(QByteArray()));
     QCOMPARE(ports.size(), kept ? 1 : 3);
+}
+
+// The connection a request that trusted the extra CA left open is not
+// handed to one that does not: that one checks the certificate itself.
+void tst_HttpRequest::lessTrustRidesNoTrustedConnection()
+{
+    m_site->server().clearRequests();
+    m_site->server().answer("/t", Answer::text("trusted"));
+    HttpRequest trusting(transport());
+    run(trusting, "GET", siteUrl(QStringLiteral("/t"), true));
+    QCOMPARE(trusting.error(), HttpRequest::Error::None);
+
+    HttpTransport systemOnly = transport();
+    systemOnly.extraCaPem.clear();
+    HttpRequest doubting(systemOnly);
+    run(doubting, "GET", siteUrl(QStringLiteral("/t"), true));
+    QCOMPARE(doubting.error(), HttpRequest::Error::Tls);
+    QCOMPARE(m_site->server().requests("/t").size(), 1);
+
+    // The trusted connection was there all along: the next trusting request rides on it.
+    HttpRequest again(transport());
+    run(again, "GET", siteUrl(QStringLiteral("/t"), true));
+    QCOMPARE(again.error(), HttpRequest::Error::None);
+    const QList<sitesim::Request> arrived = m_site->server().requests("/t");
+    QCOMPARE(arrived.size(), 2);
+    QCOMPARE(arrived.at(1).header("REMOTE_PORT"), arrived.at(0).header("REMOTE_PORT"));
 }
 
 void tst_HttpRequest::streamedBodyArrivesWhole_data()
