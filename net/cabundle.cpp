@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QMutex>
 
-#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 namespace {
 
@@ -29,12 +30,26 @@ QByteArray readSystemBundle()
 
 QByteArray CaBundle::systemBundlePath()
 {
-    CURL *easy = curl_easy_init();
-    char *path = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_CAINFO, &path);
-    const QByteArray copy(path);
-    curl_easy_cleanup(easy);
-    return copy;
+    static const QByteArray path = [] {
+        CURL *easy = curl_easy_init();
+        char *named = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_CAINFO, &named);
+        const QByteArray copy(named);
+        curl_easy_cleanup(easy);
+        return copy;
+    }();
+    return path;
+}
+
+// A store curl makes from a blob is the connection's own (curl keeps no
+// cached store then), so adding to it changes no other request's trust.
+CURLcode CaBundle::addSystemAuthorities(CURL *, void *sslContext, void *)
+{
+    const QByteArray path = systemBundlePath();
+    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
+    if (!path.isEmpty() && X509_STORE_load_locations(store, path.constData(), nullptr) != 1)
+        qCWarning(lcNet) << "system CA bundle not read:" << path;
+    return CURLE_OK;
 }
 
 // The system's file is read once a run; the last combination is kept, since

@@ -51,10 +51,27 @@ CurlMulti::~CurlMulti()
         curl_multi_remove_handle(m_multi, it.key());
     // The thread's event loop is gone: curl closes its kept connections
     // without telling us of their sockets.
+    for (CURL *easy : qAsConst(m_idle))
+        curl_easy_cleanup(easy);
     curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, nullptr);
     curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, nullptr);
     curl_multi_cleanup(m_multi);
     curl_share_cleanup(m_share);
+}
+
+CURL *CurlMulti::takeHandle()
+{
+    return m_idle.isEmpty() ? curl_easy_init() : m_idle.takeLast();
+}
+
+void CurlMulti::giveBack(CURL *easy)
+{
+    if (m_idle.size() >= maxIdleHandles) {
+        curl_easy_cleanup(easy);
+        return;
+    }
+    curl_easy_reset(easy);
+    m_idle.append(easy);
 }
 
 bool CurlMulti::add(CURL *easy, Done done)

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QTimer>
+#include <QVector>
 
 #include <curl/curl.h>
 
@@ -24,11 +25,17 @@ public:
     using Done = std::function<void(CURLcode)>;
 
     static constexpr long maxConnectionsPerHost = 4;
+    static constexpr int maxIdleHandles = 8;
 
     // Made on first use in a thread, gone with the thread.
     static CurlMulti &forThisThread();
     ~CurlMulti() override;
 
+    // An easy handle of the thread's: one used before, its options reset (it
+    // keeps its buffers), or a new one.
+    CURL *takeHandle();
+    // Takes back a handle that is no longer added.
+    void giveBack(CURL *easy);
     // Runs the transfer; false when curl would not take it.
     bool add(CURL *easy, Done done);
     // Stops a transfer that has not ended yet; after its end it is a no-op.
@@ -52,6 +59,7 @@ private:
     CURLSH *m_share = nullptr;
     QTimer m_timer;
     QHash<CURL *, Done> m_running;
+    QVector<CURL *> m_idle;
     // By socket. curl stops watching a kept connection between two requests
     // and watches it again for the next: its notifiers are only disabled in
     // between, not made anew for every request. One that outlives its socket

@@ -281,7 +281,7 @@ void HttpRequest::start(const QByteArray &method, const QUrl &url, const HttpHea
 
 void HttpRequest::start(const QUrl &url, const HttpHeaders &headers, const HttpForm &form)
 {
-    d->easy = curl_easy_init();
+    d->easy = CurlMulti::forThisThread().takeHandle();
     d->setForm(form);
     d->begin("POST", url, headers);
 }
@@ -349,7 +349,7 @@ void HttpRequest::Transfer::begin(
     method = verb;
     url = target;
     if (!easy)
-        easy = curl_easy_init();
+        easy = CurlMulti::forThisThread().takeHandle();
     const bool web
         = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
     bool valid = web && !url.host().isEmpty() && !method.isEmpty() && sendable(method)
@@ -414,9 +414,11 @@ bool HttpRequest::Transfer::configure(const HttpHeaders &given)
         set(CURLOPT_FORBID_REUSE, 1L);
     }
     if (!transport.extraCaPem.isEmpty() && url.scheme() == QLatin1String("https")) {
-        // The blob replaces curl's CA file, so it holds the system's too. It
-        // is shared, not copied (curl only reads it).
-        caBundle = CaBundle::withSystemCertificates(transport.extraCaPem);
+        // The blob is shared, not copied (curl only reads it).
+        caBundle = transport.extraCaPem;
+        if (curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CaBundle::addSystemAuthorities)
+            != CURLE_OK)
+            caBundle = CaBundle::withSystemCertificates(transport.extraCaPem);
         curl_blob blob { const_cast<char *>(caBundle.constData()), size_t(caBundle.size()),
             CURL_BLOB_NOCOPY };
         set(CURLOPT_CAINFO_BLOB, &blob);
@@ -825,7 +827,7 @@ void HttpRequest::Transfer::release()
         CurlMulti::forThisThread().remove(easy);
     }
     if (easy) {
-        curl_easy_cleanup(easy);
+        CurlMulti::forThisThread().giveBack(easy);
         easy = nullptr;
     }
     if (mime) {

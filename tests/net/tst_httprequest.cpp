@@ -1,3 +1,4 @@
+#include "net/cabundle.h"
 #include "net/httpform.h"
 #include "net/httprequest.h"
 #include "tests/common/sitefixture.h"
@@ -18,6 +19,9 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 using sitesim::Answer;
 
@@ -168,6 +172,7 @@ private slots:
     void keptConnectionCarriesTheNextExchange_data();
     void keptConnectionCarriesTheNextExchange();
     void lessTrustRidesNoTrustedConnection();
+    void extraCaKeepsTheSystemsAuthorities();
     void atMostFourConnectionsAHost();
     void streamedBodyArrivesWhole_data();
     void streamedBodyArrivesWhole();
@@ -266,6 +271,21 @@ void tst_HttpRequest::lessTrustRidesNoTrustedConnection()
     const QList<sitesim::Request> arrived = m_site->server().requests("/t");
     QCOMPARE(arrived.size(), 2);
     QCOMPARE(arrived.at(1).header("REMOTE_PORT"), arrived.at(0).header("REMOTE_PORT"));
+}
+
+// curl takes the extra CA as a blob, which replaces its own bundle; the TLS
+// context of such a request gets the system's authorities besides.
+void tst_HttpRequest::extraCaKeepsTheSystemsAuthorities()
+{
+    if (CaBundle::systemBundlePath().isEmpty())
+        QSKIP("curl names no CA bundle file here");
+    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(
+        SSL_CTX_new(TLS_client_method()), &SSL_CTX_free);
+    X509_STORE *store = SSL_CTX_get_cert_store(context.get());
+    const int before = sk_X509_OBJECT_num(X509_STORE_get0_objects(store));
+    QCOMPARE(CaBundle::addSystemAuthorities(nullptr, context.get(), nullptr), CURLE_OK);
+    const int after = sk_X509_OBJECT_num(X509_STORE_get0_objects(store));
+    QVERIFY2(after > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
 }
 
 // Eight requests at once to one host share four connections: the server
