@@ -27,6 +27,8 @@ namespace {
 constexpr qint64 staleConnectionMs = 1000;
 // curl's buffer for a streamed body: the blocks read from the device.
 constexpr long uploadBufferBytes = 256 * 1024;
+// How often the progress signals go out while bytes move.
+constexpr int progressIntervalMs = 50;
 
 bool sendable(const QByteArray &text)
 {
@@ -128,6 +130,7 @@ struct HttpRequest::Transfer {
     std::unique_ptr<BandwidthBudget> ownBudget;
     QPointer<BandwidthBudget> budget;
     QTimer pace;
+    QTimer progress;
     bool paused = false;
 
     QPointer<QNetworkCookieJar> jar;
@@ -164,6 +167,8 @@ struct HttpRequest::Transfer {
         inactivity.setSingleShot(true);
         deadline.setSingleShot(true);
         pace.setSingleShot(true);
+        progress.setSingleShot(true);
+        QObject::connect(&progress, &QTimer::timeout, q, [this] { flushProgress(); });
         QObject::connect(&inactivity, &QTimer::timeout, q, [this] {
             // Bytes moved since the timer was set: it waits for the rest.
             const qint64 quiet = lastActivity.elapsed();
@@ -213,6 +218,7 @@ struct HttpRequest::Transfer {
     void complete(Error why, const QString &text = QString());
     void release();
     void emitProgress();
+    void flushProgress();
 
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
     static size_t onWrite(char *data, size_t size, size_t count, void *self);
@@ -663,27 +669,27 @@ int HttpRequest::Transfer::onProgress(
 }
 
 // Signals never go out from inside curl's callbacks, where a receiver could
-// not stop the request: they follow from the event loop, and before the end.
+// not stop the request: they follow from the event loop, at most every
+// progressIntervalMs (a fast link moves a block thousands of times a
+// second), and once more before the end.
 void HttpRequest::Transfer::emitProgress()
 {
-    // A small exchange that nobody watches posts no event.
+    // A small exchange that nobody watches sets no timer.
     static const QMetaMethod body = QMetaMethod::fromSignal(&HttpRequest::bodyProgress);
     static const QMetaMethod answer = QMetaMethod::fromSignal(&HttpRequest::answerProgress);
     if (progressDue || !(q->isSignalConnected(body) || q->isSignalConnected(answer)))
         return;
     progressDue = true;
-    QMetaObject::invokeMethod(
-        q,
-        [this] {
-            if (!progressDue)
-                return;
-            progressDue = false;
-            if (bodySize > 0)
-                emit q->bodyProgress(bodySent);
-            if (received > 0)
-                emit q->answerProgress(received, answerTotal);
-        },
-        Qt::QueuedConnection);
+    progress.start(progressIntervalMs);
+}
+void HttpRequest::Transfer::flushProgress()
+{
+    progressDue = false;
+    const QPointer<HttpRequest> alive(q);
+    if (bodySize > 0)
+        emit q->bodyProgress(bodySent);
+    if (alive && received > 0)
+        emit q->answerProgress(received, answerTotal);
 }
 
 void HttpRequest::Transfer::onDone(CURLcode code)
@@ -801,15 +807,11 @@ void HttpRequest::Transfer::complete(Error why, const QString &text)
     inactivity.stop();
     deadline.stop();
     pace.stop();
+    progress.stop();
     release();
     const QPointer<HttpRequest> alive(q);
-    if (progressDue) {
-        progressDue = false;
-        if (bodySize > 0)
-            emit q->bodyProgress(bodySent);
-        if (alive && received > 0)
-            emit q->answerProgress(received, answerTotal);
-    }
+    if (progressDue)
+        flushProgress();
     if (!alive)
         return;
     if (why == Error::None)
