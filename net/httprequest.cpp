@@ -166,6 +166,8 @@ struct HttpRequest::Transfer {
     {
         inactivity.setSingleShot(true);
         deadline.setSingleShot(true);
+        // A coarse timer may fire up to 5 % early; a deadline never does.
+        deadline.setTimerType(Qt::PreciseTimer);
         pace.setSingleShot(true);
         progress.setSingleShot(true);
         QObject::connect(&progress, &QTimer::timeout, q, [this] { flushProgress(); });
