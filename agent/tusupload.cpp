@@ -69,6 +69,15 @@ void TusUpload::start()
             return;
         }
     }
+    // Same size and fingerprint, but written since the server's upload began
+    // (while the agent did not run): what the server holds may be of other bytes.
+    if (!m_target.uploadUrl.isEmpty() && m_target.modifiedNs != 0
+        && m_target.modifiedNs != m_source.modifiedNs()) {
+        m_target.uploadUrl.clear();
+        emit created(QString());
+        emit failed(UploadSource::changedReason(), false, -1);
+        return;
+    }
     if (m_target.uploadUrl.isEmpty())
         create();
     else
@@ -140,7 +149,9 @@ QByteArray TusUpload::metadataHeader() const
 
 void TusUpload::create()
 {
-    const HttpHeaders headers { { "Upload-Length", QByteArray::number(m_target.size) },
+    const HttpHeaders headers { defersLength()
+            ? HttpHeaders::value_type("Upload-Defer-Length", "1")
+            : HttpHeaders::value_type("Upload-Length", QByteArray::number(m_target.size)),
         { "Upload-Metadata", metadataHeader() } };
     m_bodyFrom = 0;
     send("POST", m_target.endpoint, headers, 0, &TusUpload::onCreated);
@@ -159,7 +170,7 @@ void TusUpload::onCreated(const HttpRequest &exchange)
     if (m_stopped)
         return;
     // An empty upload is complete as created; a PATCH of it would be refused.
-    if (m_target.size == 0) {
+    if (m_target.size == 0 && !defersLength()) {
         emit progressed(0);
         emit finished();
         return;
@@ -191,7 +202,8 @@ void TusUpload::onOffset(const HttpRequest &exchange)
         return;
     }
     emit progressed(offset);
-    if (offset == m_target.size) {
+    // An upload of deferred length is complete only once it is declared.
+    if (offset == m_target.size && exchange.header("Upload-Defer-Length") != "1") {
         emit finished();
         return;
     }
@@ -214,8 +226,11 @@ void TusUpload::patch(qint64 offset)
         return;
     }
     m_bodyFrom = offset;
-    send("PATCH", QUrl(m_target.uploadUrl), { { "Upload-Offset", QByteArray::number(offset) } },
-        m_target.size - offset, &TusUpload::onPatched);
+    HttpHeaders headers { { "Upload-Offset", QByteArray::number(offset) } };
+    // The empty file's PATCH declares its deferred length, with no body.
+    if (m_target.size == 0)
+        headers += { { "Upload-Length", "0" }, { "Content-Type", offsetType } };
+    send("PATCH", QUrl(m_target.uploadUrl), headers, m_target.size - offset, &TusUpload::onPatched);
 }
 
 void TusUpload::onPatched(const HttpRequest &exchange)
@@ -231,7 +246,7 @@ void TusUpload::onPatched(const HttpRequest &exchange)
     bool ok = false;
     const qint64 offset = offsetOf(exchange, ok);
     if (exchange.error() != HttpRequest::Error::None || exchange.status() != 204 || !ok
-        || offset <= m_bodyFrom || offset > m_target.size) {
+        || (offset <= m_bodyFrom && m_target.size > 0) || offset > m_target.size) {
         fail(exchange);
         return;
     }

@@ -23,7 +23,10 @@ class HttpRequest;
 // PATCH for the rest of it, read block by block as the connection takes it;
 // after any interruption the offset is read again with HEAD before more is
 // sent, so no byte the server has is sent twice. An empty file is complete
-// with its creation and gets no PATCH.
+// with its creation and gets no PATCH, unless the server can defer the
+// length: its upload is then created without one and completed by a PATCH
+// that declares it, so a lost creation answer leaves an incomplete upload,
+// never a second stored file.
 class TusUpload : public QObject {
     Q_OBJECT
 
@@ -36,6 +39,10 @@ public:
         QString fingerprint; // the registered one, checked on the open file
         QList<QPair<QByteArray, QByteArray>> metadata; // sent base64-encoded
         BandwidthBudget *budget = nullptr; // shared with the other files; none: no limit
+        bool canDeferLength = false; // the server has creation-defer-length
+        // The file's modification time when uploadUrl was created (0: not
+        // known): a file changed since is not sent on to it.
+        qint64 modifiedNs = 0;
     };
 
     // The requests go on the thread's kept connections.
@@ -50,6 +57,8 @@ public:
     void terminate();
 
     QString uploadUrl() const { return m_target.uploadUrl; }
+    // The open file's modification time, kept with the upload's address.
+    qint64 fileModifiedNs() const { return m_source.modifiedNs(); }
     // Bytes of the file sent on this object's requests, whatever the server kept.
     qint64 bytesSent() const { return m_bytesSent; }
 
@@ -80,6 +89,7 @@ private:
     void create();
     void readOffset();
     void patch(qint64 offset);
+    bool defersLength() const { return m_target.size == 0 && m_target.canDeferLength; }
     void onCreated(const HttpRequest &exchange);
     void onOffset(const HttpRequest &exchange);
     void onPatched(const HttpRequest &exchange);

@@ -42,7 +42,9 @@ public:
     static Options optionsFromSettings();
 
     // Commits the job to the queue and starts it; 0 when it could not be stored.
-    qint64 submit(const QString &user, const QString &key, const QStringList &items);
+    // progress: see UploadQueue::addJob.
+    qint64 submit(const QString &user, const QString &key, const QStringList &items,
+        const std::function<void(int)> &progress = {});
     // Carries on with what the queue holds (after a start).
     void start();
     // For the end of the program: stops every file being sent, writes down
@@ -93,8 +95,15 @@ public:
     QJsonArray status() const;
     // How many files are in each state, by the state's name.
     QJsonObject counts() const;
-    // What the user was told of the queue itself in this run (a rebuild), oldest first.
+    // What the user was told of the queue itself in this run (a rebuild, a
+    // write the disk refused), oldest first.
     QStringList notices() const { return m_notices; }
+    // Why the queue refused the last change, for the user.
+    QString queueError() const;
+
+    // While the queue takes no writes (a full disk), it is tried again this
+    // often; nothing is sent meanwhile.
+    static constexpr int queueProbeMs = 1000;
 
 signals:
     void fileChanged(qint64 id);
@@ -124,7 +133,12 @@ private:
     void failResolving(qint64 job, const QString &reason);
     void startFile(const QueuedFile &file);
     void onFailed(qint64 id, const QString &reason, bool retry, int retryAfterMs);
-    void setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
+    // False when the queue did not take the change (see refusedWrite).
+    bool setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
+    // The queue took no change: nothing starts, since nothing that happens
+    // could be written down, until a write goes through again (probeQueue).
+    void refusedWrite();
+    void probeQueue();
     void checkJobEnd(qint64 job);
     void keepAddress(qint64 id, const QString &url);
     void drop(qint64 id);
@@ -140,6 +154,7 @@ private:
     ReachabilityProbe m_probe;
     enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
     qint64 m_maxUploadSize = 0; // the server's Tus-Max-Size; 0: not said
+    bool m_canDeferLength = false; // the server's Tus-Extension has creation-defer-length
     QHash<qint64, TusUpload *> m_active;
     QHash<qint64, qint64> m_offsets;
     QHash<qint64, int> m_attempts;
@@ -154,4 +169,5 @@ private:
     bool m_held = false;
     QSet<qint64> m_released; // sent although all are held
     QStringList m_notices;
+    bool m_unwritable = false;
 };
