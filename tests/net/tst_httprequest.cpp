@@ -1,7 +1,6 @@
-#include "site/httpconnectionpool.h"
-#include "site/httpexchange.h"
-#include "site/multipartbody.h"
-#include "site/sitessl.h"
+#include "net/cabundle.h"
+#include "net/httpform.h"
+#include "net/httprequest.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/squidfixture.h"
 #include "tools/sitesim/testca.h"
@@ -9,6 +8,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QSslSocket>
@@ -16,12 +16,16 @@
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
 using sitesim::Answer;
 
-Q_DECLARE_METATYPE(HttpExchange::Error)
+Q_DECLARE_METATYPE(HttpRequest::Error)
 
 namespace {
 
@@ -125,20 +129,22 @@ private:
 
 const QByteArray okAnswer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
 
+// Trusts sitesim's test CA beside the system's, as site.conf's ca_certificate does.
 HttpTransport transport(int inactivityMs = 5000, int deadlineMs = 0, qint64 maxAnswer = 0)
 {
-    HttpTransport t = siteTransport();
+    HttpTransport t;
+    t.extraCaPem = sitesim::TestCa::instance().caPem();
     t.inactivityMs = inactivityMs;
     t.deadlineMs = deadlineMs;
     t.maxAnswerBytes = maxAnswer;
     return t;
 }
 
-// Runs one exchange to its end.
-void run(HttpExchange &exchange, const QByteArray &method, const QUrl &url,
+// Runs one request to its end.
+void run(HttpRequest &exchange, const QByteArray &method, const QUrl &url,
     const HttpHeaders &headers = {}, QIODevice *body = nullptr, qint64 size = 0)
 {
-    QSignalSpy finished(&exchange, &HttpExchange::finished);
+    QSignalSpy finished(&exchange, &HttpRequest::finished);
     if (body)
         exchange.start(method, url, headers, body, size);
     else
@@ -156,16 +162,24 @@ QByteArray patterned(int size)
 
 } // namespace
 
-class tst_HttpExchange : public QObject {
+class tst_HttpRequest : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void init();
 
+    void keptConnectionCarriesTheNextExchange_data();
     void keptConnectionCarriesTheNextExchange();
+    void lessTrustRidesNoTrustedConnection();
+    void extraCaKeepsTheSystemsAuthorities();
+    void atMostFourConnectionsAHost();
     void streamedBodyArrivesWhole_data();
     void streamedBodyArrivesWhole();
+    void answerStreamsIntoTheDevice_data();
+    void answerStreamsIntoTheDevice();
+    void asksForNothingItWasNotTold_data();
+    void asksForNothingItWasNotTold();
     void rateLimitSpreadsTheBody();
     void encryptedBodyWaitsForTheConnection();
     void requestGoesAgainWhenAKeptConnectionDies();
@@ -173,13 +187,16 @@ private slots:
     void earlyAnswerEndsTheUploadAndTheConnection();
     void failures_data();
     void failures();
+    void brokenAnswersFail_data();
+    void brokenAnswersFail();
     void abortEndsAtOnce();
     void goesThroughTheProxyOfTheUrl_data();
     void goesThroughTheProxyOfTheUrl();
     void tunnelCarriesTheServersTls();
     void realSquidCarriesPlainHttp_data();
     void realSquidCarriesPlainHttp();
-    void multipartBodyReadsAgainFromAnyPoint();
+    void formNamesArriveEscaped_data();
+    void formNamesArriveEscaped();
 
 private:
     QUrl siteUrl(const QString &path, bool tls = false) const
@@ -191,47 +208,124 @@ private:
     std::unique_ptr<SquidFixture> m_squids[2]; // without and with proxy_auth
 };
 
-void tst_HttpExchange::initTestCase()
+void tst_HttpRequest::initTestCase()
 {
     m_site = std::make_unique<SiteFixture>();
     QVERIFY(m_site->isReady());
 }
 
-void tst_HttpExchange::init()
+void tst_HttpRequest::init()
 {
     QVERIFY(m_site->reset());
 }
 
-// sitesim names the client's port of every request's connection.
-void tst_HttpExchange::keptConnectionCarriesTheNextExchange()
+void tst_HttpRequest::keptConnectionCarriesTheNextExchange_data()
 {
-    m_site->server().answer("/k", Answer::text("kept"));
-    for (const bool withPool : { true, false }) {
-        m_site->server().clearRequests();
-        HttpConnectionPool pool;
-        for (int i = 0; i < 3; ++i) {
-            HttpExchange exchange(transport(), withPool ? &pool : nullptr);
-            run(exchange, "GET", siteUrl(QStringLiteral("/k"), true));
-            QCOMPARE(exchange.error(), HttpExchange::Error::None);
-            QCOMPARE(exchange.status(), 200);
-            QCOMPARE(exchange.body(), QByteArray("kept"));
-        }
-        QSet<QByteArray> ports;
-        for (const sitesim::Request &r : m_site->server().requests("/k"))
-            ports.insert(r.header("REMOTE_PORT"));
-        QVERIFY(!ports.contains(QByteArray()));
-        QCOMPARE(ports.size(), withPool ? 1 : 3);
-    }
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("kept") << true;
+    QTest::newRow("a connection of its own") << false;
 }
 
-void tst_HttpExchange::streamedBodyArrivesWhole_data()
+// sitesim names the client's port of every request's connection.
+void tst_HttpRequest::keptConnectionCarriesTheNextExchange()
+{
+    QFETCH(bool, kept);
+    m_site->server().answer("/k", Answer::text("kept"));
+    HttpTransport t = transport();
+    t.keepConnection = kept;
+    for (int i = 0; i < 3; ++i) {
+        HttpRequest exchange(t);
+        run(exchange, "GET", siteUrl(QStringLiteral("/k"), true));
+        QCOMPARE(exchange.error(), HttpRequest::Error::None);
+        QCOMPARE(exchange.status(), 200);
+        QCOMPARE(exchange.body(), QByteArray("kept"));
+    }
+    QSet<QByteArray> ports;
+    for (const sitesim::Request &r : m_site->server().requests("/k"))
+        ports.insert(r.header("REMOTE_PORT"));
+    QVERIFY(!ports.contains(QByteArray()));
+    QCOMPARE(ports.size(), kept ? 1 : 3);
+}
+
+// The connection a request that trusted the extra CA left open is not
+// handed to one that does not: that one checks the certificate itself.
+void tst_HttpRequest::lessTrustRidesNoTrustedConnection()
+{
+    m_site->server().clearRequests();
+    m_site->server().answer("/t", Answer::text("trusted"));
+    HttpRequest trusting(transport());
+    run(trusting, "GET", siteUrl(QStringLiteral("/t"), true));
+    QCOMPARE(trusting.error(), HttpRequest::Error::None);
+
+    HttpTransport systemOnly = transport();
+    systemOnly.extraCaPem.clear();
+    HttpRequest doubting(systemOnly);
+    run(doubting, "GET", siteUrl(QStringLiteral("/t"), true));
+    QCOMPARE(doubting.error(), HttpRequest::Error::Tls);
+    QCOMPARE(m_site->server().requests("/t").size(), 1);
+
+    // The trusted connection was there all along: the next trusting request rides on it.
+    HttpRequest again(transport());
+    run(again, "GET", siteUrl(QStringLiteral("/t"), true));
+    QCOMPARE(again.error(), HttpRequest::Error::None);
+    const QList<sitesim::Request> arrived = m_site->server().requests("/t");
+    QCOMPARE(arrived.size(), 2);
+    QCOMPARE(arrived.at(1).header("REMOTE_PORT"), arrived.at(0).header("REMOTE_PORT"));
+}
+
+// curl takes the extra CA as a blob, which replaces its own bundle; the TLS
+// context of such a request gets the system's authorities besides.
+void tst_HttpRequest::extraCaKeepsTheSystemsAuthorities()
+{
+    if (CaBundle::systemBundlePath().isEmpty())
+        QSKIP("curl names no CA bundle file here");
+    const std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(
+        SSL_CTX_new(TLS_client_method()), &SSL_CTX_free);
+    X509_STORE *store = SSL_CTX_get_cert_store(context.get());
+    const int before = sk_X509_OBJECT_num(X509_STORE_get0_objects(store));
+    QCOMPARE(CaBundle::addSystemAuthorities(nullptr, context.get(), nullptr), CURLE_OK);
+    const int after = sk_X509_OBJECT_num(X509_STORE_get0_objects(store));
+    QVERIFY2(after > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+}
+
+// Eight requests at once to one host share four connections: the server
+// answers nobody until four are open, so more would all open first.
+void tst_HttpRequest::atMostFourConnectionsAHost()
+{
+    QList<QPointer<QTcpSocket>> waiting;
+    ScriptedServer *serverOf = nullptr;
+    ScriptedServer server([&](QTcpSocket *socket, int, int) {
+        waiting.append(socket);
+        if (serverOf->received.size() < 4)
+            return;
+        for (const QPointer<QTcpSocket> &held : qAsConst(waiting)) {
+            if (held)
+                held->write(okAnswer);
+        }
+        waiting.clear();
+    });
+    serverOf = &server;
+    std::vector<std::unique_ptr<HttpRequest>> requests;
+    int finished = 0;
+    for (int i = 0; i < 8; ++i) {
+        requests.push_back(std::make_unique<HttpRequest>(transport()));
+        connect(requests.back().get(), &HttpRequest::finished, this, [&finished] { ++finished; });
+        requests.back()->start("GET", server.url(), {});
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished, 8, 20000);
+    for (const auto &request : requests)
+        QCOMPARE(request->error(), HttpRequest::Error::None);
+    QCOMPARE(server.received.size(), 4);
+}
+
+void tst_HttpRequest::streamedBodyArrivesWhole_data()
 {
     QTest::addColumn<bool>("tls");
     QTest::newRow("http") << false;
     QTest::newRow("https") << true;
 }
 
-void tst_HttpExchange::streamedBodyArrivesWhole()
+void tst_HttpRequest::streamedBodyArrivesWhole()
 {
     QFETCH(bool, tls);
     const QByteArray content = patterned(5 * 1024 * 1024 + 123);
@@ -241,12 +335,12 @@ void tst_HttpExchange::streamedBodyArrivesWhole()
     QVERIFY(file.seek(0));
     m_site->server().answer("/put", Answer::text("stored"));
 
-    HttpExchange exchange(transport(), nullptr);
-    QSignalSpy progress(&exchange, &HttpExchange::bodyProgress);
+    HttpRequest exchange(transport());
+    QSignalSpy progress(&exchange, &HttpRequest::bodyProgress);
     run(exchange, "PATCH", siteUrl(QStringLiteral("/put"), tls),
         { { "Content-Type", "application/offset+octet-stream" } }, &file, content.size());
 
-    QCOMPARE(exchange.error(), HttpExchange::Error::None);
+    QCOMPARE(exchange.error(), HttpRequest::Error::None);
     QCOMPARE(exchange.status(), 200);
     QCOMPARE(exchange.body(), QByteArray("stored"));
     QCOMPARE(progress.last().first().toLongLong(), qint64(content.size()));
@@ -256,18 +350,104 @@ void tst_HttpExchange::streamedBodyArrivesWhole()
     QVERIFY(requests.first().body == content);
 }
 
-void tst_HttpExchange::rateLimitSpreadsTheBody()
+void tst_HttpRequest::answerStreamsIntoTheDevice_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<HttpRequest::Error>("error");
+    QTest::newRow("http") << false << qint64(0) << HttpRequest::Error::None;
+    QTest::newRow("https") << true << qint64(0) << HttpRequest::Error::None;
+    QTest::newRow("past the bound")
+        << false << qint64(1024 * 1024) << HttpRequest::Error::AnswerTooLarge;
+}
+
+// A download goes to its device as it arrives, with its progress, and is
+// held to the transport's bound like any answer.
+void tst_HttpRequest::answerStreamsIntoTheDevice()
+{
+    QFETCH(bool, tls);
+    QFETCH(qint64, bound);
+    QFETCH(HttpRequest::Error, error);
+    const QByteArray content = patterned(3 * 1024 * 1024 + 7);
+    m_site->server().answer("/download", Answer::binary(content));
+    QTemporaryFile file;
+    QVERIFY(file.open());
+
+    HttpRequest exchange(transport(5000, 0, bound));
+    exchange.setAnswerDevice(&file);
+    QSignalSpy progress(&exchange, &HttpRequest::answerProgress);
+    run(exchange, "GET", siteUrl(QStringLiteral("/download"), tls));
+    QCOMPARE(exchange.error(), error);
+    QVERIFY(exchange.body().isEmpty());
+    if (error != HttpRequest::Error::None)
+        return;
+    QCOMPARE(exchange.status(), 200);
+    QVERIFY(file.seek(0));
+    QVERIFY(file.readAll() == content);
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().at(0).toLongLong(), qint64(content.size()));
+    QCOMPARE(progress.last().at(1).toLongLong(), qint64(content.size()));
+}
+
+// What curl would add on its own stays out: no compressed answer is asked
+// for, a big body does not wait for "100 Continue", no header the caller did
+// not give, and a redirect is the answer, not a second request.
+void tst_HttpRequest::asksForNothingItWasNotTold_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("bodySize");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("status");
+    const QByteArray moved(
+        "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n");
+    QTest::newRow("GET") << QByteArray("GET") << 0 << okAnswer << 200;
+    QTest::newRow("POST of 2 MiB") << QByteArray("POST") << 2 * 1024 * 1024 << okAnswer << 200;
+    QTest::newRow("empty POST") << QByteArray("POST") << 0 << okAnswer << 200;
+    QTest::newRow("redirect") << QByteArray("GET") << 0 << moved << 302;
+}
+
+void tst_HttpRequest::asksForNothingItWasNotTold()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(int, bodySize);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, status);
+    ScriptedServer server([&](QTcpSocket *socket, int, int) { socket->write(answer); });
+    QBuffer body;
+    body.setData(patterned(bodySize));
+    body.open(QIODevice::ReadOnly);
+    HttpRequest exchange(transport());
+    run(exchange, method, server.url(), { { "X-Given", "1" } }, &body, bodySize);
+    QCOMPARE(exchange.error(), HttpRequest::Error::None);
+    QCOMPARE(exchange.status(), status);
+    const QByteArray all = server.received.join();
+    QCOMPARE(all.count(" HTTP/1.1\r\n"), 1);
+    const QByteArray head = all.left(all.indexOf("\r\n\r\n") + 2).toLower();
+    QList<QByteArray> names;
+    for (const QByteArray &line : head.split('\n').mid(1)) {
+        if (line.contains(':'))
+            names.append(line.left(line.indexOf(':')));
+    }
+    QList<QByteArray> expected { "host", "x-given" };
+    if (method == "POST")
+        expected.append("content-length");
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(names, expected);
+}
+
+void tst_HttpRequest::rateLimitSpreadsTheBody()
 {
     m_site->server().answer("/slow", Answer::text("ok"));
     QBuffer body;
     body.setData(patterned(256 * 1024));
     body.open(QIODevice::ReadOnly);
-    HttpExchange exchange(transport(), nullptr);
+    HttpRequest exchange(transport());
     exchange.setBodyRateLimit(512 * 1024);
     QElapsedTimer clock;
     clock.start();
     run(exchange, "POST", siteUrl(QStringLiteral("/slow")), {}, &body, body.size());
-    QCOMPARE(exchange.error(), HttpExchange::Error::None);
+    QCOMPARE(exchange.error(), HttpRequest::Error::None);
     // Half a second at that rate, less the first small burst.
     QVERIFY2(clock.elapsed() >= 450, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(m_site->server().requests("/slow").first().body == body.data());
@@ -276,15 +456,15 @@ void tst_HttpExchange::rateLimitSpreadsTheBody()
 // What waits encrypted for the connection counts as queued: a server that
 // stops reading holds the upload at a few blocks instead of the whole body
 // being read from the file into memory.
-void tst_HttpExchange::encryptedBodyWaitsForTheConnection()
+void tst_HttpRequest::encryptedBodyWaitsForTheConnection()
 {
     StalledTlsServer server;
     QBuffer body;
     body.setData(QByteArray(64 * 1024 * 1024, 'e'));
     body.open(QIODevice::ReadOnly);
-    HttpExchange exchange(transport(300), nullptr);
+    HttpRequest exchange(transport(300));
     run(exchange, "PATCH", server.url(), {}, &body, body.size());
-    QCOMPARE(exchange.error(), HttpExchange::Error::Inactivity);
+    QCOMPARE(exchange.error(), HttpRequest::Error::Inactivity);
     QVERIFY2(exchange.bodyBytesSent() < 16 * 1024 * 1024,
         qPrintable(QString::number(exchange.bodyBytesSent())));
 }
@@ -292,7 +472,7 @@ void tst_HttpExchange::encryptedBodyWaitsForTheConnection()
 // The server closes a kept connection just as the next request goes out;
 // nothing was answered, so the request goes once more on a new connection,
 // its streamed body from the start.
-void tst_HttpExchange::requestGoesAgainWhenAKeptConnectionDies()
+void tst_HttpRequest::requestGoesAgainWhenAKeptConnectionDies()
 {
     ScriptedServer server([](QTcpSocket *socket, int connection, int request) {
         if (connection == 0 && request == 1)
@@ -300,17 +480,16 @@ void tst_HttpExchange::requestGoesAgainWhenAKeptConnectionDies()
         else
             socket->write(okAnswer);
     });
-    HttpConnectionPool pool;
-    HttpExchange first(transport(), &pool);
+    HttpRequest first(transport());
     run(first, "GET", server.url());
-    QCOMPARE(first.error(), HttpExchange::Error::None);
+    QCOMPARE(first.error(), HttpRequest::Error::None);
 
     QBuffer body;
     body.setData("field=value");
     body.open(QIODevice::ReadOnly);
-    HttpExchange second(transport(), &pool);
+    HttpRequest second(transport());
     run(second, "POST", server.url(), {}, &body, body.size());
-    QCOMPARE(second.error(), HttpExchange::Error::None);
+    QCOMPARE(second.error(), HttpRequest::Error::None);
     QCOMPARE(second.body(), QByteArray("ok"));
     QCOMPARE(server.received.size(), 2);
     QVERIFY(server.received.at(1).startsWith("POST /x HTTP/1.1\r\n"));
@@ -319,7 +498,7 @@ void tst_HttpExchange::requestGoesAgainWhenAKeptConnectionDies()
 
 // A kept connection that dies after it carried the body for a while is an
 // ordinary failure: the body is not sent once more.
-void tst_HttpExchange::bodyCutLongAfterItStartedIsNotSentAgain()
+void tst_HttpRequest::bodyCutLongAfterItStartedIsNotSentAgain()
 {
     ScriptedServer server([](QTcpSocket *socket, int, int request) {
         if (request == 0)
@@ -329,23 +508,22 @@ void tst_HttpExchange::bodyCutLongAfterItStartedIsNotSentAgain()
         if (connection == 0 && server.received.at(0).size() > 200 * 1024)
             socket->abort();
     };
-    HttpConnectionPool pool;
-    HttpExchange first(transport(), &pool);
+    HttpRequest first(transport());
     run(first, "GET", server.url());
 
     QBuffer body;
     body.setData(patterned(256 * 1024));
     body.open(QIODevice::ReadOnly);
-    HttpExchange second(transport(), &pool);
+    HttpRequest second(transport());
     second.setBodyRateLimit(128 * 1024);
     run(second, "PATCH", server.url(), {}, &body, body.size());
-    QCOMPARE(second.error(), HttpExchange::Error::Connection);
+    QCOMPARE(second.error(), HttpRequest::Error::Connection);
     QCOMPARE(server.received.size(), 1);
 }
 
 // A refusal that comes before the body was read ends the exchange with its
 // status; the connection still holds unread body bytes and is not kept.
-void tst_HttpExchange::earlyAnswerEndsTheUploadAndTheConnection()
+void tst_HttpRequest::earlyAnswerEndsTheUploadAndTheConnection()
 {
     ScriptedServer server([](QTcpSocket *socket, int, int) {
         socket->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 6\r\n\r\ndenied");
@@ -354,37 +532,38 @@ void tst_HttpExchange::earlyAnswerEndsTheUploadAndTheConnection()
     QBuffer body;
     body.setData(QByteArray(64 * 1024 * 1024, 'b'));
     body.open(QIODevice::ReadOnly);
-    HttpConnectionPool pool;
-    HttpExchange exchange(transport(), &pool);
+    HttpRequest exchange(transport());
     run(exchange, "PATCH", server.url(), {}, &body, body.size());
-    QCOMPARE(exchange.error(), HttpExchange::Error::None);
+    QCOMPARE(exchange.error(), HttpRequest::Error::None);
     QCOMPARE(exchange.status(), 403);
     QCOMPARE(exchange.body(), QByteArray("denied"));
     QVERIFY(exchange.bodyBytesSent() < body.size());
 
-    HttpExchange next(transport(), &pool);
+    HttpRequest next(transport());
     run(next, "GET", server.url());
     QCOMPARE(server.received.size(), 2);
 }
 
-void tst_HttpExchange::failures_data()
+void tst_HttpRequest::failures_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<HttpExchange::Error>("error");
-    QTest::newRow("nobody listens") << "refused" << HttpExchange::Error::Connection;
-    QTest::newRow("hangs up without an answer") << "hangup" << HttpExchange::Error::Connection;
-    QTest::newRow("certificate of an unknown CA") << "untrusted" << HttpExchange::Error::Tls;
-    QTest::newRow("silent server") << "silent" << HttpExchange::Error::Inactivity;
-    QTest::newRow("trickling answer") << "trickle" << HttpExchange::Error::Deadline;
-    QTest::newRow("answer past the bound") << "large" << HttpExchange::Error::AnswerTooLarge;
-    QTest::newRow("not HTTP") << "garbage" << HttpExchange::Error::Protocol;
-    QTest::newRow("line break in a header") << "injection" << HttpExchange::Error::Protocol;
+    QTest::addColumn<HttpRequest::Error>("error");
+    QTest::newRow("nobody listens") << "refused" << HttpRequest::Error::Connection;
+    QTest::newRow("hangs up without an answer") << "hangup" << HttpRequest::Error::Connection;
+    QTest::newRow("certificate of an unknown CA") << "untrusted" << HttpRequest::Error::Tls;
+    QTest::newRow("silent server") << "silent" << HttpRequest::Error::Inactivity;
+    QTest::newRow("trickling answer") << "trickle" << HttpRequest::Error::Deadline;
+    QTest::newRow("answer past the bound") << "large" << HttpRequest::Error::AnswerTooLarge;
+    QTest::newRow("unannounced answer past the bound")
+        << "largeStream" << HttpRequest::Error::AnswerTooLarge;
+    QTest::newRow("not HTTP") << "garbage" << HttpRequest::Error::Protocol;
+    QTest::newRow("line break in a header") << "injection" << HttpRequest::Error::Protocol;
 }
 
-void tst_HttpExchange::failures()
+void tst_HttpRequest::failures()
 {
     QFETCH(QString, kind);
-    QFETCH(HttpExchange::Error, error);
+    QFETCH(HttpRequest::Error, error);
     QTimer trickle;
     ScriptedServer server([&](QTcpSocket *socket, int, int) {
         if (kind == QLatin1String("trickle")) {
@@ -393,6 +572,9 @@ void tst_HttpExchange::failures()
             trickle.start(50);
         } else if (kind == QLatin1String("large")) {
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n");
+        } else if (kind == QLatin1String("largeStream")) {
+            socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7d0\r\n"
+                + QByteArray(2000, 'x'));
         } else if (kind == QLatin1String("garbage")) {
             socket->write("hello there\r\n\r\n");
         }
@@ -406,13 +588,13 @@ void tst_HttpExchange::failures()
         url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_site->server().closingPort()));
     else if (kind == QLatin1String("untrusted")) {
         url = siteUrl(QStringLiteral("/"), true);
-        t.tls = QSslConfiguration::defaultConfiguration();
+        t.extraCaPem.clear();
     } else if (kind == QLatin1String("silent"))
         t = transport(200);
     else if (kind == QLatin1String("injection"))
         headers.append({ QByteArray("Referer"), QByteArray("a\r\nX-Injected: 1") });
 
-    HttpExchange exchange(t, nullptr);
+    HttpRequest exchange(t);
     run(exchange, "GET", url, headers);
     QCOMPARE(exchange.error(), error);
     QVERIFY(!exchange.errorString().isEmpty());
@@ -421,16 +603,86 @@ void tst_HttpExchange::failures()
         QCOMPARE(server.received.size(), 0);
 }
 
-void tst_HttpExchange::abortEndsAtOnce()
+// Answers that are not HTTP, or that two readers could read differently
+// (a smuggled second answer), fail the request. Two are read one way only:
+// chunks beside a length are read as chunks (HTTP/1.1 says the coding wins),
+// and bytes past the announced length are dropped with the connection,
+// which is then not used again.
+void tst_HttpRequest::brokenAnswersFail_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("readAs"); // null: the request fails
+    const QByteArray ok("HTTP/1.1 200 OK\r\n");
+    const QByteArray chunked = ok + "Transfer-Encoding: chunked\r\n";
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << QByteArray();
+    QTest::newRow("status not a number") << QByteArray("HTTP/1.1 2x0 OK\r\n\r\n") << QByteArray();
+    QTest::newRow("header without colon") << ok + "broken\r\n\r\n" << QByteArray();
+    QTest::newRow("negative length") << ok + "Content-Length: -4\r\n\r\n" << QByteArray();
+    QTest::newRow("chunk size not hexadecimal") << chunked + "\r\nzz\r\n" << QByteArray();
+    QTest::newRow("chunk size past any body") << chunked + "\r\nffffffffffffffffff\r\n"
+                                              << QByteArray();
+    QTest::newRow("chunked not the final coding")
+        << ok + "Transfer-Encoding: chunked, gzip\r\n\r\n2\r\nab\r\n0\r\n\r\n"
+        << QByteArray();
+    QTest::newRow("a coding only named like chunked")
+        << ok + "Transfer-Encoding: xchunked\r\n\r\n2\r\nab\r\n0\r\n\r\n"
+        << QByteArray();
+    QTest::newRow("chunked on a second line after another coding") << chunked
+            + "Transfer-Encoding: gzip\r\n\r\n2\r\nab\r\n0\r\n\r\n" << QByteArray();
+    QTest::newRow("chunked beside a length")
+        << chunked + "Content-Length: 2\r\n\r\n2\r\nab\r\n0\r\n\r\n"
+        << QByteArray("ab");
+    QTest::newRow("two lengths that differ")
+        << ok + "Content-Length: 3\r\nContent-Length: 2\r\n\r\nabc" << QByteArray();
+    QTest::newRow("a length list that differs")
+        << ok + "Content-Length: 3, 2\r\n\r\nabc" << QByteArray();
+    QTest::newRow("length with a sign") << ok + "Content-Length: +2\r\n\r\nab" << QByteArray();
+    QTest::newRow("length past a 64-bit number")
+        << ok + "Content-Length: 99999999999999999999\r\n\r\n"
+        << QByteArray();
+    QTest::newRow("chunk size with a sign") << chunked + "\r\n+5\r\nhello\r\n0\r\n\r\n"
+                                            << QByteArray();
+    QTest::newRow("chunk size with 0x") << chunked + "\r\n0x5\r\nhello\r\n0\r\n\r\n"
+                                        << QByteArray();
+    QTest::newRow("chunk size empty") << chunked + "\r\n;x\r\n" << QByteArray();
+    QTest::newRow("chunk without its line feed") << chunked + "\r\n1\r\nab\r\n" << QByteArray();
+    QTest::newRow("more after the answer") << ok + "Content-Length: 1\r\n\r\nab" << QByteArray("a");
+    QTest::newRow("head past any bound")
+        << ok + "X: " + QByteArray(300 * 1024, 'a') << QByteArray();
+}
+
+void tst_HttpRequest::brokenAnswersFail()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, readAs);
+    ScriptedServer server([&](QTcpSocket *socket, int, int) {
+        socket->write(answer);
+        socket->disconnectFromHost();
+    });
+    HttpRequest exchange(transport(2000));
+    run(exchange, "GET", server.url());
+    if (!readAs.isNull()) {
+        QCOMPARE(exchange.error(), HttpRequest::Error::None);
+        QCOMPARE(exchange.body(), readAs);
+        return;
+    }
+    QVERIFY2(exchange.error() != HttpRequest::Error::None,
+        qPrintable(QStringLiteral("HTTP %1, body \"%2\"")
+                       .arg(exchange.status())
+                       .arg(QString::fromLatin1(exchange.body()))));
+    QVERIFY(exchange.body().isEmpty());
+}
+
+void tst_HttpRequest::abortEndsAtOnce()
 {
     ScriptedServer silent([](QTcpSocket *, int, int) {});
-    HttpExchange exchange(transport(), nullptr);
-    QSignalSpy finished(&exchange, &HttpExchange::finished);
+    HttpRequest exchange(transport());
+    QSignalSpy finished(&exchange, &HttpRequest::finished);
     exchange.start("GET", silent.url(), {});
     QTRY_COMPARE(silent.received.size(), 1);
     exchange.abort();
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(exchange.error(), HttpExchange::Error::Aborted);
+    QCOMPARE(exchange.error(), HttpRequest::Error::Aborted);
     exchange.abort();
     QCOMPARE(finished.size(), 1);
 }
@@ -476,65 +728,65 @@ const QByteArray sellerCredentials
 // credentials of the proxy's address, and a proxy's refusal is the proxy's
 // error, not the server's answer. A host that no_proxy names goes direct.
 // (Qt takes no proxy for loopback addresses; the proxy resolves the name.)
-void tst_HttpExchange::goesThroughTheProxyOfTheUrl_data()
+void tst_HttpRequest::goesThroughTheProxyOfTheUrl_data()
 {
     QTest::addColumn<QByteArray>("variable");
     QTest::addColumn<QString>("url");
     QTest::addColumn<QByteArray>("noProxy");
     QTest::addColumn<QByteArray>("proxyAnswer");
     QTest::addColumn<QByteArray>("request"); // how the proxy's first bytes begin
-    QTest::addColumn<HttpExchange::Error>("error");
+    QTest::addColumn<HttpRequest::Error>("error");
     QTest::addColumn<QString>("said"); // in the error
 
     const QByteArray head("GET http://site.paxendo.test:9/through?a=1 HTTP/1.1\r\n"
                           "Host: site.paxendo.test:9\r\n");
     QTest::newRow("http as a proxied request")
         << QByteArray("http_proxy") << "http://site.paxendo.test:9/through?a=1#part" << QByteArray()
-        << okAnswer << head + sellerCredentials << HttpExchange::Error::None << QString();
+        << okAnswer << head + sellerCredentials << HttpRequest::Error::None << QString();
     QTest::newRow("the proxy wants other credentials")
         << QByteArray("http_proxy") << "http://site.paxendo.test:9/through?a=1" << QByteArray()
         << QByteArray("HTTP/1.1 407 Proxy Authentication Required\r\n"
                       "Proxy-Authenticate: Basic realm=\"p\"\r\nContent-Length: 0\r\n\r\n")
-        << head + sellerCredentials << HttpExchange::Error::Proxy
+        << head + sellerCredentials << HttpRequest::Error::Proxy
         << "HTTP 407 Proxy Authentication Required";
     QTest::newRow("the proxy's own refusal of http")
         << QByteArray("http_proxy") << "http://site.paxendo.test:9/through?a=1" << QByteArray()
         << QByteArray("HTTP/1.1 403 Forbidden\r\nX-Squid-Error: ERR_ACCESS_DENIED 0\r\n"
                       "Content-Length: 0\r\n\r\n")
-        << head << HttpExchange::Error::Proxy << "HTTP 403 Forbidden";
+        << head << HttpRequest::Error::Proxy << "HTTP 403 Forbidden";
     QTest::newRow("the proxy cannot reach the server")
         << QByteArray("http_proxy") << "http://site.paxendo.test:9/through?a=1" << QByteArray()
         << QByteArray("HTTP/1.1 502 Bad Gateway\r\nX-Squid-Error: ERR_CONNECT_FAIL 111\r\n"
                       "Content-Length: 0\r\n\r\n")
-        << head << HttpExchange::Error::Connection << "HTTP 502 Bad Gateway";
+        << head << HttpRequest::Error::Connection << "HTTP 502 Bad Gateway";
     QTest::newRow("a tunnel to a server the proxy cannot reach")
         << QByteArray("https_proxy") << "https://site.paxendo.test/x" << QByteArray()
         << QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n")
         << QByteArray("CONNECT site.paxendo.test:443 HTTP/1.1\r\n")
-        << HttpExchange::Error::Connection << "HTTP 503 Service Unavailable";
+        << HttpRequest::Error::Connection << "HTTP 503 Service Unavailable";
     QTest::newRow("https through a tunnel the proxy refuses")
         << QByteArray("https_proxy") << "https://site.paxendo.test/x" << QByteArray()
         << QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n")
         << "CONNECT site.paxendo.test:443 HTTP/1.1\r\nHost: site.paxendo.test:443\r\n"
             + sellerCredentials
-        << HttpExchange::Error::Proxy << "HTTP 403 Forbidden";
+        << HttpRequest::Error::Proxy << "HTTP 403 Forbidden";
     QTest::newRow("no_proxy names the domain")
         << QByteArray("http_proxy") << "http://site.paxendo.test:9/"
         << QByteArray("x.test, .paxendo.test") << okAnswer << QByteArray()
-        << HttpExchange::Error::Connection << QString();
+        << HttpRequest::Error::Connection << QString();
 }
 
-void tst_HttpExchange::goesThroughTheProxyOfTheUrl()
+void tst_HttpRequest::goesThroughTheProxyOfTheUrl()
 {
     QFETCH(QByteArray, variable);
     QFETCH(QString, url);
     QFETCH(QByteArray, noProxy);
     QFETCH(QByteArray, proxyAnswer);
     QFETCH(QByteArray, request);
-    QFETCH(HttpExchange::Error, error);
+    QFETCH(HttpRequest::Error, error);
     QFETCH(QString, said);
     ScriptedServer proxy([&](QTcpSocket *socket, int, int) { socket->write(proxyAnswer); });
-    HttpExchange exchange(transport(), nullptr);
+    HttpRequest exchange(transport());
     {
         const ProxyEnvironment environment(variable, proxyAddress(proxy), noProxy);
         run(exchange, "GET", QUrl(url));
@@ -548,13 +800,13 @@ void tst_HttpExchange::goesThroughTheProxyOfTheUrl()
     }
     QCOMPARE(proxy.received.size(), 1);
     QVERIFY2(proxy.received.first().startsWith(request), proxy.received.first().constData());
-    if (error == HttpExchange::Error::None)
+    if (error == HttpRequest::Error::None)
         QCOMPARE(exchange.body(), QByteArray("ok"));
 }
 
 // The tunnel carries TLS to the server, which is checked against the name of
 // the address, not the proxy's: sitesim's certificate names 127.0.0.1 alone.
-void tst_HttpExchange::tunnelCarriesTheServersTls()
+void tst_HttpRequest::tunnelCarriesTheServersTls()
 {
     std::unique_ptr<QTcpSocket> upstream;
     int forwarded = 0;
@@ -577,14 +829,14 @@ void tst_HttpExchange::tunnelCarriesTheServersTls()
         upstream->write(proxy.received.at(connection).mid(forwarded));
         forwarded = proxy.received.at(connection).size();
     };
-    HttpExchange exchange(transport(), nullptr);
+    HttpRequest exchange(transport());
     {
         const ProxyEnvironment environment("https_proxy", proxyAddress(proxy), QByteArray());
         run(exchange, "GET",
             QUrl(
                 QStringLiteral("https://site.paxendo.test:%1/").arg(m_site->server().httpsPort())));
     }
-    QCOMPARE(exchange.error(), HttpExchange::Error::Tls);
+    QCOMPARE(exchange.error(), HttpRequest::Error::Tls);
     QVERIFY2(exchange.errorString().contains(QLatin1String("host name")),
         qPrintable(exchange.errorString()));
     QVERIFY(proxy.received.first().startsWith("CONNECT site.paxendo.test:"));
@@ -595,28 +847,28 @@ void tst_HttpExchange::tunnelCarriesTheServersTls()
 // port but 443: plain http reaches sitesim as a proxied request, with the
 // credentials of the proxy's address where Squid wants them; without them,
 // and for https to another port, the exchange fails as the proxy's refusal.
-void tst_HttpExchange::realSquidCarriesPlainHttp_data()
+void tst_HttpRequest::realSquidCarriesPlainHttp_data()
 {
     QTest::addColumn<bool>("loginRequired");
     QTest::addColumn<bool>("withLogin");
     QTest::addColumn<bool>("tls");
-    QTest::addColumn<HttpExchange::Error>("error");
+    QTest::addColumn<HttpRequest::Error>("error");
     QTest::addColumn<QString>("said");
-    QTest::newRow("http") << false << false << false << HttpExchange::Error::None << QString();
+    QTest::newRow("http") << false << false << false << HttpRequest::Error::None << QString();
     QTest::newRow("http with proxy_auth")
-        << true << true << false << HttpExchange::Error::None << QString();
+        << true << true << false << HttpRequest::Error::None << QString();
     QTest::newRow("http without the credentials proxy_auth wants")
-        << true << false << false << HttpExchange::Error::Proxy << "HTTP 407";
+        << true << false << false << HttpRequest::Error::Proxy << "HTTP 407";
     QTest::newRow("https to a port other than 443")
-        << false << false << true << HttpExchange::Error::Proxy << "HTTP 403";
+        << false << false << true << HttpRequest::Error::Proxy << "HTTP 403";
 }
 
-void tst_HttpExchange::realSquidCarriesPlainHttp()
+void tst_HttpRequest::realSquidCarriesPlainHttp()
 {
     QFETCH(bool, loginRequired);
     QFETCH(bool, withLogin);
     QFETCH(bool, tls);
-    QFETCH(HttpExchange::Error, error);
+    QFETCH(HttpRequest::Error, error);
     QFETCH(QString, said);
     if (!SquidFixture::isInstalled())
         QSKIP("Debian's squid is not installed (scripts/install-deps.sh installs it)");
@@ -634,7 +886,7 @@ void tst_HttpExchange::realSquidCarriesPlainHttp()
                        .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
                        .arg(port));
     m_site->server().answer("/through-squid", Answer::text("ok"));
-    HttpExchange exchange(transport(), nullptr);
+    HttpRequest exchange(transport());
     {
         const ProxyEnvironment environment(tls ? "https_proxy" : "http_proxy",
             squid.address(withLogin ? seller : SquidFixture::Login()), QByteArray());
@@ -643,7 +895,7 @@ void tst_HttpExchange::realSquidCarriesPlainHttp()
     QCOMPARE(exchange.error(), error);
     QVERIFY2(exchange.errorString().contains(said), qPrintable(exchange.errorString()));
     const QList<sitesim::Request> arrived = m_site->server().requests("/through-squid");
-    if (error != HttpExchange::Error::None) {
+    if (error != HttpRequest::Error::None) {
         QVERIFY(arrived.isEmpty());
         return;
     }
@@ -654,30 +906,53 @@ void tst_HttpExchange::realSquidCarriesPlainHttp()
         arrived.first().header("Via").constData());
 }
 
-// A request sent again reads its body once more from the start.
-void tst_HttpExchange::multipartBodyReadsAgainFromAnyPoint()
+// Names and file names are escaped as browsers do: a quote ends no quoted
+// name and a line break adds no header line; the file's bytes arrive whole.
+void tst_HttpRequest::formNamesArriveEscaped_data()
 {
-    auto *file = new QBuffer;
-    file->setData(patterned(70000));
-    file->open(QIODevice::ReadOnly);
-    MultipartBody body;
-    body.addPart({ { "Content-Disposition", "form-data; name=\"a\"" } }, "1");
-    body.addPart({ { "Content-Disposition", "form-data; name=\"f\"; filename=\"p\"" } }, file);
-    QVERIFY(body.open(QIODevice::ReadOnly));
-    QVERIFY(body.contentType().startsWith("multipart/form-data; boundary="));
-
-    const QByteArray whole = body.readAll();
-    QCOMPARE(qint64(whole.size()), body.size());
-    QVERIFY(whole.contains(file->data()));
-    QVERIFY(whole.endsWith("--\r\n"));
-    for (const qint64 from : { qint64(0), qint64(37), qint64(whole.size() - 9) }) {
-        QVERIFY(body.seek(from));
-        QByteArray again;
-        while (!body.atEnd())
-            again += body.read(4099);
-        QCOMPARE(again, whole.mid(int(from)));
-    }
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("fromPath");
+    QTest::newRow("plain, from memory") << "a.png" << false;
+    QTest::newRow("Korean, from a file") << "사진 1.png" << true;
+    QTest::newRow("backslashes of a Windows path") << "C:\\사진\\a.jpg" << true;
+    QTest::newRow("quote and line break") << "a\"b\r\nX-Injected: yes.jpg" << true;
 }
 
-QTEST_GUILESS_MAIN(tst_HttpExchange)
-#include "tst_httpexchange.moc"
+void tst_HttpRequest::formNamesArriveEscaped()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, fromPath);
+    const QByteArray content = patterned(70000);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write(content);
+    file.close();
+    HttpForm form;
+    form.addField("mode", "image");
+    if (fromPath)
+        form.addFileFromPath("upfile", fileName, file.fileName(), "image/png");
+    else
+        form.addFile("upfile", fileName, content, "image/png");
+    m_site->server().answer("/form", Answer::text("ok"));
+
+    HttpRequest exchange(transport());
+    QSignalSpy finished(&exchange, &HttpRequest::finished);
+    exchange.start(siteUrl(QStringLiteral("/form")), { { "Referer", "http://x/" } }, form);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QCOMPARE(exchange.error(), HttpRequest::Error::None);
+    const QList<sitesim::Request> arrived = m_site->server().requests("/form");
+    QCOMPARE(arrived.size(), 1);
+    const sitesim::Request &r = arrived.first();
+    QVERIFY(r.header("Content-Type").startsWith("multipart/form-data; boundary="));
+    QVERIFY(!r.hasHeader("X-Injected"));
+    QCOMPARE(r.parts.size(), 2);
+    QCOMPARE(r.parts.at(0).name, QByteArray("mode"));
+    QCOMPARE(r.parts.at(0).content, QByteArray("image"));
+    QCOMPARE(r.parts.at(1).name, QByteArray("upfile"));
+    QCOMPARE(QUrl::fromPercentEncoding(r.parts.at(1).fileName), fileName);
+    QCOMPARE(r.parts.at(1).contentType, QByteArray("image/png"));
+    QVERIFY(r.parts.at(1).content == content);
+}
+
+QTEST_GUILESS_MAIN(tst_HttpRequest)
+#include "tst_httprequest.moc"
