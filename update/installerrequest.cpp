@@ -1,28 +1,22 @@
 #include "update/installerrequest.h"
 
+#include "net/httprequest.h"
 #include "site/sitessl.h"
 
-#include <QNetworkReply>
-
-QNetworkRequest installerRequest(const QUrl &address)
+HttpTransport installerTransport(qint64 maxAnswerBytes)
 {
-    QNetworkRequest request(address);
-    request.setAttribute(
-        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(
-        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-        QByteArrayLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) PaxendoRazevUploader"));
-    applySiteTransport(request);
-    return request;
+    HttpTransport transport = siteTransport();
+    transport.deadlineMs = 0;
+    transport.maxAnswerBytes = maxAnswerBytes;
+    return transport;
 }
 
-void abandonReply(QNetworkReply *&reply, QObject *receiver)
+void startInstallerRequest(HttpRequest &request, const QUrl &address)
 {
-    if (!reply)
-        return;
-    reply->disconnect(receiver);
-    reply->abort();
-    reply->deleteLater();
-    reply = nullptr;
+    const HttpHeaders headers {
+        { "Cache-Control", "no-cache" },
+        { "Pragma", "no-cache" },
+        { "User-Agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) PaxendoRazevUploader" },
+    };
+    request.start("GET", address, headers);
 }
