@@ -1,8 +1,7 @@
 #include "agent/tusupload.h"
 
 #include "agent/retryschedule.h"
-#include "site/httpconnectionpool.h"
-#include "site/httpexchange.h"
+#include "net/httprequest.h"
 #include "site/sitessl.h"
 
 namespace {
@@ -20,7 +19,7 @@ bool worthRetrying(int status)
     return status >= 500 || status == 409 || status == 423 || status == 429;
 }
 
-qint64 offsetOf(const HttpExchange &exchange, bool &ok)
+qint64 offsetOf(const HttpRequest &exchange, bool &ok)
 {
     return exchange.header("Upload-Offset").toLongLong(&ok);
 }
@@ -48,9 +47,8 @@ QString serverText(const QByteArray &body)
 
 } // namespace
 
-TusUpload::TusUpload(HttpConnectionPool *pool, const Target &target, QObject *parent)
+TusUpload::TusUpload(const Target &target, QObject *parent)
     : QObject(parent)
-    , m_pool(pool)
     , m_target(target)
 {
 }
@@ -80,8 +78,8 @@ void TusUpload::start()
 void TusUpload::stop()
 {
     m_stopped = true;
-    if (HttpExchange *exchange = m_exchange) {
-        m_exchange = nullptr;
+    if (HttpRequest *exchange = m_request) {
+        m_request = nullptr;
         count(exchange->bodyBytesSent());
         exchange->disconnect(this);
         exchange->abort();
@@ -110,14 +108,14 @@ void TusUpload::send(
         transport.deadlineMs = 0;
         headers.append({ "Content-Type", offsetType });
     }
-    auto *exchange = new HttpExchange(transport, m_pool, this);
-    m_exchange = exchange;
+    auto *exchange = new HttpRequest(transport, this);
+    m_request = exchange;
     m_inFlight = 0;
-    connect(exchange, &HttpExchange::bodyProgress, this, &TusUpload::onBodyProgress);
-    connect(exchange, &HttpExchange::finished, this, [this, exchange, done] {
+    connect(exchange, &HttpRequest::bodyProgress, this, &TusUpload::onBodyProgress);
+    connect(exchange, &HttpRequest::finished, this, [this, exchange, done] {
         exchange->deleteLater();
-        if (m_exchange == exchange)
-            m_exchange = nullptr;
+        if (m_request == exchange)
+            m_request = nullptr;
         count(exchange->bodyBytesSent());
         (this->*done)(*exchange);
     });
@@ -148,10 +146,10 @@ void TusUpload::create()
     send("POST", m_target.endpoint, headers, 0, &TusUpload::onCreated);
 }
 
-void TusUpload::onCreated(const HttpExchange &exchange)
+void TusUpload::onCreated(const HttpRequest &exchange)
 {
     const QByteArray location = exchange.header("Location");
-    if (exchange.error() != HttpExchange::Error::None || exchange.status() != 201
+    if (exchange.error() != HttpRequest::Error::None || exchange.status() != 201
         || location.isEmpty()) {
         fail(exchange);
         return;
@@ -174,10 +172,10 @@ void TusUpload::readOffset()
     send("HEAD", QUrl(m_target.uploadUrl), {}, 0, &TusUpload::onOffset);
 }
 
-void TusUpload::onOffset(const HttpExchange &exchange)
+void TusUpload::onOffset(const HttpRequest &exchange)
 {
     const int status = exchange.status();
-    if (exchange.error() == HttpExchange::Error::None && isGone(status)) {
+    if (exchange.error() == HttpRequest::Error::None && isGone(status)) {
         // What the server had is gone, so the file is sent again from the start.
         m_target.uploadUrl.clear();
         emit created(QString());
@@ -187,7 +185,7 @@ void TusUpload::onOffset(const HttpExchange &exchange)
     }
     bool ok = false;
     const qint64 offset = offsetOf(exchange, ok);
-    if (exchange.error() != HttpExchange::Error::None || status < 200 || status > 299 || !ok
+    if (exchange.error() != HttpRequest::Error::None || status < 200 || status > 299 || !ok
         || offset < 0 || offset > m_target.size) {
         fail(exchange);
         return;
@@ -220,9 +218,9 @@ void TusUpload::patch(qint64 offset)
         m_target.size - offset, &TusUpload::onPatched);
 }
 
-void TusUpload::onPatched(const HttpExchange &exchange)
+void TusUpload::onPatched(const HttpRequest &exchange)
 {
-    if (exchange.error() == HttpExchange::Error::BodyRead && m_source.hasChanged()) {
+    if (exchange.error() == HttpRequest::Error::BodyRead && m_source.hasChanged()) {
         // The last block was held back, so the server has an incomplete
         // upload of bytes that are not the registered file's: it is dropped.
         m_target.uploadUrl.clear();
@@ -232,7 +230,7 @@ void TusUpload::onPatched(const HttpExchange &exchange)
     }
     bool ok = false;
     const qint64 offset = offsetOf(exchange, ok);
-    if (exchange.error() != HttpExchange::Error::None || exchange.status() != 204 || !ok
+    if (exchange.error() != HttpRequest::Error::None || exchange.status() != 204 || !ok
         || offset <= m_bodyFrom || offset > m_target.size) {
         fail(exchange);
         return;
@@ -244,7 +242,7 @@ void TusUpload::onPatched(const HttpExchange &exchange)
         patch(offset);
 }
 
-void TusUpload::onTerminated(const HttpExchange &)
+void TusUpload::onTerminated(const HttpRequest &)
 {
     emit terminated();
 }
@@ -267,18 +265,18 @@ void TusUpload::count(qint64 sent)
     m_inFlight = sent;
 }
 
-void TusUpload::fail(const HttpExchange &exchange)
+void TusUpload::fail(const HttpRequest &exchange)
 {
     if (m_stopped)
         return;
     switch (exchange.error()) {
-    case HttpExchange::Error::None:
+    case HttpRequest::Error::None:
         break;
-    case HttpExchange::Error::BodyRead:
+    case HttpRequest::Error::BodyRead:
         emit failed(LocalFileMap::reason(LocalFileMap::Outcome::Unreadable), false, -1);
         return;
-    case HttpExchange::Error::Tls:
-    case HttpExchange::Error::Proxy:
+    case HttpRequest::Error::Tls:
+    case HttpRequest::Error::Proxy:
         // A certificate that is not trusted now will not be in an hour
         // either, nor will a proxy's rule or its want of credentials change.
         emit failed(exchange.errorString(), false, -1);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agent/uploadsource.h"
-#include "site/httpresponseparser.h"
+#include "net/httpheaders.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -12,8 +12,7 @@
 #include <QUrl>
 
 class BandwidthBudget;
-class HttpConnectionPool;
-class HttpExchange;
+class HttpRequest;
 
 // One file sent to a tus 1.0 server (core, creation, termination). The file
 // is opened once and checked on the open descriptor before anything goes out
@@ -39,8 +38,8 @@ public:
         BandwidthBudget *budget = nullptr; // shared with the other files; none: no limit
     };
 
-    // The requests go on the pool's kept connections.
-    TusUpload(HttpConnectionPool *pool, const Target &target, QObject *parent = nullptr);
+    // The requests go on the thread's kept connections.
+    explicit TusUpload(const Target &target, QObject *parent = nullptr);
     ~TusUpload() override;
 
     void start();
@@ -72,7 +71,7 @@ signals:
     void terminated();
 
 private:
-    using Handler = void (TusUpload::*)(const HttpExchange &);
+    using Handler = void (TusUpload::*)(const HttpRequest &);
 
     // Sends one request; a body is the next bodySize bytes of the file from
     // its current position.
@@ -81,18 +80,17 @@ private:
     void create();
     void readOffset();
     void patch(qint64 offset);
-    void onCreated(const HttpExchange &exchange);
-    void onOffset(const HttpExchange &exchange);
-    void onPatched(const HttpExchange &exchange);
-    void onTerminated(const HttpExchange &exchange);
+    void onCreated(const HttpRequest &exchange);
+    void onOffset(const HttpRequest &exchange);
+    void onPatched(const HttpRequest &exchange);
+    void onTerminated(const HttpRequest &exchange);
     void onBodyProgress(qint64 sent);
     void count(qint64 sent);
-    void fail(const HttpExchange &exchange);
+    void fail(const HttpRequest &exchange);
     QByteArray metadataHeader() const;
 
-    HttpConnectionPool *m_pool;
     Target m_target;
-    HttpExchange *m_exchange = nullptr;
+    HttpRequest *m_request = nullptr;
     UploadSource m_source;
     qint64 m_bodyFrom = 0; // the file offset the current body starts at
     qint64 m_inFlight = 0; // body bytes of the current request counted so far

@@ -7,7 +7,7 @@
 #include "agent/uploadqueue.h"
 #include "data/settingskeys.h"
 #include "data/siteconfig.h"
-#include "site/httpexchange.h"
+#include "net/httprequest.h"
 #include "site/sitessl.h"
 
 #include <QDateTime>
@@ -208,13 +208,13 @@ void UploadScheduler::pump()
 
 void UploadScheduler::ask(const QByteArray &method, const QUrl &url, const HttpHeaders &headers,
     const QByteArray &body, qint64 maxAnswerBytes,
-    const std::function<void(const HttpExchange &)> &done)
+    const std::function<void(const HttpRequest &)> &done)
 {
     HttpTransport transport = siteTransport();
     if (maxAnswerBytes > 0)
         transport.maxAnswerBytes = maxAnswerBytes;
-    auto *exchange = new HttpExchange(transport, &m_pool, this);
-    connect(exchange, &HttpExchange::finished, this, [exchange, done] {
+    auto *exchange = new HttpRequest(transport, this);
+    connect(exchange, &HttpRequest::finished, this, [exchange, done] {
         exchange->deleteLater();
         done(*exchange);
     });
@@ -230,7 +230,7 @@ void UploadScheduler::learnCapabilities()
         return;
     m_capabilities = Capabilities::Asking;
     ask("OPTIONS", QUrl(SiteConfig::current().base(SiteConfig::Host::Upload)),
-        { { "Tus-Resumable", "1.0.0" } }, QByteArray(), 0, [this](const HttpExchange &exchange) {
+        { { "Tus-Resumable", "1.0.0" } }, QByteArray(), 0, [this](const HttpRequest &exchange) {
             bool ok = false;
             const qint64 maxSize = exchange.header("Tus-Max-Size").toLongLong(&ok);
             m_maxUploadSize = ok && maxSize > 0 ? maxSize : 0;
@@ -252,7 +252,7 @@ void UploadScheduler::resolveJob(qint64 job)
         SiteConfig::current().url(
             SiteConfig::Host::Web, QStringLiteral("/module/upload_files.php")),
         { { "Content-Type", "application/x-www-form-urlencoded" } }, body, maxLookupAnswer,
-        [this, job](const HttpExchange &exchange) {
+        [this, job](const HttpRequest &exchange) {
             --m_lookups;
             if (!m_lookupTurns.isEmpty())
                 resolveJob(m_lookupTurns.takeFirst());
@@ -260,11 +260,11 @@ void UploadScheduler::resolveJob(qint64 job)
         });
 }
 
-void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
+void UploadScheduler::onResolved(qint64 job, const HttpRequest &exchange)
 {
-    const bool answered = exchange.error() == HttpExchange::Error::None;
+    const bool answered = exchange.error() == HttpRequest::Error::None;
     const int status = answered ? exchange.status() : 0;
-    if (status == 403 || exchange.error() == HttpExchange::Error::Proxy) {
+    if (status == 403 || exchange.error() == HttpRequest::Error::Proxy) {
         m_resolving.remove(job);
         failResolving(job,
             status == 403 ? QStringLiteral("사이트가 업로드 키를 받아들이지 않았습니다")
@@ -412,7 +412,7 @@ void UploadScheduler::startFile(const QueuedFile &file)
         { "fingerprint", file.fingerprint.toLatin1() } };
     target.budget = &m_budget;
 
-    auto *upload = new TusUpload(&m_pool, target, this);
+    auto *upload = new TusUpload(target, this);
     m_active.insert(file.id, upload);
     const qint64 id = file.id;
     connect(upload, &TusUpload::created, this,
@@ -636,7 +636,7 @@ void UploadScheduler::terminateUpload(const QString &url)
         return;
     TusUpload::Target target;
     target.uploadUrl = url;
-    auto *upload = new TusUpload(&m_pool, target, this);
+    auto *upload = new TusUpload(target, this);
     connect(upload, &TusUpload::terminated, upload, &QObject::deleteLater);
     upload->terminate();
 }

@@ -4,8 +4,7 @@
 #include "agent/reachabilityprobe.h"
 #include "agent/retryschedule.h"
 #include "net/bandwidthbudget.h"
-#include "site/httpconnectionpool.h"
-#include "site/httpresponseparser.h"
+#include "net/httpheaders.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -18,7 +17,7 @@
 
 #include <functional>
 
-class HttpExchange;
+class HttpRequest;
 class TusUpload;
 class UploadQueue;
 
@@ -112,10 +111,10 @@ private:
     // connections; done sees it finished, whatever its outcome.
     void ask(const QByteArray &method, const QUrl &url, const HttpHeaders &headers,
         const QByteArray &body, qint64 maxAnswerBytes,
-        const std::function<void(const HttpExchange &)> &done);
+        const std::function<void(const HttpRequest &)> &done);
     void learnCapabilities();
     void resolveJob(qint64 job);
-    void onResolved(qint64 job, const HttpExchange &exchange);
+    void onResolved(qint64 job, const HttpRequest &exchange);
     // Checks the files of the job from the index from on, a part at a time.
     void checkFiles(qint64 job, const QSharedPointer<const QList<QueuedFile>> &files, int from,
         const QHash<QString, QString> &entryOfIndex, const QHash<QString, QString> &indexOfEntry);
@@ -135,8 +134,6 @@ private:
 
     UploadQueue *m_queue;
     Options m_options;
-    // Every request of the agent, the files' and the lookups', goes on these.
-    HttpConnectionPool m_pool;
     // Every file's body draws on it: one file alone gets the whole limit.
     BandwidthBudget m_budget;
     // Armed while files wait for a retry: they go at once when the network is back.

@@ -2,6 +2,7 @@
 
 #include "net/bandwidthbudget.h"
 #include "net/cabundle.h"
+#include "net/curlerrortext.h"
 #include "net/curlmulti.h"
 #include "net/httpform.h"
 #include "net/httpproxy.h"
@@ -699,8 +700,10 @@ void HttpRequest::Transfer::onDone(CURLcode code)
 
 QString HttpRequest::Transfer::curlReason(Error kind, CURLcode code) const
 {
-    const QString said
-        = QString::fromUtf8(curlError[0] ? curlError : curl_easy_strerror(code)).trimmed();
+    long osErrno = 0;
+    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+    const QString said = curlErrorText(code, osErrno,
+        QString::fromUtf8(curlError[0] ? curlError : curl_easy_strerror(code)).trimmed());
     QString why;
     switch (kind) {
     case Error::Tls:

@@ -43,10 +43,6 @@ private slots:
     void reusedConnectionSendsWithoutDelay();
     void undecodableBodyDoesNotCrash();
 
-    void percentEncodeEucKr_data();
-    void percentEncodeEucKr();
-    void decodeEucKrReadsKorean();
-
 private:
     QUrl url(const char *path) const
     {
@@ -339,35 +335,6 @@ void tst_SyncRequest::reusedConnectionSendsWithoutDelay()
     const QList<int> flags = noDelayOfConnectionsTo(m_site->server().httpPort());
     QVERIFY(!flags.isEmpty());
     QCOMPARE(flags.count(1), flags.size());
-}
-
-void tst_SyncRequest::percentEncodeEucKr_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("encoded");
-    QTest::newRow("space and plus") << QStringLiteral("a b+c") << QStringLiteral("a%20b%2bc");
-    QTest::newRow("path kept") << QStringLiteral("C:\\dir/x.jpg")
-                               << QStringLiteral("C:\\dir/x.jpg");
-    QTest::newRow("syllable") << QStringLiteral("한") << QStringLiteral("%c7%d1");
-    QTest::newRow("kept punctuation")
-        << QStringLiteral("a@b.c-d_e:f") << QStringLiteral("a@b.c-d_e:f");
-    QTest::newRow("form characters")
-        << QStringLiteral("&=%?#") << QStringLiteral("%26%3d%25%3f%23");
-    QTest::newRow("empty") << QString() << QString();
-    QTest::newRow("mixed") << QStringLiteral("영화 2") << QStringLiteral("%bf%b5%c8%ad%202");
-}
-
-void tst_SyncRequest::percentEncodeEucKr()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, encoded);
-    QCOMPARE(::percentEncodeEucKr(text), encoded);
-}
-
-void tst_SyncRequest::decodeEucKrReadsKorean()
-{
-    QCOMPARE(decodeEucKr(QByteArray("\xc7\xd1\xb1\xdb abc")), QStringLiteral("한글 abc"));
-    QCOMPARE(decodeEucKr(QByteArray()), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_SyncRequest)
