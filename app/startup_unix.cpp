@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/applog.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QVector>
@@ -189,7 +191,7 @@ void activateTopLevelWindow(WId window)
     // the connection closes.
     const Reply<xcb_generic_error_t> error(xcb_request_check(display.connection(), sent));
     if (error)
-        qWarning("stowline: the window manager could not be asked to activate the window");
+        qCWarning(lcApp, "stowline: the window manager could not be asked to activate the window");
 }
 
 } // namespace Startup

@@ -1,6 +1,7 @@
 #include "compose/uploadview.h"
 
 #include "base/utilities.h"
+#include "compose/composelog.h"
 #include "compose/contentscan.h"
 #include "compose/contenttitleview.h"
 #include "compose/filetitleview.h"
@@ -358,7 +359,7 @@ void UploadView::dropEvent(QDropEvent *event)
     QStringList paths;
     for (const QUrl &url : event->mimeData()->urls()) {
         const QString path = url.toLocalFile();
-        qDebug().noquote() << "File  " << path;
+        qCDebug(lcCompose).noquote() << "File  " << path;
         // Files dragged out of an archive or a browser are only passing through there.
         if (!path.isEmpty() && !isTemporaryDownload(path))
             paths << path;

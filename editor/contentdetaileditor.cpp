@@ -2,6 +2,7 @@
 
 #include "data/settingskeys.h"
 #include "editor/customspinbox.h"
+#include "editor/editorlog.h"
 #include "editor/extractsnapshotdialog.h"
 #include "editor/htmlimageaddress.h"
 #include "editor/imageuploaddialog.h"
@@ -264,8 +265,9 @@ bool ContentDetailEditor::onContentEditorSave()
         return true;
     if (read.ok)
         return onContentEditorSave(read.html);
-    qWarning("ContentDetailEditor: the editor page could not be read; the stored description "
-             "is kept");
+    qCWarning(lcEditor,
+        "ContentDetailEditor: the editor page could not be read; the stored description "
+        "is kept");
     return save(nullptr);
 }
 

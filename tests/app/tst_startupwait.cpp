@@ -136,7 +136,9 @@ void tst_StartupWait::silentSiteIsWaitedForTenSecondsAtMost()
     QTRY_VERIFY_WITH_TIMEOUT(mainWindowShown(), 60000);
     const qint64 elapsed = sinceStart.elapsed();
     qInfo("main window %lld ms after the start", elapsed);
-    QVERIFY2(elapsed >= VersionCheck::documentDeadlineMs, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= VersionCheck::documentDeadlineMs,
+        qPrintable(QString::number(elapsed) + QStringLiteral(" ms; the program wrote: ")
+            + QString::fromLocal8Bit(first->readAll())));
     QCOMPARE(first->state(), QProcess::Running);
 }
 

@@ -14,12 +14,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <QWindow>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcShellshots, "paxendo.shellshots")
 
 constexpr int pollMs = 100;
 // Time for the banner and the fonts to settle before a picture.
@@ -42,7 +45,7 @@ bool saveShot(QWidget *window, const QString &name)
             window->frameGeometry().width(), window->frameGeometry().height());
     const QString path = QDir(qEnvironmentVariable("SHELLSHOTS_OUT")).filePath(name);
     const bool saved = shot.save(path);
-    qInfo("shellshots: %s %s (%dx%d)", saved ? "saved" : "could not save", qPrintable(path),
+    qCInfo(lcShellshots, "%s %s (%dx%d)", saved ? "saved" : "could not save", qPrintable(path),
         shot.width(), shot.height());
     return saved;
 }
