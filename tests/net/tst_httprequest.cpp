@@ -1,5 +1,6 @@
 #include "net/httpform.h"
 #include "net/httprequest.h"
+#include "tests/common/proxyenvironment.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/squidfixture.h"
 #include "tools/sitesim/testca.h"
@@ -519,29 +520,6 @@ void tst_HttpRequest::abortEndsAtOnce()
 }
 
 namespace {
-
-// The system's proxy settings of one case, as both programs run: set for the
-// case and cleared after it, whatever it checked.
-class ProxyEnvironment {
-public:
-    ProxyEnvironment(const QByteArray &name, const QByteArray &value, const QByteArray &noProxy)
-        : m_name(name)
-    {
-        qputenv(name.constData(), value);
-        if (!noProxy.isEmpty())
-            qputenv("no_proxy", noProxy);
-        QNetworkProxyFactory::setUseSystemConfiguration(true);
-    }
-    ~ProxyEnvironment()
-    {
-        QNetworkProxyFactory::setUseSystemConfiguration(false);
-        qunsetenv(m_name.constData());
-        qunsetenv("no_proxy");
-    }
-
-private:
-    QByteArray m_name;
-};
 
 QByteArray proxyAddress(const ScriptedServer &proxy)
 {

@@ -1,5 +1,7 @@
 #include "tests/common/isolatedhome.h"
+#include "tests/common/proxyenvironment.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/squidfixture.h"
 #include "tools/sitesim/installer.h"
 #include "tools/sitesim/publisher.h"
 #include "update/installdownloaddialog.h"
@@ -16,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -109,6 +113,8 @@ private slots:
     void preparedTargetNameIsRefused_data();
     void preparedTargetNameIsRefused();
     void installerThatCannotStartSaysSo();
+    void throughRealSquid_data();
+    void throughRealSquid();
 
 private:
     QUrl address(const QByteArray &path = installerPath, bool https = false) const;
@@ -119,6 +125,7 @@ private:
     QStringList installerRecord(const QString &name = installerName) const;
 
     Publisher m_publisher;
+    std::unique_ptr<SquidFixture> m_squids[2]; // without and with proxy_auth, for the test case
     SiteFixture *m_site = nullptr;
     QTemporaryDir *m_temp = nullptr;
 };
@@ -577,6 +584,83 @@ void tst_InstallDownloadDialog::installerThatCannotStartSaysSo()
     QVERIFY(told);
     QCOMPARE(view.title(), QStringLiteral("업데이트 실패"));
     QVERIFY(dialog.installerNotStarted());
+}
+
+void tst_InstallDownloadDialog::throughRealSquid_data()
+{
+    QTest::addColumn<bool>("loginRequired");
+    QTest::addColumn<QString>("password"); // in the proxy's address; "" for none
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QString>("refusal"); // the proxy's words shown; "" when it carries the file
+    QTest::newRow("default rules, http") << false << QString() << false << QString();
+    QTest::newRow("proxy_auth, credentials in the address")
+        << true << QStringLiteral("p@ss word") << false << QString();
+    QTest::newRow("proxy_auth, wrong password")
+        << true << QStringLiteral("guess") << false << QStringLiteral("HTTP 407");
+    QTest::newRow("default rules refuse a tunnel to a port other than 443")
+        << false << QString() << true << QStringLiteral("HTTP 403");
+}
+
+// Debian's Squid, as a seller's network may have it, carries the installer
+// and its signature as ordinary proxied requests; its refusal fails the
+// download in its own words and never reads as success. The download host's
+// name resolves only inside Squid, so nothing can go around it.
+void tst_InstallDownloadDialog::throughRealSquid()
+{
+    QFETCH(bool, loginRequired);
+    QFETCH(QString, password);
+    QFETCH(bool, tls);
+    QFETCH(QString, refusal);
+    if (!SquidFixture::isInstalled())
+        QSKIP("Debian's squid is not installed (scripts/install-deps.sh installs it)");
+    const QString host = QStringLiteral("down.paxendo.test");
+    std::unique_ptr<SquidFixture> &kept = m_squids[loginRequired ? 1 : 0];
+    if (!kept)
+        kept = std::make_unique<SquidFixture>(QStringList { host },
+            loginRequired
+                ? SquidFixture::Login { QStringLiteral("seller"), QStringLiteral("p@ss word") }
+                : SquidFixture::Login());
+    QVERIFY2(kept->isReady(), qPrintable(kept->problem()));
+    serveSignedInstaller();
+    const QUrl installer(QStringLiteral("%1://%2:%3%4")
+                             .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host)
+                             .arg(tls ? m_site->server().httpsPort() : m_site->server().httpPort())
+                             .arg(QString::fromLatin1(installerPath)));
+    const QByteArray proxy = kept->address(password.isEmpty()
+            ? SquidFixture::Login()
+            : SquidFixture::Login { QStringLiteral("seller"), password });
+    const ProxyEnvironment environment(tls ? "https_proxy" : "http_proxy", proxy, QByteArray());
+
+    InstallDownloadDialog dialog(installer, QStringLiteral("1.0.0.1"));
+    View view(dialog);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1 || view.title() == failedTitle, 60000);
+
+    if (!refusal.isEmpty()) {
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(view.title(), failedTitle);
+        QVERIFY2(view.message().contains(refusal), qPrintable(view.message()));
+        QVERIFY(view.buttonsShown());
+        QVERIFY(!QFile::exists(tempFile(installerName)));
+        QVERIFY(installerRecord().isEmpty());
+        QVERIFY(m_site->server().requests(installerPath).isEmpty());
+        return;
+    }
+    QVERIFY2(finished.count() == 1, qPrintable(view.message()));
+    QCOMPARE(dialog.result(), 1);
+    QFile saved(tempFile(installerName));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), sitesim::standInInstaller());
+    QTRY_VERIFY(!installerRecord().isEmpty());
+    // Both went through Squid, the signature too: it was checked, and the
+    // installer started, only after it arrived.
+    for (const QByteArray &path : QByteArrayList { installerPath, installerPath + ".sig" }) {
+        const QList<sitesim::Request> arrived = m_site->server().requests(path);
+        QCOMPARE(arrived.size(), 1);
+        QVERIFY2(arrived.first().header("Via").contains("paxendo-test-squid"),
+            arrived.first().header("Via").constData());
+    }
 }
 
 QTEST_MAIN(tst_InstallDownloadDialog)
