@@ -27,6 +27,7 @@ namespace {
 constexpr qint64 staleConnectionMs = 1000;
 // curl's buffer for a streamed body: the blocks read from the device.
 constexpr long uploadBufferBytes = 256 * 1024;
+constexpr long maxRedirects = 5;
 
 bool sendable(const QByteArray &text)
 {
@@ -150,6 +151,7 @@ struct HttpRequest::Transfer {
     bool started = false;
     bool finished = false;
     bool running = false;
+    bool followRedirects = false;
     Error error = Error::None;
     QString errorString;
     // A refusal of a callback of ours, which curl reports as its own error.
@@ -247,6 +249,11 @@ void HttpRequest::setBodyRateLimit(qint64 bytesPerSecond)
 void HttpRequest::setAnswerDevice(QIODevice *device)
 {
     d->answerDevice = device;
+}
+
+void HttpRequest::setRedirectsFollowed(bool followed)
+{
+    d->followRedirects = followed;
 }
 
 void HttpRequest::start(
@@ -386,7 +393,12 @@ bool HttpRequest::Transfer::configure(const HttpHeaders &given)
     set(CURLOPT_ERRORBUFFER, curlError);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_TCP_NODELAY, 1L);
-    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
+    if (followRedirects) {
+        set(CURLOPT_MAXREDIRS, maxRedirects);
+        set(CURLOPT_REDIR_PROTOCOLS_STR,
+            url.scheme() == QLatin1String("https") ? "https" : "http,https");
+    }
     set(CURLOPT_HEADEROPT, long(CURLHEADER_SEPARATE));
     set(CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     set(CURLOPT_HEADERDATA, this);
