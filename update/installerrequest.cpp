@@ -18,5 +18,6 @@ void startInstallerRequest(HttpRequest &request, const QUrl &address)
         { "Pragma", "no-cache" },
         { "User-Agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) PaxendoRazevUploader" },
     };
+    request.setRedirectsFollowed(true);
     request.start("GET", address, headers);
 }

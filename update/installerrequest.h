@@ -13,5 +13,6 @@ class QUrl;
 HttpTransport installerTransport(qint64 maxAnswerBytes);
 
 // Sends the GET of address on the request: asked of the server itself, never
-// of a cache on the way, under the installer's user agent.
+// of a cache on the way, under the installer's user agent, following
+// redirects to addresses no less safe (a mirror; never from https to http).
 void startInstallerRequest(HttpRequest &request, const QUrl &address);

@@ -113,6 +113,8 @@ private slots:
     void preparedTargetNameIsRefused_data();
     void preparedTargetNameIsRefused();
     void installerThatCannotStartSaysSo();
+    void redirectsNoLessSafe_data();
+    void redirectsNoLessSafe();
     void throughRealSquid_data();
     void throughRealSquid();
 
@@ -584,6 +586,51 @@ void tst_InstallDownloadDialog::installerThatCannotStartSaysSo()
     QVERIFY(told);
     QCOMPARE(view.title(), QStringLiteral("업데이트 실패"));
     QVERIFY(dialog.installerNotStarted());
+}
+
+void tst_InstallDownloadDialog::redirectsNoLessSafe_data()
+{
+    QTest::addColumn<bool>("fromHttps");
+    QTest::addColumn<bool>("toHttps");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("http to http") << false << false << true;
+    QTest::newRow("http to https") << false << true << true;
+    QTest::newRow("https to https") << true << true << true;
+    QTest::newRow("https to http is less safe") << true << false << false;
+}
+
+// A download host may send the installer's address to a mirror; the file
+// saved is the mirror's, under the name of the address that was asked for.
+void tst_InstallDownloadDialog::redirectsNoLessSafe()
+{
+    QFETCH(bool, fromHttps);
+    QFETCH(bool, toHttps);
+    QFETCH(bool, followed);
+    const QByteArray mirrorPath = "/mirror/setup-1.0.0.1.exe";
+    serveSignedInstaller(mirrorPath);
+    m_site->server().answer(
+        installerPath + ".sig", Answer::binary(m_publisher.sign(sitesim::standInInstaller())));
+    Answer moved = Answer::text("moved to the mirror", 302);
+    moved.headers.append({ "Location", address(mirrorPath, toHttps).toEncoded() });
+    m_site->server().answer(installerPath, moved);
+
+    InstallDownloadDialog dialog(address(installerPath, fromHttps), QString());
+    View view(dialog);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1 || view.title() == failedTitle, 30000);
+
+    QCOMPARE(m_site->server().requests(mirrorPath).size(), followed ? 1 : 0);
+    if (!followed) {
+        QCOMPARE(view.message(), transferErrorText);
+        QVERIFY(!QFile::exists(tempFile(installerName)));
+        return;
+    }
+    QVERIFY2(finished.count() == 1, qPrintable(view.message()));
+    QCOMPARE(dialog.result(), 1);
+    QFile saved(tempFile(installerName));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), sitesim::standInInstaller());
 }
 
 void tst_InstallDownloadDialog::throughRealSquid_data()
