@@ -123,6 +123,10 @@ private:
     QString tempFile(const QString &name) const { return QDir(m_temp->path()).filePath(name); }
     bool trustPublisher(const Publisher &publisher);
     void serveSignedInstaller(const QByteArray &path = installerPath);
+    // Shows the dialog until it closes or shows a failure: whether it was
+    // accepted (the installer started).
+    bool downloadAccepted(InstallDownloadDialog &dialog);
+    QByteArray savedInstaller() const;
     // The stand-in installer's record of how it was started, or nothing.
     QStringList installerRecord(const QString &name = installerName) const;
 
@@ -173,6 +177,22 @@ void tst_InstallDownloadDialog::serveSignedInstaller(const QByteArray &path)
     const QByteArray installer = sitesim::standInInstaller();
     m_site->server().answer(path, Answer::binary(installer));
     m_site->server().answer(path + ".sig", Answer::binary(m_publisher.sign(installer)));
+}
+
+bool tst_InstallDownloadDialog::downloadAccepted(InstallDownloadDialog &dialog)
+{
+    const View view(dialog);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    const bool over = QTest::qWaitFor(
+        [&] { return finished.count() == 1 || view.title() == failedTitle; }, 60000);
+    return over && finished.count() == 1 && dialog.result() == 1;
+}
+
+QByteArray tst_InstallDownloadDialog::savedInstaller() const
+{
+    QFile saved(tempFile(installerName));
+    return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
 }
 
 QStringList tst_InstallDownloadDialog::installerRecord(const QString &name) const
@@ -615,22 +635,17 @@ void tst_InstallDownloadDialog::redirectsNoLessSafe()
     m_site->server().answer(installerPath, moved);
 
     InstallDownloadDialog dialog(address(installerPath, fromHttps), QString());
-    View view(dialog);
-    QSignalSpy finished(&dialog, &QDialog::finished);
-    dialog.show();
-    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1 || view.title() == failedTitle, 30000);
+    const bool accepted = downloadAccepted(dialog);
 
     QCOMPARE(m_site->server().requests(mirrorPath).size(), followed ? 1 : 0);
     if (!followed) {
-        QCOMPARE(view.message(), transferErrorText);
+        QVERIFY(!accepted);
+        QCOMPARE(View(dialog).message(), transferErrorText);
         QVERIFY(!QFile::exists(tempFile(installerName)));
         return;
     }
-    QVERIFY2(finished.count() == 1, qPrintable(view.message()));
-    QCOMPARE(dialog.result(), 1);
-    QFile saved(tempFile(installerName));
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), sitesim::standInInstaller());
+    QVERIFY2(accepted, qPrintable(View(dialog).message()));
+    QCOMPARE(savedInstaller(), sitesim::standInInstaller());
 }
 
 void tst_InstallDownloadDialog::throughRealSquid_data()
@@ -679,13 +694,11 @@ void tst_InstallDownloadDialog::throughRealSquid()
     const ProxyEnvironment environment(tls ? "https_proxy" : "http_proxy", proxy, QByteArray());
 
     InstallDownloadDialog dialog(installer, QStringLiteral("1.0.0.1"));
-    View view(dialog);
-    QSignalSpy finished(&dialog, &QDialog::finished);
-    dialog.show();
-    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1 || view.title() == failedTitle, 60000);
+    const View view(dialog);
+    const bool accepted = downloadAccepted(dialog);
 
     if (!refusal.isEmpty()) {
-        QCOMPARE(finished.count(), 0);
+        QVERIFY(!accepted);
         QCOMPARE(view.title(), failedTitle);
         QVERIFY2(view.message().contains(refusal), qPrintable(view.message()));
         QVERIFY(view.buttonsShown());
@@ -694,11 +707,8 @@ void tst_InstallDownloadDialog::throughRealSquid()
         QVERIFY(m_site->server().requests(installerPath).isEmpty());
         return;
     }
-    QVERIFY2(finished.count() == 1, qPrintable(view.message()));
-    QCOMPARE(dialog.result(), 1);
-    QFile saved(tempFile(installerName));
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), sitesim::standInInstaller());
+    QVERIFY2(accepted, qPrintable(view.message()));
+    QCOMPARE(savedInstaller(), sitesim::standInInstaller());
     QTRY_VERIFY(!installerRecord().isEmpty());
     // Both went through Squid, the signature too: it was checked, and the
     // installer started, only after it arrived.
