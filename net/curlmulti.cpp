@@ -15,17 +15,6 @@ void initCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// A notifier is never deleted inside its own signal: curl may drop the
-// socket from within the call that the notifier's signal made.
-void retire(QSocketNotifier *notifier)
-{
-    if (!notifier)
-        return;
-    notifier->setEnabled(false);
-    notifier->disconnect();
-    notifier->deleteLater();
-}
-
 } // namespace
 
 CurlMulti &CurlMulti::forThisThread()
@@ -77,6 +66,12 @@ bool CurlMulti::add(CURL *easy, Done done)
         return false;
     }
     m_running.insert(easy, std::move(done));
+    // Sent now rather than at the next turn of the event loop; an end that
+    // comes at once is still reported from the event loop, after start().
+    int running = 0;
+    curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    if (running < m_running.size())
+        QMetaObject::invokeMethod(this, &CurlMulti::reportDone, Qt::QueuedConnection);
     return true;
 }
 
@@ -86,13 +81,9 @@ void CurlMulti::remove(CURL *easy)
         curl_multi_remove_handle(m_multi, easy);
 }
 
-int CurlMulti::onSocket(CURL *, curl_socket_t socket, int what, void *self, void *watch)
+int CurlMulti::onSocket(CURL *, curl_socket_t socket, int what, void *self, void *)
 {
-    auto *multi = static_cast<CurlMulti *>(self);
-    if (what == CURL_POLL_REMOVE)
-        multi->unwatch(static_cast<Watch *>(watch));
-    else
-        multi->watch(socket, what, static_cast<Watch *>(watch));
+    static_cast<CurlMulti *>(self)->watch(socket, what);
     return 0;
 }
 
@@ -108,40 +99,23 @@ int CurlMulti::onTimer(CURLM *, long timeoutMs, void *self)
     return 0;
 }
 
-void CurlMulti::watch(curl_socket_t socket, int what, Watch *existing)
+void CurlMulti::watch(curl_socket_t socket, int what)
 {
-    Watch *watch = existing;
-    if (!watch) {
-        watch = new Watch;
-        curl_multi_assign(m_multi, socket, watch);
-    }
+    Watch &watch = m_watches[socket];
     const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
     const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
-    if (wantRead && !watch->read) {
-        watch->read = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, this);
-        connect(watch->read, &QSocketNotifier::activated, this,
-            [this, socket] { act(socket, CURL_CSELECT_IN); });
-    } else if (!wantRead && watch->read) {
-        retire(watch->read);
-        watch->read = nullptr;
-    }
-    if (wantWrite && !watch->write) {
-        watch->write = new QSocketNotifier(qintptr(socket), QSocketNotifier::Write, this);
-        connect(watch->write, &QSocketNotifier::activated, this,
-            [this, socket] { act(socket, CURL_CSELECT_OUT); });
-    } else if (!wantWrite && watch->write) {
-        retire(watch->write);
-        watch->write = nullptr;
-    }
-}
-
-void CurlMulti::unwatch(Watch *watch)
-{
-    if (!watch)
-        return;
-    retire(watch->read);
-    retire(watch->write);
-    delete watch;
+    const auto arm = [this, socket](QSocketNotifier *&notifier, QSocketNotifier::Type type,
+                         int event, bool wanted) {
+        if (!notifier && wanted) {
+            notifier = new QSocketNotifier(qintptr(socket), type, this);
+            connect(notifier, &QSocketNotifier::activated, this,
+                [this, socket, event] { act(socket, event); });
+        } else if (notifier && notifier->isEnabled() != wanted) {
+            notifier->setEnabled(wanted);
+        }
+    };
+    arm(watch.read, QSocketNotifier::Read, CURL_CSELECT_IN, wantRead);
+    arm(watch.write, QSocketNotifier::Write, CURL_CSELECT_OUT, wantWrite);
 }
 
 void CurlMulti::act(curl_socket_t socket, int events)

@@ -42,10 +42,9 @@ private:
         QSocketNotifier *write = nullptr;
     };
 
-    static int onSocket(CURL *easy, curl_socket_t socket, int what, void *self, void *watch);
+    static int onSocket(CURL *easy, curl_socket_t socket, int what, void *self, void *);
     static int onTimer(CURLM *multi, long timeoutMs, void *self);
-    void watch(curl_socket_t socket, int what, Watch *existing);
-    void unwatch(Watch *watch);
+    void watch(curl_socket_t socket, int what);
     void act(curl_socket_t socket, int events);
     void reportDone();
 
@@ -53,4 +52,9 @@ private:
     CURLSH *m_share = nullptr;
     QTimer m_timer;
     QHash<CURL *, Done> m_running;
+    // By socket. curl stops watching a kept connection between two requests
+    // and watches it again for the next: its notifiers are only disabled in
+    // between, not made anew for every request. One that outlives its socket
+    // stays disabled until the number is a socket again.
+    QHash<curl_socket_t, Watch> m_watches;
 };

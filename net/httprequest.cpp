@@ -6,11 +6,11 @@
 #include "net/curlmulti.h"
 #include "net/httpform.h"
 #include "net/httpproxy.h"
-#include "net/netlog.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
+#include <QMetaMethod>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkProxy>
@@ -147,6 +147,7 @@ struct HttpRequest::Transfer {
     HttpHeaders headers;
 
     QTimer inactivity;
+    QElapsedTimer lastActivity;
     QTimer deadline;
     bool started = false;
     bool finished = false;
@@ -166,6 +167,12 @@ struct HttpRequest::Transfer {
         deadline.setSingleShot(true);
         pace.setSingleShot(true);
         QObject::connect(&inactivity, &QTimer::timeout, q, [this] {
+            // Bytes moved since the timer was set: it waits for the rest.
+            const qint64 quiet = lastActivity.elapsed();
+            if (quiet < transport.inactivityMs) {
+                inactivity.start(int(transport.inactivityMs - quiet));
+                return;
+            }
             complete(Error::Inactivity,
                 QStringLiteral("%1초 동안 오가는 데이터가 없어 중단했습니다")
                     .arg(transport.inactivityMs / 1000.0));
@@ -192,7 +199,13 @@ struct HttpRequest::Transfer {
     void setProxy();
     void setForm(const HttpForm &form);
     void failLater(const QString &why);
-    void activity() { inactivity.start(transport.inactivityMs); }
+    // Called for every piece that moves: a time stamp, not a timer set anew.
+    void activity() { lastActivity.start(); }
+    void watchActivity()
+    {
+        activity();
+        inactivity.start(transport.inactivityMs);
+    }
     void resume();
     void onDone(CURLcode code);
     void failByProxy(int code, const QByteArray &phrase);
@@ -363,7 +376,7 @@ void HttpRequest::Transfer::begin(
     }
     if (transport.deadlineMs > 0)
         deadline.start(transport.deadlineMs);
-    activity();
+    watchActivity();
     running = CurlMulti::forThisThread().add(easy, [this](CURLcode code) {
         running = false;
         onDone(code);
@@ -412,10 +425,12 @@ bool HttpRequest::Transfer::configure(const HttpHeaders &given)
         set(CURLOPT_FRESH_CONNECT, 1L);
         set(CURLOPT_FORBID_REUSE, 1L);
     }
-    if (!transport.extraCaPem.isEmpty()) {
-        // The blob replaces curl's CA file, so it holds the system's too.
+    if (!transport.extraCaPem.isEmpty() && url.scheme() == QLatin1String("https")) {
+        // The blob replaces curl's CA file, so it holds the system's too. It
+        // is shared, not copied (curl only reads it).
         caBundle = CaBundle::withSystemCertificates(transport.extraCaPem);
-        curl_blob blob { caBundle.data(), size_t(caBundle.size()), CURL_BLOB_NOCOPY };
+        curl_blob blob { const_cast<char *>(caBundle.constData()), size_t(caBundle.size()),
+            CURL_BLOB_NOCOPY };
         set(CURLOPT_CAINFO_BLOB, &blob);
     }
     setProxy();
@@ -552,7 +567,8 @@ size_t HttpRequest::Transfer::onHeader(char *data, size_t size, size_t count, vo
         t->headers.last().second += ' ' + line;
     } else if (line.contains(':')) {
         t->headers.append({ headerName(line), line.mid(line.indexOf(':') + 1).trimmed() });
-        if (!lengthsAgree(t->headers)) {
+        if (t->headers.last().first.compare("Content-Length", Qt::CaseInsensitive) == 0
+            && !lengthsAgree(t->headers)) {
             t->refusal = Error::Protocol;
             t->refusalString
                 = QStringLiteral("서버의 응답을 읽을 수 없습니다: 길이가 맞지 않습니다");
@@ -657,7 +673,10 @@ int HttpRequest::Transfer::onProgress(
 // not stop the request: they follow from the event loop, and before the end.
 void HttpRequest::Transfer::emitProgress()
 {
-    if (progressDue)
+    // A small exchange that nobody watches posts no event.
+    static const QMetaMethod body = QMetaMethod::fromSignal(&HttpRequest::bodyProgress);
+    static const QMetaMethod answer = QMetaMethod::fromSignal(&HttpRequest::answerProgress);
+    if (progressDue || !(q->isSignalConnected(body) || q->isSignalConnected(answer)))
         return;
     progressDue = true;
     QMetaObject::invokeMethod(
@@ -790,8 +809,6 @@ void HttpRequest::Transfer::complete(Error why, const QString &text)
     deadline.stop();
     pace.stop();
     release();
-    if (why != Error::None && why != Error::Aborted)
-        qCDebug(lcNet).noquote() << method << url.toDisplayString(QUrl::RemoveQuery) << text;
     const QPointer<HttpRequest> alive(q);
     if (progressDue) {
         progressDue = false;

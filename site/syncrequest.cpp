@@ -60,10 +60,10 @@ QByteArray exchangeBytes(QNetworkAccessManager *manager, const QByteArray &metho
     if (!request.isFinished())
         loop.exec();
 
+    if (request.error() == HttpRequest::Error::None)
+        return request.body();
     const QString where = url.toDisplayString(QUrl::RemoveQuery);
     switch (request.error()) {
-    case HttpRequest::Error::None:
-        return request.body();
     case HttpRequest::Error::AnswerTooLarge:
         qCWarning(lcSite).noquote()
             << QStringLiteral("사이트 응답이 %1바이트를 넘어 받지 않았습니다:")

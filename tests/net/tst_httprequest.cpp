@@ -169,6 +169,8 @@ private slots:
     void keptConnectionCarriesTheNextExchange();
     void streamedBodyArrivesWhole_data();
     void streamedBodyArrivesWhole();
+    void answerStreamsIntoTheDevice_data();
+    void answerStreamsIntoTheDevice();
     void rateLimitSpreadsTheBody();
     void encryptedBodyWaitsForTheConnection();
     void requestGoesAgainWhenAKeptConnectionDies();
@@ -266,6 +268,45 @@ void tst_HttpRequest::streamedBodyArrivesWhole()
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().method, QByteArray("PATCH"));
     QVERIFY(requests.first().body == content);
+}
+
+void tst_HttpRequest::answerStreamsIntoTheDevice_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<HttpRequest::Error>("error");
+    QTest::newRow("http") << false << qint64(0) << HttpRequest::Error::None;
+    QTest::newRow("https") << true << qint64(0) << HttpRequest::Error::None;
+    QTest::newRow("past the bound")
+        << false << qint64(1024 * 1024) << HttpRequest::Error::AnswerTooLarge;
+}
+
+// A download goes to its device as it arrives, with its progress, and is
+// held to the transport's bound like any answer.
+void tst_HttpRequest::answerStreamsIntoTheDevice()
+{
+    QFETCH(bool, tls);
+    QFETCH(qint64, bound);
+    QFETCH(HttpRequest::Error, error);
+    const QByteArray content = patterned(3 * 1024 * 1024 + 7);
+    m_site->server().answer("/download", Answer::binary(content));
+    QTemporaryFile file;
+    QVERIFY(file.open());
+
+    HttpRequest exchange(transport(5000, 0, bound));
+    exchange.setAnswerDevice(&file);
+    QSignalSpy progress(&exchange, &HttpRequest::answerProgress);
+    run(exchange, "GET", siteUrl(QStringLiteral("/download"), tls));
+    QCOMPARE(exchange.error(), error);
+    QVERIFY(exchange.body().isEmpty());
+    if (error != HttpRequest::Error::None)
+        return;
+    QCOMPARE(exchange.status(), 200);
+    QVERIFY(file.seek(0));
+    QVERIFY(file.readAll() == content);
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().at(0).toLongLong(), qint64(content.size()));
+    QCOMPARE(progress.last().at(1).toLongLong(), qint64(content.size()));
 }
 
 void tst_HttpRequest::rateLimitSpreadsTheBody()
