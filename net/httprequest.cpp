@@ -425,7 +425,9 @@ bool HttpRequest::Transfer::configure(const HttpHeaders &given)
         set(CURLOPT_FRESH_CONNECT, 1L);
         set(CURLOPT_FORBID_REUSE, 1L);
     }
-    if (!transport.extraCaPem.isEmpty() && url.scheme() == QLatin1String("https")) {
+    // Also for plain http when a redirect may lead to https.
+    const bool mayUseTls = url.scheme() == QLatin1String("https") || followRedirects;
+    if (!transport.extraCaPem.isEmpty() && mayUseTls) {
         // The blob replaces curl's CA file, so it holds the system's too. It
         // is shared, not copied (curl only reads it).
         caBundle = CaBundle::withSystemCertificates(transport.extraCaPem);
