@@ -2,6 +2,7 @@
 
 #include "data/siteconfig.h"
 #include "editor/dialogform.h"
+#include "editor/editorlog.h"
 #include "editor/htmlimageaddress.h"
 #include "editor/sitewebpage.h"
 #include "frame/widgetutilities.h"
@@ -218,6 +219,13 @@ void PosterSearchDialog::onSearchPosterWebResult(HttpRequest *request)
     const bool oversized = request->error() == HttpRequest::Error::AnswerTooLarge;
     const bool answered
         = request->error() == HttpRequest::Error::None && request->status() / 100 == 2;
+    if (!answered) {
+        qCWarning(lcEditor).noquote()
+            << QStringLiteral("포스터 검색에 실패했습니다 (%1)")
+                   .arg(request->error() == HttpRequest::Error::None
+                           ? QStringLiteral("HTTP %1").arg(request->status())
+                           : request->errorString());
+    }
     if (!answered && !oversized)
         return;
     const QJsonArray candidates = oversized

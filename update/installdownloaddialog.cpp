@@ -200,9 +200,8 @@ void InstallDownloadDialog::onDownloadFinished()
     const bool written = m_file->flush();
     m_file.reset();
 
-    const bool complete
-        = request->error() == HttpRequest::Error::None && request->status() / 100 == 2;
-    if (!complete) {
+    if (!installerReceived(*request)) {
+        logInstallerFailure(*request, QStringLiteral("설치 파일을"));
         QFile::remove(m_targetPath);
         showFailure(transferFailure(*request));
         return;

@@ -2,6 +2,7 @@
 
 #include "net/httprequest.h"
 #include "site/sitessl.h"
+#include "update/updatelog.h"
 
 HttpTransport installerTransport(qint64 maxAnswerBytes)
 {
@@ -20,4 +21,18 @@ void startInstallerRequest(HttpRequest &request, const QUrl &address)
     };
     request.setRedirectsFollowed(true);
     request.start("GET", address, headers);
+}
+
+bool installerReceived(const HttpRequest &request)
+{
+    return request.error() == HttpRequest::Error::None && request.status() / 100 == 2;
+}
+
+void logInstallerFailure(const HttpRequest &request, const QString &what)
+{
+    const QString why = request.error() == HttpRequest::Error::None
+        ? QStringLiteral("HTTP %1").arg(request.status())
+        : request.errorString();
+    qCWarning(lcUpdate).noquote() << QStringLiteral("%1 받지 못했습니다 (%2):").arg(what, why)
+                                  << request.url().toDisplayString(QUrl::RemoveQuery);
 }

@@ -2,6 +2,8 @@
 
 #include "net/httptransport.h"
 
+#include <QString>
+
 class HttpRequest;
 class QUrl;
 
@@ -16,3 +18,10 @@ HttpTransport installerTransport(qint64 maxAnswerBytes);
 // of a cache on the way, under the installer's user agent, following
 // redirects to addresses no less safe (a mirror; never from https to http).
 void startInstallerRequest(HttpRequest &request, const QUrl &address);
+
+// Whether a finished request brought its whole answer with a success status.
+bool installerReceived(const HttpRequest &request);
+
+// Logs why a finished request brought nothing usable (what, in Korean, and the
+// address without its query).
+void logInstallerFailure(const HttpRequest &request, const QString &what);

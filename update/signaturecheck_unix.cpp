@@ -76,8 +76,9 @@ void SignatureCheck::start(const QString &filePath, const QUrl &address)
         m_request = nullptr;
         request->deleteLater();
         // No signature at all (404, no connection, a proxy's refusal) means an unsigned file.
-        const bool received
-            = request->error() == HttpRequest::Error::None && request->status() / 100 == 2;
+        const bool received = installerReceived(*request);
+        if (!received)
+            logInstallerFailure(*request, QStringLiteral("설치 파일의 서명을"));
         const QByteArray signature = received ? request->body() : QByteArray();
         emit finished(received
             && verifyDetached(m_filePath, signature, SiteConfig::current().publisherKeyFile()));
