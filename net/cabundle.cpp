@@ -15,8 +15,10 @@ constexpr qint64 maxBundleBytes = 16 * 1024 * 1024;
 QByteArray readSystemBundle()
 {
     QFile file(QFile::decodeName(CaBundle::systemBundlePath()));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)
-        || file.size() > maxBundleBytes) {
+    // No file: the system's store is read by curl itself (CURLSSLOPT_NATIVE_CA).
+    if (file.fileName().isEmpty())
+        return QByteArray();
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBundleBytes) {
         qCWarning(lcNet) << "system CA bundle not read:" << file.fileName() << file.errorString();
         return QByteArray();
     }

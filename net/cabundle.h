@@ -11,6 +11,7 @@
 class CaBundle {
 public:
     static QByteArray withSystemCertificates(const QByteArray &extraPem);
-    // Where curl reads the system's bundle from; "" when it has none.
+    // Where curl reads the system's bundle from; "" when it has none (a
+    // system that keeps its authorities in a store).
     static QByteArray systemBundlePath();
 };

@@ -68,6 +68,9 @@ bool CurlMulti::add(CURL *easy, Done done)
     m_running.insert(easy, std::move(done));
     // Sent now rather than at the next turn of the event loop; an end that
     // comes at once is still reported from the event loop, after start().
+    // The time-out of 0 that adding asked for is served by this call; curl
+    // names the next one itself, as it differs from that 0.
+    m_timer.stop();
     int running = 0;
     curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &running);
     if (running < m_running.size())

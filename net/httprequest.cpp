@@ -434,6 +434,9 @@ bool HttpRequest::Transfer::configure(const HttpHeaders &given)
         curl_blob blob { const_cast<char *>(caBundle.constData()), size_t(caBundle.size()),
             CURL_BLOB_NOCOPY };
         set(CURLOPT_CAINFO_BLOB, &blob);
+        // Where the system keeps its authorities in a store, not a file
+        // (Windows), curl reads that store beside the blob.
+        set(CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
     }
     setProxy();
     setMethod();

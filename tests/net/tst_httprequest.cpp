@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QSslSocket>
@@ -167,6 +168,8 @@ private slots:
 
     void keptConnectionCarriesTheNextExchange_data();
     void keptConnectionCarriesTheNextExchange();
+    void lessTrustRidesNoTrustedConnection();
+    void atMostFourConnectionsAHost();
     void streamedBodyArrivesWhole_data();
     void streamedBodyArrivesWhole();
     void answerStreamsIntoTheDevice_data();
@@ -236,6 +239,62 @@ void tst_HttpRequest::keptConnectionCarriesTheNextExchange()
         ports.insert(r.header("REMOTE_PORT"));
     QVERIFY(!ports.contains(QByteArray()));
     QCOMPARE(ports.size(), kept ? 1 : 3);
+}
+
+// The connection a request that trusted the extra CA left open is not
+// handed to one that does not: that one checks the certificate itself.
+void tst_HttpRequest::lessTrustRidesNoTrustedConnection()
+{
+    m_site->server().clearRequests();
+    m_site->server().answer("/t", Answer::text("trusted"));
+    HttpRequest trusting(transport());
+    run(trusting, "GET", siteUrl(QStringLiteral("/t"), true));
+    QCOMPARE(trusting.error(), HttpRequest::Error::None);
+
+    HttpTransport systemOnly = transport();
+    systemOnly.extraCaPem.clear();
+    HttpRequest doubting(systemOnly);
+    run(doubting, "GET", siteUrl(QStringLiteral("/t"), true));
+    QCOMPARE(doubting.error(), HttpRequest::Error::Tls);
+    QCOMPARE(m_site->server().requests("/t").size(), 1);
+
+    // The trusted connection was there all along: the next trusting request rides on it.
+    HttpRequest again(transport());
+    run(again, "GET", siteUrl(QStringLiteral("/t"), true));
+    QCOMPARE(again.error(), HttpRequest::Error::None);
+    const QList<sitesim::Request> arrived = m_site->server().requests("/t");
+    QCOMPARE(arrived.size(), 2);
+    QCOMPARE(arrived.at(1).header("REMOTE_PORT"), arrived.at(0).header("REMOTE_PORT"));
+}
+
+// Eight requests at once to one host share four connections: the server
+// answers nobody until four are open, so more would all open first.
+void tst_HttpRequest::atMostFourConnectionsAHost()
+{
+    QList<QPointer<QTcpSocket>> waiting;
+    ScriptedServer *serverOf = nullptr;
+    ScriptedServer server([&](QTcpSocket *socket, int, int) {
+        waiting.append(socket);
+        if (serverOf->received.size() < 4)
+            return;
+        for (const QPointer<QTcpSocket> &held : qAsConst(waiting)) {
+            if (held)
+                held->write(okAnswer);
+        }
+        waiting.clear();
+    });
+    serverOf = &server;
+    std::vector<std::unique_ptr<HttpRequest>> requests;
+    int finished = 0;
+    for (int i = 0; i < 8; ++i) {
+        requests.push_back(std::make_unique<HttpRequest>(transport()));
+        connect(requests.back().get(), &HttpRequest::finished, this, [&finished] { ++finished; });
+        requests.back()->start("GET", server.url(), {});
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished, 8, 20000);
+    for (const auto &request : requests)
+        QCOMPARE(request->error(), HttpRequest::Error::None);
+    QCOMPARE(server.received.size(), 4);
 }
 
 void tst_HttpRequest::streamedBodyArrivesWhole_data()
