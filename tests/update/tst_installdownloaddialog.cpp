@@ -21,6 +21,9 @@
 
 #include <memory>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 using sitesim::Answer;
@@ -110,6 +113,7 @@ private slots:
     void targetFileName();
     void tryAgainStartsOverWithEmptyFile();
     void unwritableTargetFile();
+    void fileThatStopsGrowingFailsTheDownload();
     void preparedTargetNameIsRefused_data();
     void preparedTargetNameIsRefused();
     void installerThatCannotStartSaysSo();
@@ -534,6 +538,56 @@ void tst_InstallDownloadDialog::unwritableTargetFile()
     QCOMPARE(view.title(), failedTitle);
     QVERIFY(view.buttonsShown());
     QCOMPARE(m_site->server().requests(installerPath).size(), 0);
+}
+
+namespace {
+
+// The largest file this process may write, as a full disk would stop it:
+// a write past it fails (EFBIG) instead of raising SIGXFSZ. The old limit
+// comes back when it ends.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+} // namespace
+
+// A file that cannot take the next piece (a full disk) ends the download at
+// once as a file that cannot be saved, never as a complete one.
+void tst_InstallDownloadDialog::fileThatStopsGrowingFailsTheDownload()
+{
+    const QByteArray installer(64 * 1024, 'i');
+    m_site->server().answer(installerPath, Answer::binary(installer));
+    m_site->server().answer(installerPath + ".sig", Answer::binary(m_publisher.sign(installer)));
+    InstallDownloadDialog dialog(address(), QString());
+    const View view(dialog);
+    {
+        const FileSizeLimit limit(16 * 1024);
+        QVERIFY(limit.isSet());
+        QVERIFY(!downloadAccepted(dialog));
+    }
+    QCOMPARE(view.message(), unwritableText);
+    QCOMPARE(view.title(), failedTitle);
+    QVERIFY(!QFile::exists(tempFile(installerName)));
+    QVERIFY(m_site->server().requests(installerPath + ".sig").isEmpty());
 }
 
 void tst_InstallDownloadDialog::preparedTargetNameIsRefused_data()
