@@ -574,13 +574,14 @@ private:
 // once as a file that cannot be saved, never as a complete one.
 void tst_InstallDownloadDialog::fileThatStopsGrowingFailsTheDownload()
 {
-    const QByteArray installer(64 * 1024, 'i');
+    // Above what the test's own output may have written to a file meanwhile.
+    const QByteArray installer(8 * 1024 * 1024, 'i');
     m_site->server().answer(installerPath, Answer::binary(installer));
     m_site->server().answer(installerPath + ".sig", Answer::binary(m_publisher.sign(installer)));
     InstallDownloadDialog dialog(address(), QString());
     const View view(dialog);
     {
-        const FileSizeLimit limit(16 * 1024);
+        const FileSizeLimit limit(4 * 1024 * 1024);
         QVERIFY(limit.isSet());
         QVERIFY(!downloadAccepted(dialog));
     }
