@@ -174,6 +174,8 @@ private slots:
     void streamedBodyArrivesWhole();
     void answerStreamsIntoTheDevice_data();
     void answerStreamsIntoTheDevice();
+    void asksForNothingItWasNotTold_data();
+    void asksForNothingItWasNotTold();
     void rateLimitSpreadsTheBody();
     void encryptedBodyWaitsForTheConnection();
     void requestGoesAgainWhenAKeptConnectionDies();
@@ -368,6 +370,53 @@ void tst_HttpRequest::answerStreamsIntoTheDevice()
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last().at(0).toLongLong(), qint64(content.size()));
     QCOMPARE(progress.last().at(1).toLongLong(), qint64(content.size()));
+}
+
+// What curl would add on its own stays out: no compressed answer is asked
+// for, a big body does not wait for "100 Continue", no header the caller did
+// not give, and a redirect is the answer, not a second request.
+void tst_HttpRequest::asksForNothingItWasNotTold_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("bodySize");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("status");
+    const QByteArray moved(
+        "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n");
+    QTest::newRow("GET") << QByteArray("GET") << 0 << okAnswer << 200;
+    QTest::newRow("POST of 2 MiB") << QByteArray("POST") << 2 * 1024 * 1024 << okAnswer << 200;
+    QTest::newRow("empty POST") << QByteArray("POST") << 0 << okAnswer << 200;
+    QTest::newRow("redirect") << QByteArray("GET") << 0 << moved << 302;
+}
+
+void tst_HttpRequest::asksForNothingItWasNotTold()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(int, bodySize);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, status);
+    ScriptedServer server([&](QTcpSocket *socket, int, int) { socket->write(answer); });
+    QBuffer body;
+    body.setData(patterned(bodySize));
+    body.open(QIODevice::ReadOnly);
+    HttpRequest exchange(transport());
+    run(exchange, method, server.url(), { { "X-Given", "1" } }, &body, bodySize);
+    QCOMPARE(exchange.error(), HttpRequest::Error::None);
+    QCOMPARE(exchange.status(), status);
+    const QByteArray all = server.received.join();
+    QCOMPARE(all.count(" HTTP/1.1\r\n"), 1);
+    const QByteArray head = all.left(all.indexOf("\r\n\r\n") + 2).toLower();
+    QList<QByteArray> names;
+    for (const QByteArray &line : head.split('\n').mid(1)) {
+        if (line.contains(':'))
+            names.append(line.left(line.indexOf(':')));
+    }
+    QList<QByteArray> expected { "host", "x-given" };
+    if (method == "POST")
+        expected.append("content-length");
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(names, expected);
 }
 
 void tst_HttpRequest::rateLimitSpreadsTheBody()
