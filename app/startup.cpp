@@ -111,6 +111,7 @@ void prepareProcess()
     qputenv("QT_OPENGL", "angle");
     qputenv("QT_ENABLE_SOFTWARE_RENDERING", "1");
     prepareWebEngineSandbox();
+    prepareWebComposition();
     prepareHighDpi();
 }
 

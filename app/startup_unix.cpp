@@ -3,6 +3,7 @@
 #include "app/applog.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QGuiApplication>
 #include <QVector>
 #include <QWindow>
@@ -129,6 +130,23 @@ void prepareWebEngineSandbox()
 {
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+// Without a GPU (no DRM render node) OpenGL is a software driver: the web
+// views are then composed by Qt Quick's software renderer and the process
+// loads no OpenGL at all. The pixels are the same; the driver and its buffers
+// took some 130 MiB at the work page. What the environment names is kept.
+void prepareWebComposition()
+{
+    const bool gpu = !QDir(QStringLiteral("/dev/dri"))
+                          .entryList({ QStringLiteral("renderD*") }, QDir::System)
+                          .isEmpty();
+    if (gpu)
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
 
 // The X window class of every window is the application name at the moment
