@@ -29,6 +29,7 @@ constexpr qint64 staleConnectionMs = 1000;
 constexpr long uploadBufferBytes = 256 * 1024;
 // How often the progress signals go out while bytes move.
 constexpr int progressIntervalMs = 50;
+constexpr long maxRedirects = 5;
 
 bool sendable(const QByteArray &text)
 {
@@ -154,6 +155,7 @@ struct HttpRequest::Transfer {
     bool started = false;
     bool finished = false;
     bool running = false;
+    bool followRedirects = false;
     Error error = Error::None;
     QString errorString;
     // A refusal of a callback of ours, which curl reports as its own error.
@@ -268,6 +270,11 @@ void HttpRequest::setBodyRateLimit(qint64 bytesPerSecond)
 void HttpRequest::setAnswerDevice(QIODevice *device)
 {
     d->answerDevice = device;
+}
+
+void HttpRequest::setRedirectsFollowed(bool followed)
+{
+    d->followRedirects = followed;
 }
 
 void HttpRequest::start(
@@ -407,7 +414,12 @@ bool HttpRequest::Transfer::configure(const HttpHeaders &given)
     set(CURLOPT_ERRORBUFFER, curlError);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_TCP_NODELAY, 1L);
-    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
+    if (followRedirects) {
+        set(CURLOPT_MAXREDIRS, maxRedirects);
+        set(CURLOPT_REDIR_PROTOCOLS_STR,
+            url.scheme() == QLatin1String("https") ? "https" : "http,https");
+    }
     set(CURLOPT_HEADEROPT, long(CURLHEADER_SEPARATE));
     set(CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     set(CURLOPT_HEADERDATA, this);
@@ -421,7 +433,9 @@ bool HttpRequest::Transfer::configure(const HttpHeaders &given)
         set(CURLOPT_FRESH_CONNECT, 1L);
         set(CURLOPT_FORBID_REUSE, 1L);
     }
-    if (!transport.extraCaPem.isEmpty() && url.scheme() == QLatin1String("https")) {
+    // Also for plain http when a redirect may lead to https.
+    const bool mayUseTls = url.scheme() == QLatin1String("https") || followRedirects;
+    if (!transport.extraCaPem.isEmpty() && mayUseTls) {
         // The blob is shared, not copied (curl only reads it).
         caBundle = transport.extraCaPem;
         if (curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &CaBundle::addSystemAuthorities)

@@ -20,7 +20,8 @@ class QNetworkCookieJar;
 // sessions and name look-ups are shared by the thread's requests, so the next
 // exchange with a host goes on the connection the last one left open (at most
 // four a host). Nagle's algorithm is off, nothing compressed is asked for,
-// no redirect is followed and a body never waits for "100 Continue".
+// no redirect is followed unless asked for, and a body never waits for
+// "100 Continue".
 //
 // The proxy is the system's for the URL's scheme (HttpProxy): plain http://
 // goes to it as an ordinary proxied request, https:// through CONNECT, both
@@ -60,6 +61,10 @@ public:
     // being kept (a download); the transport's bound still applies. The device
     // must be open for writing and outlive the request.
     void setAnswerDevice(QIODevice *device);
+    // Follows up to five redirects to addresses no less safe (never from
+    // https to http), for a download that a host may send to a mirror; the
+    // answer is then the last one's. Without it a redirect is the answer.
+    void setRedirectsFollowed(bool followed);
 
     // Sends a request with a body in memory (none for an empty one).
     void start(const QByteArray &method, const QUrl &url, const HttpHeaders &headers,

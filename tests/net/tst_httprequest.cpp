@@ -1,6 +1,7 @@
 #include "net/cabundle.h"
 #include "net/httpform.h"
 #include "net/httprequest.h"
+#include "tests/common/proxyenvironment.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/squidfixture.h"
 #include "tools/sitesim/testca.h"
@@ -189,6 +190,8 @@ private slots:
     void failures();
     void brokenAnswersFail_data();
     void brokenAnswersFail();
+    void redirectsOnlyWhenAsked_data();
+    void redirectsOnlyWhenAsked();
     void abortEndsAtOnce();
     void goesThroughTheProxyOfTheUrl_data();
     void goesThroughTheProxyOfTheUrl();
@@ -673,6 +676,49 @@ void tst_HttpRequest::brokenAnswersFail()
     QVERIFY(exchange.body().isEmpty());
 }
 
+void tst_HttpRequest::redirectsOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("fromTls");
+    QTest::addColumn<bool>("toTls");
+    QTest::addColumn<HttpRequest::Error>("error");
+    QTest::addColumn<int>("status"); // of the answer, when there is one
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("not asked: the redirect is the answer")
+        << false << false << false << HttpRequest::Error::None << 302 << QByteArray("moved");
+    QTest::newRow("asked: the target's answer")
+        << true << false << false << HttpRequest::Error::None << 200 << QByteArray("arrived");
+    QTest::newRow("asked, http to https with the extra CA")
+        << true << false << true << HttpRequest::Error::None << 200 << QByteArray("arrived");
+    QTest::newRow("asked, never https to http")
+        << true << true << false << HttpRequest::Error::Protocol << 0 << QByteArray();
+}
+
+// A download may follow a host's redirects to addresses no less safe; every
+// other request takes the redirect as its answer.
+void tst_HttpRequest::redirectsOnlyWhenAsked()
+{
+    QFETCH(bool, asked);
+    QFETCH(bool, fromTls);
+    QFETCH(bool, toTls);
+    QFETCH(HttpRequest::Error, error);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    Answer moved = Answer::text("moved", 302);
+    moved.headers.append({ "Location", siteUrl(QStringLiteral("/target"), toTls).toEncoded() });
+    m_site->server().answer("/moved", moved);
+    m_site->server().answer("/target", Answer::text("arrived"));
+
+    HttpRequest exchange(transport());
+    exchange.setRedirectsFollowed(asked);
+    run(exchange, "GET", siteUrl(QStringLiteral("/moved"), fromTls));
+    QCOMPARE(exchange.error(), error);
+    QCOMPARE(exchange.body(), body);
+    QCOMPARE(m_site->server().requests("/target").size(), status == 200 ? 1 : 0);
+    if (error == HttpRequest::Error::None)
+        QCOMPARE(exchange.status(), status);
+}
+
 void tst_HttpRequest::abortEndsAtOnce()
 {
     ScriptedServer silent([](QTcpSocket *, int, int) {});
@@ -688,29 +734,6 @@ void tst_HttpRequest::abortEndsAtOnce()
 }
 
 namespace {
-
-// The system's proxy settings of one case, as both programs run: set for the
-// case and cleared after it, whatever it checked.
-class ProxyEnvironment {
-public:
-    ProxyEnvironment(const QByteArray &name, const QByteArray &value, const QByteArray &noProxy)
-        : m_name(name)
-    {
-        qputenv(name.constData(), value);
-        if (!noProxy.isEmpty())
-            qputenv("no_proxy", noProxy);
-        QNetworkProxyFactory::setUseSystemConfiguration(true);
-    }
-    ~ProxyEnvironment()
-    {
-        QNetworkProxyFactory::setUseSystemConfiguration(false);
-        qunsetenv(m_name.constData());
-        qunsetenv("no_proxy");
-    }
-
-private:
-    QByteArray m_name;
-};
 
 QByteArray proxyAddress(const ScriptedServer &proxy)
 {
