@@ -2,12 +2,12 @@
 // dialogs on the way, as a seller meets them: the login page, the work page
 // after logging in as the demo seller, the file dialog of "파일 업로드", the
 // work page with the entry it made, the delete question, the poster search,
-// the picture dialog, the snapshot wait, the entry's registration (its wait
-// and its closing message), the default setup page and the close
-// confirmation. The pictures go to the folder named by SHELLSHOTS_OUT
+// the picture dialog, the snapshot wait, the default setup page, the close
+// confirmation, and the entry's registration (its wait and its closing
+// message). The pictures go to the folder named by SHELLSHOTS_OUT
 // (login.png, work.png, file-dialog.png, work-entry.png, delete.png,
-// poster.png, picture.png, snapshot.png, registering.png, registered.png,
-// setup.png, close.png); the process
+// poster.png, picture.png, snapshot.png, setup.png, close.png,
+// registering.png, registered.png); the process
 // ends with 0 once the last is saved. With SHELLSHOTS_ADD set (paths
 // separated by ':'), the work page is shot with those paths added to its
 // content list. tools/screenshots.sh runs it against sitesim at scale
@@ -195,9 +195,19 @@ QList<Step> steps(const QString &entryFile)
             },
             [] { return static_cast<QWidget *>(visibleTopLevel<ExtractSnapshotDialog>()); },
             [](QWidget *shown) { shown->close(); } },
-        // The entry registered: the wait over the upload view, then the
-        // message that ends it, over the view.
-        { QStringLiteral("registering.png"), [] { click("registerContentButton"); },
+        { QStringLiteral("setup.png"), [] { click("sideTapButtonUploadDefaultSetup"); },
+            [] { return onPage("stackBody", 1); } },
+        { QStringLiteral("close.png"), [] { window()->close(); },
+            [] { return static_cast<QWidget *>(visibleTopLevel<CustomAlertDialog>()); },
+            rejectDialog<CustomAlertDialog> },
+        // Last, back on the work page, as the agent it starts shows its own
+        // window: the entry registered, the wait over the content list, then
+        // the message that ends it.
+        { QStringLiteral("registering.png"),
+            [] {
+                click("sideTapButtonUpload");
+                QTimer::singleShot(1000, [] { click("registerContentButton"); });
+            },
             []() -> QWidget * {
                 auto *busy = part<BusyIndicator>("busyIndicator");
                 return busy && busy->isVisible() ? window() : nullptr;
@@ -206,11 +216,6 @@ QList<Step> steps(const QString &entryFile)
         { QStringLiteral("registered.png"), [] {},
             [] { return static_cast<QWidget *>(visibleTopLevel<CustomAlertDialog>()); },
             [](QWidget *shown) { static_cast<CustomAlertDialog *>(shown)->accept(); } },
-        { QStringLiteral("setup.png"), [] { click("sideTapButtonUploadDefaultSetup"); },
-            [] { return onPage("stackBody", 1); } },
-        { QStringLiteral("close.png"), [] { window()->close(); },
-            [] { return static_cast<QWidget *>(visibleTopLevel<CustomAlertDialog>()); },
-            rejectDialog<CustomAlertDialog> },
     };
 }
 
