@@ -1,7 +1,6 @@
 #include "update/installdownloaddialog.h"
 
 #include "base/utilities.h"
-#include "frame/dialogplacement.h"
 #include "net/httprequest.h"
 #include "resources/paxendoresources.h"
 #include "update/installerrequest.h"
@@ -64,7 +63,6 @@ InstallDownloadDialog::InstallDownloadDialog(
 {
     setAttribute(Qt::WA_TranslucentBackground);
     buildWindow();
-    DialogPlacement::placeAtEveryShow(this);
     connect(m_signatureCheck, &SignatureCheck::finished, this,
         &InstallDownloadDialog::onSignatureChecked);
     QTimer::singleShot(0, this, &InstallDownloadDialog::startDownload);
