@@ -3,6 +3,7 @@
 #include "data/siteconfig.h"
 #include "editor/dialogform.h"
 #include "editor/htmlimageaddress.h"
+#include "editor/loadfailurenotice.h"
 #include "editor/sitewebpage.h"
 #include "frame/widgetutilities.h"
 #include "resources/paxendoresources.h"
@@ -160,6 +161,7 @@ void PosterSearchDialog::setupPreview()
     m_posterImageWebview->page()->setBackgroundColor(Qt::transparent);
     m_posterImageWebview->setContextMenuPolicy(Qt::NoContextMenu);
     m_posterImageWebview->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    LoadFailureNotice::attach(m_posterImageWebview);
     loadStartPage();
 }
 

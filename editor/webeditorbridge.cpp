@@ -1,6 +1,7 @@
 #include "editor/webeditorbridge.h"
 
 #include "data/siteconfig.h"
+#include "editor/loadfailurenotice.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -34,6 +35,7 @@ WebEditorBridge::WebEditorBridge(QWebEngineView *view, QObject *host)
     // A file dropped on the editor must never navigate away from the page.
     view->setAcceptDrops(false);
     view->setContextMenuPolicy(Qt::NoContextMenu);
+    LoadFailureNotice::attach(view);
     view->load(pageAddress());
     m_channel->registerObject(QStringLiteral("webObj"), m_object.get());
     view->page()->setWebChannel(m_channel);

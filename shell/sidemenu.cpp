@@ -1,6 +1,7 @@
 #include "shell/sidemenu.h"
 
 #include "data/siteconfig.h"
+#include "editor/loadfailurenotice.h"
 #include "frame/widgetutilities.h"
 #include "shell/mywebenginepage.h"
 
@@ -94,9 +95,10 @@ QPushButton *SideMenu::addTabButton(
 void SideMenu::setupBanner()
 {
     m_bannerPage = new MyWebenginePage(m_bannerWebview);
+    m_bannerWebview->setPage(m_bannerPage);
+    LoadFailureNotice::attach(m_bannerWebview);
     m_bannerPage->load(SiteConfig::current().url(
         SiteConfig::Host::WebPage, QStringLiteral("/contents/seller_banner.html")));
-    m_bannerWebview->setPage(m_bannerPage);
     m_bannerPage->setBackgroundColor(Qt::transparent);
     m_bannerWebview->setContextMenuPolicy(Qt::NoContextMenu);
     m_bannerWebview->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
