@@ -27,6 +27,9 @@
 
 namespace {
 
+// "--window": started from the menu, the seller asked for the window.
+bool windowAsked = false;
+
 AgentWindow makeWindow(UploadScheduler *scheduler, const QStringList &notices, bool hidden)
 {
     // Both live until the program ends.
@@ -34,7 +37,7 @@ AgentWindow makeWindow(UploadScheduler *scheduler, const QStringList &notices, b
     auto *tray = new AgentTray(scheduler, window, window);
     // Files left from the last run are under way again: show them, unless
     // the session is only starting (the tray icon tells of them then).
-    if (!hidden && scheduler->hasUnfinished())
+    if (windowAsked || (!hidden && scheduler->hasUnfinished()))
         window->show();
     if (!notices.isEmpty())
         tray->announce(notices.first(), notices.mid(1).join(QLatin1Char('\n')));
@@ -86,7 +89,10 @@ int main(int argc, char *argv[])
     QCommandLineOption autostartedOption(
         AgentAutostart::startedAtLogin, QStringLiteral("로그인할 때 시작되었습니다"));
     autostartedOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    const QCommandLineOption windowOption(
+        QStringLiteral("window"), QStringLiteral("보낼 파일이 없어도 진행 창을 보입니다"));
     commandLine.addOption(autostartOption);
+    commandLine.addOption(windowOption);
     commandLine.addOption(autostartedOption);
     if (const std::optional<int> answered
         = commandLine.answer(ProgramCommandLine::arguments(argc, argv)))
@@ -103,6 +109,7 @@ int main(int argc, char *argv[])
         return setAutostart(argc, argv, choice == QLatin1String("on"));
 
     const bool withWindow = AgentProcess::hasDisplay();
+    windowAsked = parser.isSet(windowOption);
     if (withWindow) {
         AgentProcess::paintWithoutOpenGl();
         // Sharp at any scale, as stowline's windows.

@@ -1,5 +1,7 @@
 #include "app/instanceguard.h"
 
+#include "app/applog.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -51,14 +53,15 @@ InstanceGuard::~InstanceGuard()
 bool InstanceGuard::claim()
 {
     if (d->path.isEmpty()) {
-        qWarning("stowline: no runtime folder; starting without the single-instance guard");
+        qCWarning(lcApp, "stowline: no runtime folder; starting without the single-instance guard");
         return true;
     }
     const QByteArray path = QFile::encodeName(d->path);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        qWarning().noquote() << "stowline: the single-instance guard" << d->path
-                             << "cannot be opened; starting without it:" << qt_error_string(errno);
+        qCWarning(lcApp).noquote()
+            << "stowline: the single-instance guard" << d->path
+            << "cannot be opened; starting without it:" << qt_error_string(errno);
         return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -69,7 +72,8 @@ bool InstanceGuard::claim()
     const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
     if (::ftruncate(fd, 0) != 0
         || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size())
-        qWarning("stowline: the process id could not be written to the single-instance guard");
+        qCWarning(
+            lcApp, "stowline: the process id could not be written to the single-instance guard");
     return true;
 }
 

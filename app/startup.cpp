@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/applog.h"
 #include "base/programcommandline.h"
 #include "base/qttranslation.h"
 #include "base/utilities.h"
@@ -111,6 +112,7 @@ void prepareProcess()
     qputenv("QT_OPENGL", "angle");
     qputenv("QT_ENABLE_SOFTWARE_RENDERING", "1");
     prepareWebEngineSandbox();
+    prepareWebComposition();
     prepareHighDpi();
 }
 
@@ -159,7 +161,7 @@ bool checkVersion(QSettings &settings)
     if (finding.outcome != VersionCheck::Outcome::Continue)
         return false;
     if (!finding.notice.isEmpty()) {
-        qInfo().noquote() << "[stowline]" << finding.notice;
+        qCInfo(lcApp).noquote() << "[stowline]" << finding.notice;
         showAlert(finding.notice);
     }
     return true;

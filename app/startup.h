@@ -66,6 +66,8 @@ bool ensureUploadEngine(IWWControl &control);
 // The platform layer, defined in startup_unix.cpp and startup_win.cpp.
 // Lets the embedded browser start where its sandbox cannot.
 void prepareWebEngineSandbox();
+// Chooses how the web views are put on the screen.
+void prepareWebComposition();
 // Makes name the class of the program's windows for the window system.
 void setWindowClass(const QString &name);
 // A top-level window whose title is exactly the text, or 0; with a process

@@ -1,6 +1,9 @@
 #include "app/startup.h"
 
+#include "app/applog.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QGuiApplication>
 #include <QVector>
 #include <QWindow>
@@ -129,6 +132,23 @@ void prepareWebEngineSandbox()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+// Without a GPU (no DRM render node) OpenGL is a software driver: the web
+// views are then composed by Qt Quick's software renderer and the process
+// loads no OpenGL at all. The pixels are the same; the driver and its buffers
+// took some 130 MiB at the work page. What the environment names is kept.
+void prepareWebComposition()
+{
+    const bool gpu = !QDir(QStringLiteral("/dev/dri"))
+                          .entryList({ QStringLiteral("renderD*") }, QDir::System)
+                          .isEmpty();
+    if (gpu)
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
 // The X window class of every window is the application name at the moment
 // the first native window is made; Qt keeps it from then on. That name is
 // the settings store's, so a window made under the desktop name fixes the
@@ -189,7 +209,7 @@ void activateTopLevelWindow(WId window)
     // the connection closes.
     const Reply<xcb_generic_error_t> error(xcb_request_check(display.connection(), sent));
     if (error)
-        qWarning("stowline: the window manager could not be asked to activate the window");
+        qCWarning(lcApp, "stowline: the window manager could not be asked to activate the window");
 }
 
 } // namespace Startup

@@ -7,6 +7,9 @@ namespace Startup {
 // The embedded browser keeps its sandbox on Windows.
 void prepareWebEngineSandbox() { }
 
+// On Windows the web views keep their composition through ANGLE.
+void prepareWebComposition() { }
+
 // Windows groups a program's windows by its executable.
 void setWindowClass(const QString &name)
 {

@@ -1,11 +1,20 @@
-// Switches the detail editor between entries as the upload view does when
-// the current row changes (save through the page, then show the next entry)
-// and prints the time per switch for short and long descriptions, beside the
-// bare page read that every save waits for. Runs against an in-process
-// sitesim; needs a display (cmake/xvfb-exec.sh gives one).
+// Makes and shows the detail editor (the time of each, and until its page
+// is connected), then switches it between entries as the upload view does when
+// the current row changes (save, then show the next entry) and prints the
+// median time per switch for short and long descriptions: the switch as the
+// GUI thread waits for it, the switch until the page shows the new entry,
+// and the switch after a key reached the page (which makes the save read
+// the page), beside the bare page read. Runs against an in-process sitesim;
+// needs a display (cmake/xvfb-exec.sh gives one).
 //
 //   editorswitchbench [--switches N]
+//   editorswitchbench --reference OTHER [--rounds R] [--switches N]
+//
+// With --reference, OTHER is this bench built from another commit: the two
+// run in turn, R rounds each, and the figures are printed side by side with
+// the median of the rounds' own ratios.
 
+#include "bench/pairedrounds.h"
 #include "editor/contentdetaileditor.h"
 #include "editor/webeditorbridge.h"
 #include "frame/entryrow.h"
@@ -15,41 +24,33 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMap>
+#include <QProcess>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 
-#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-struct Figures {
-    double meanMs = 0;
-    double medianMs = 0;
-    double maxMs = 0;
+// The figures in the order they are printed: key, then what it measures.
+const std::pair<const char *, const char *> figureNames[] = {
+    { "made", "editor made" },
+    { "shown", "editor shown (show() returns)" },
+    { "ready", "from show() to the page connected" },
+    { "read", "page read, 1 KB" },
+    { "switch1k", "switch, 1 KB descriptions" },
+    { "switch100k", "switch, 100 KB descriptions" },
+    { "shown100k", "switch until the page shows it, 100 KB" },
+    { "edited100k", "switch after a key in the page, 100 KB" },
 };
 
-Figures figuresOf(QVector<double> times)
-{
-    Figures figures;
-    if (times.isEmpty())
-        return figures;
-    std::sort(times.begin(), times.end());
-    for (double t : qAsConst(times))
-        figures.meanMs += t;
-    figures.meanMs /= times.size();
-    figures.medianMs = times.at(times.size() / 2);
-    figures.maxMs = times.last();
-    return figures;
-}
-
-void print(const char *what, const Figures &figures, const Figures &baseline)
-{
-    std::printf("%-34s mean %7.2f ms  median %7.2f ms  max %7.2f ms  (%.1f x the read)\n", what,
-        figures.meanMs, figures.medianMs, figures.maxMs,
-        baseline.medianMs > 0 ? figures.medianMs / baseline.medianMs : 0.0);
-}
+using Figures = QMap<QString, double>;
 
 // A description of about the given size: paragraphs of Korean text with a
 // picture every tenth paragraph, as a seller's post looks.
@@ -75,19 +76,148 @@ QSharedPointer<CONTENT_DATA> entryIn(QStandardItemModel &rows, const QString &de
     return record;
 }
 
-// Each switch: save the shown entry through the page, then show the other.
-QVector<double> switchTimes(ContentDetailEditor &editor, QStandardItem *a, QStandardItem *b, int n)
+double medianOf(int n, const std::function<void(int)> &step)
 {
-    QVector<double> times;
-    editor.setContentItem(a);
+    std::vector<double> times;
     for (int i = 0; i < n; ++i) {
         QElapsedTimer clock;
         clock.start();
+        step(i);
+        times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    return PairedRounds::median(times);
+}
+
+// A key that moves nothing in the text, as a user's first key in the page.
+void pressKeyIn(QWidget *page)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &press);
+    QCoreApplication::sendEvent(page, &release);
+}
+
+// Measures in this process; false when the page did not come up or a
+// description changed on the way.
+bool measure(int switches, Figures &figures)
+{
+    QTemporaryDir dir;
+    sitesim::Server server;
+    sitesim::installEndpoints(server);
+    const QString conf = dir.filePath(QStringLiteral("site.conf"));
+    if (!dir.isValid() || !server.start() || !sitesim::writeSiteConf(server, conf)) {
+        std::fprintf(stderr, "editorswitchbench: no sitesim\n");
+        return false;
+    }
+    qputenv("PAXENDO_SITE_CONF", conf.toLocal8Bit());
+
+    QElapsedTimer clock;
+    clock.start();
+    ContentDetailEditor editor;
+    figures[QStringLiteral("made")] = clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    editor.show();
+    figures[QStringLiteral("shown")] = clock.nsecsElapsed() / 1e6;
+    while (!editor.editorBridge()->isPageConnected() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    figures[QStringLiteral("ready")] = clock.nsecsElapsed() / 1e6;
+    auto *view = editor.findChild<QWebEngineView *>(QStringLiteral("contentEditor"));
+    if (!editor.editorBridge()->isPageConnected() || !view || !view->focusProxy()) {
+        std::fprintf(stderr, "editorswitchbench: the editor page did not come up\n");
+        return false;
+    }
+    QWidget *page = view->focusProxy();
+
+    QStandardItemModel rows;
+    const auto shortA = entryIn(rows, descriptionOf(1000));
+    const auto shortB = entryIn(rows, descriptionOf(1000));
+    const auto longA = entryIn(rows, descriptionOf(100000));
+    const auto longB = entryIn(rows, descriptionOf(100000));
+    const auto switchOnce = [&editor](QStandardItem *a, QStandardItem *b, int i) {
         editor.onContentEditorSave();
         editor.setContentItem(i % 2 == 0 ? b : a);
-        times.append(clock.nsecsElapsed() / 1e6);
+    };
+
+    editor.setContentItem(shortA->item);
+    figures[QStringLiteral("read")]
+        = medianOf(switches, [&editor](int) { editor.editorBridge()->readNow(); });
+    figures[QStringLiteral("switch1k")]
+        = medianOf(switches, [&](int i) { switchOnce(shortA->item, shortB->item, i); });
+    // Each measurement starts from a page that has taken everything pushed.
+    editor.setContentItem(longA->item);
+    editor.editorBridge()->readNow();
+    figures[QStringLiteral("switch100k")]
+        = medianOf(switches, [&](int i) { switchOnce(longA->item, longB->item, i); });
+    editor.setContentItem(longA->item);
+    editor.editorBridge()->readNow();
+    figures[QStringLiteral("shown100k")] = medianOf(switches, [&](int i) {
+        switchOnce(longA->item, longB->item, i);
+        editor.editorBridge()->readNow();
+    });
+    editor.setContentItem(longA->item);
+    editor.editorBridge()->readNow();
+    figures[QStringLiteral("edited100k")] = medianOf(switches, [&](int i) {
+        pressKeyIn(page);
+        switchOnce(longA->item, longB->item, i);
+    });
+    editor.editorBridge()->readNow();
+    editor.onContentEditorSave();
+    return longA->description == descriptionOf(100000)
+        && longB->description == descriptionOf(100000)
+        && shortB->description == descriptionOf(1000);
+}
+
+// One measuring run of a bench program: its figures, or none.
+Figures runOnce(const QString &program, int switches)
+{
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(program,
+        { QStringLiteral("--measure"), QStringLiteral("--switches"), QString::number(switches) });
+    Figures figures;
+    if (!run.waitForFinished(-1) || run.exitCode() != 0)
+        return figures;
+    for (const QByteArray &line : run.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 3 && fields.at(0) == "figure")
+            figures[QString::fromLatin1(fields.at(1))] = fields.at(2).toDouble();
     }
-    return times;
+    return figures;
+}
+
+int compare(const QString &reference, int rounds, int switches)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    QMap<QString, std::vector<double>> before;
+    QMap<QString, std::vector<double>> after;
+    for (int round = 0; round < rounds; ++round) {
+        // Who goes first alternates, so neither side always finds a warm machine.
+        const bool referenceFirst = round % 2 == 0;
+        const Figures first = runOnce(referenceFirst ? reference : self, switches);
+        const Figures second = runOnce(referenceFirst ? self : reference, switches);
+        const Figures &old = referenceFirst ? first : second;
+        const Figures &now = referenceFirst ? second : first;
+        if (old.isEmpty() || now.isEmpty()) {
+            std::fprintf(stderr, "editorswitchbench: a run failed in round %d\n", round + 1);
+            return 1;
+        }
+        for (const auto &[key, what] : figureNames) {
+            Q_UNUSED(what)
+            before[QLatin1String(key)].push_back(old.value(QLatin1String(key)));
+            after[QLatin1String(key)].push_back(now.value(QLatin1String(key)));
+        }
+    }
+    std::printf(
+        "%d rounds of %d switches, the two programs in turn; medians in ms:\n", rounds, switches);
+    std::printf("%-42s %12s %12s %16s\n", "", "reference", "this build", "paired ratio");
+    for (const auto &[key, what] : figureNames) {
+        const std::vector<double> &old = before[QLatin1String(key)];
+        const std::vector<double> &now = after[QLatin1String(key)];
+        std::printf("%-42s %12.2f %12.2f %16.3f\n", what, PairedRounds::median(old),
+            PairedRounds::median(now), PairedRounds::medianRatio(now, old));
+    }
+    std::printf("(paired ratio: this build / reference, median of the rounds' ratios)\n");
+    return 0;
 }
 
 } // namespace
@@ -101,56 +231,33 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption switchOption(QStringLiteral("switches"),
-        QStringLiteral("Switches per measurement."), QStringLiteral("N"), QStringLiteral("100"));
-    parser.addOption(switchOption);
+        QStringLiteral("Switches per measurement."), QStringLiteral("N"), QStringLiteral("60"));
+    const QCommandLineOption referenceOption(QStringLiteral("reference"),
+        QStringLiteral("This bench built from another commit, to run in turn with this one."),
+        QStringLiteral("program"));
+    const QCommandLineOption roundsOption(QStringLiteral("rounds"),
+        QStringLiteral("Rounds of each program with --reference."), QStringLiteral("R"),
+        QStringLiteral("5"));
+    const QCommandLineOption measureOption(
+        QStringLiteral("measure"), QStringLiteral("Print the figures for a comparing run."));
+    parser.addOptions({ switchOption, referenceOption, roundsOption, measureOption });
     parser.process(app);
     const int switches = qMax(2, parser.value(switchOption).toInt());
 
-    QTemporaryDir dir;
-    sitesim::Server server;
-    sitesim::installEndpoints(server);
-    const QString conf = dir.filePath(QStringLiteral("site.conf"));
-    if (!dir.isValid() || !server.start() || !sitesim::writeSiteConf(server, conf)) {
-        std::fprintf(stderr, "editorswitchbench: no sitesim\n");
-        return 1;
-    }
-    qputenv("PAXENDO_SITE_CONF", conf.toLocal8Bit());
+    if (parser.isSet(referenceOption))
+        return compare(
+            parser.value(referenceOption), qMax(1, parser.value(roundsOption).toInt()), switches);
 
-    ContentDetailEditor editor;
-    editor.show();
-    QElapsedTimer start;
-    start.start();
-    while (!editor.editorBridge()->isPageConnected() && start.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    if (!editor.editorBridge()->isPageConnected()) {
-        std::fprintf(stderr, "editorswitchbench: the editor page did not come up\n");
-        return 1;
+    Figures figures;
+    const bool kept = measure(switches, figures);
+    for (const auto &[key, what] : figureNames) {
+        const double ms = figures.value(QLatin1String(key));
+        if (parser.isSet(measureOption))
+            std::printf("figure\t%s\t%f\n", key, ms);
+        else
+            std::printf("%-42s median %8.2f ms\n", what, ms);
     }
-    std::printf("editor page ready after %lld ms\n", static_cast<long long>(start.elapsed()));
-
-    QStandardItemModel rows;
-    const auto shortA = entryIn(rows, descriptionOf(1000));
-    const auto shortB = entryIn(rows, descriptionOf(1000));
-    const auto longA = entryIn(rows, descriptionOf(100000));
-    const auto longB = entryIn(rows, descriptionOf(100000));
-
-    editor.setContentItem(shortA->item);
-    QVector<double> reads;
-    for (int i = 0; i < switches; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        editor.editorBridge()->readNow();
-        reads.append(clock.nsecsElapsed() / 1e6);
-    }
-    const Figures read = figuresOf(reads);
-    std::printf("%d switches per row\n", switches);
-    print("page read (1 KB)", read, read);
-    print("switch, 1 KB descriptions",
-        figuresOf(switchTimes(editor, shortA->item, shortB->item, switches)), read);
-    print("switch, 100 KB descriptions",
-        figuresOf(switchTimes(editor, longA->item, longB->item, switches)), read);
-    const bool kept
-        = longA->description == descriptionOf(100000) && shortB->description == descriptionOf(1000);
-    std::printf("descriptions unchanged after the switches: %s\n", kept ? "yes" : "NO");
+    if (!parser.isSet(measureOption))
+        std::printf("descriptions unchanged after the switches: %s\n", kept ? "yes" : "NO");
     return kept ? 0 : 2;
 }

@@ -6,10 +6,14 @@
 // the window's centre, read from the X server every 5 ms from the moment the
 // process is started. Each program is ended with SIGTERM (a normal quit),
 // and whatever it leaves running is ended before the next run; every run has
-// its own home and runtime folder. Runs on the display in DISPLAY; without one:
+// its own home and runtime folder. With --reference, a stowline built from
+// another commit takes its turn in every round too, and its figures are
+// printed beside this one's. Runs on the display in DISPLAY; without one:
 //   XVFB_SCREEN=1920x1080x24 XVFB_DPI=96 cmake/xvfb-exec.sh build/bin/startupbench
+//       [--runs N] [--reference OTHER/bin/stowline]
 #include "app/startup.h"
 #include "bench/adoptedprocesses.h"
+#include "bench/pairedrounds.h"
 #include "tools/sitesim/endpoints.h"
 #include "tools/sitesim/sitesim.h"
 
@@ -30,6 +34,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -263,12 +268,6 @@ qint64 residentKiBWithDescendants(qint64 root)
     return total;
 }
 
-qint64 median(QList<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
 QString mib(qint64 kib)
 {
     return QString::number(kib / 1024.0, 'f', 1) + QStringLiteral(" MiB");
@@ -277,6 +276,7 @@ QString mib(qint64 kib)
 struct Memory {
     qint64 own = 0;
     qint64 all = 0;
+    qint64 shownMs = 0; // from the start to the page painted
 };
 
 // openbox on the display when no window manager runs there, ended cleanly
@@ -326,6 +326,7 @@ bool memoryAt(const QString &stowline, const QStringList &arguments, const QStri
         Run run(stowline, arguments, siteConf);
         if (!waitForPixel(probe, run, mainWindowTitle, 0.6, fy, test))
             return false;
+        memory.shownMs = run.elapsedMs();
         if (!run.stillRunningAfter(settleMs))
             return false;
         memory.own = residentKiB(run.pid());
@@ -337,6 +338,31 @@ bool memoryAt(const QString &stowline, const QStringList &arguments, const QStri
 
 } // namespace
 
+// The start-up figures of one program over the rounds.
+struct Side {
+    QString label;
+    QString program;
+    QString title;
+    std::vector<double> ms;
+};
+
+QString ratio(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+// Both pages of one stowline; false when it reached neither.
+bool pagesOf(const QString &stowline, const QString &siteConf, const PixelProbe &probe,
+    Memory &login, Memory &work)
+{
+    // The login page as a user finds it, and the work page after a login
+    // from the start-up URL, whose header is light where the login page is dark.
+    return memoryAt(stowline, {}, siteConf, probe, 0.5, notBlack, login)
+        && memoryAt(stowline,
+            { QStringLiteral("paxendoupload://login?userid=demo&userpw=demo1234") }, siteConf,
+            probe, 0.06, light, work);
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -345,7 +371,10 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption runsOption(QStringLiteral("runs"),
         QStringLiteral("runs of each program"), QStringLiteral("n"), QStringLiteral("5"));
-    parser.addOption(runsOption);
+    const QCommandLineOption referenceOption(QStringLiteral("reference"),
+        QStringLiteral("a stowline built from another commit, run in turn with this one"),
+        QStringLiteral("program"));
+    parser.addOptions({ runsOption, referenceOption });
     parser.process(app);
     const int runs = std::max(1, parser.value(runsOption).toInt());
     QTextStream out(stdout);
@@ -374,65 +403,63 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString binDir = QCoreApplication::applicationDirPath();
-    const QString stowline = binDir + QStringLiteral("/stowline");
-    const QString minimal = binDir + QStringLiteral("/minimalwebview");
+    std::vector<Side> sides;
+    sides.push_back({ QStringLiteral("stowline (login page)"), binDir + QStringLiteral("/stowline"),
+        mainWindowTitle, {} });
+    if (parser.isSet(referenceOption))
+        sides.push_back({ QStringLiteral("reference stowline"), parser.value(referenceOption),
+            mainWindowTitle, {} });
+    sides.push_back({ QStringLiteral("one QWebEngineView"),
+        binDir + QStringLiteral("/minimalwebview"), QStringLiteral("minimalwebview"), {} });
+    const Side &bare = sides.back();
 
-    QList<qint64> stowlineMs;
-    QList<qint64> minimalMs;
     for (int i = 0; i < runs; ++i) {
-        const struct {
-            const QString &program;
-            const QString title;
-            QList<qint64> &times;
-        } programs[] = {
-            { stowline, mainWindowTitle, stowlineMs },
-            { minimal, QStringLiteral("minimalwebview"), minimalMs },
-        };
-        for (const auto &program : programs) {
+        // The programs take turns; who goes first rotates with the rounds.
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            Side &side = sides[(k + std::size_t(i)) % sides.size()];
             {
-                Run run(program.program, {}, siteConf);
-                if (!waitForPixel(probe, run, program.title, 0.5, 0.5, notBlack)) {
-                    out << "startupbench: " << program.program << " showed no window" << Qt::endl;
+                Run run(side.program, {}, siteConf);
+                if (!waitForPixel(probe, run, side.title, 0.5, 0.5, notBlack)) {
+                    out << "startupbench: " << side.program << " showed no window" << Qt::endl;
                     return 1;
                 }
-                program.times.append(run.elapsedMs());
+                side.ms.push_back(double(run.elapsedMs()));
             }
-            waitUntilGone(program.title);
+            waitUntilGone(side.title);
         }
     }
-    const qint64 stowlineMedian = median(stowlineMs);
-    const qint64 minimalMedian = median(minimalMs);
-    out << "from the process's start to the first non-black pixel at its window's centre, median "
-           "of "
-        << runs << " runs each, the two programs in turn:" << Qt::endl;
-    out << "  stowline (login page)      " << stowlineMedian << " ms" << Qt::endl;
-    out << "  one QWebEngineView         " << minimalMedian << " ms" << Qt::endl;
-    QList<qint64> ratiosInThousandths;
-    for (int i = 0; i < runs; ++i)
-        ratiosInThousandths.append(stowlineMs.at(i) * 1000 / std::max<qint64>(1, minimalMs.at(i)));
-    out << "  ratio of the medians       "
-        << QString::number(double(stowlineMedian) / std::max<qint64>(1, minimalMedian), 'f', 2)
-        << Qt::endl;
-    out << "  median of the " << runs << " paired ratios "
-        << QString::number(median(ratiosInThousandths) / 1000.0, 'f', 2) << Qt::endl;
+    out << "from the process's start to the first non-black pixel at its window's centre, " << runs
+        << " runs each, the programs in turn:" << Qt::endl;
+    for (const Side &side : sides) {
+        out << "  " << side.label.leftJustified(26) << " median " << PairedRounds::median(side.ms)
+            << " ms";
+        if (&side != &bare)
+            out << ", " << ratio(PairedRounds::medianRatio(side.ms, bare.ms))
+                << " x the bare web view (median of the paired ratios)";
+        out << Qt::endl;
+    }
+    if (sides.size() == 3)
+        out << "  this stowline / the reference, median of the paired ratios: "
+            << ratio(PairedRounds::medianRatio(sides[0].ms, sides[1].ms)) << Qt::endl;
 
-    // The login page as a user finds it, and the work page after a login
-    // from the start-up URL, whose header is light where the login page is dark.
-    Memory login;
-    Memory work;
-    if (!memoryAt(stowline, {}, siteConf, probe, 0.5, notBlack, login)) {
-        out << "startupbench: stowline did not reach the login page" << Qt::endl;
-        return 1;
-    }
-    if (!memoryAt(stowline, { QStringLiteral("paxendoupload://login?userid=demo&userpw=demo1234") },
-            siteConf, probe, 0.06, light, work)) {
-        out << "startupbench: stowline did not reach the work page" << Qt::endl;
-        return 1;
-    }
-    out << "resident memory of stowline, settled (own process / with its web engine processes):"
+    out << "resident memory, settled (own process / with its web engine processes), and the "
+           "time from the start to the page painted:"
         << Qt::endl;
-    out << "  login page                 " << mib(login.own) << " / " << mib(login.all) << Qt::endl;
-    out << "  work page                  " << mib(work.own) << " / " << mib(work.all) << Qt::endl;
+    for (const Side &side : sides) {
+        if (&side == &bare)
+            continue;
+        Memory login;
+        Memory work;
+        if (!pagesOf(side.program, siteConf, probe, login, work)) {
+            out << "startupbench: " << side.program << " did not reach both pages" << Qt::endl;
+            return 1;
+        }
+        out << "  " << side.label << Qt::endl;
+        out << "    login page               " << mib(login.own) << " / " << mib(login.all) << ", "
+            << login.shownMs << " ms" << Qt::endl;
+        out << "    work page                " << mib(work.own) << " / " << mib(work.all) << ", "
+            << work.shownMs << " ms (logged in from the start URL)" << Qt::endl;
+    }
     out << "runs ended by SIGTERM: " << endings.quit
         << ", by SIGKILL 10 s later: " << endings.killed
         << "; their processes still there after them, ended: " << endings.leftBehind.terminated

@@ -1,21 +1,15 @@
 #include "compose/contenttitleview.h"
 
-#include "compose/elidedlabel.h"
-
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStandardItem>
 
-ContentTitleView::ContentTitleView(QStandardItem *item, QWidget *parent)
+ContentTitleView::ContentTitleView(QWidget *parent)
     : QWidget(parent)
-    , m_item(item)
     , m_checkBox(new QCheckBox(this))
-    , m_label(new QLabel(QStringLiteral("TextLabel"), this))
+    , m_label(new QLabel(this))
 {
     setObjectName(QStringLiteral("ContentTitleView"));
-    setWindowTitle(QStringLiteral("ContentTitleView"));
-    resize(619, 108);
     auto *layout = new QHBoxLayout(this);
     layout->setObjectName(QStringLiteral("horizontalLayout"));
     layout->setSpacing(16);
@@ -29,35 +23,7 @@ ContentTitleView::ContentTitleView(QStandardItem *item, QWidget *parent)
     m_label->setObjectName(QStringLiteral("contentTitleLabel"));
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // The label must be free to shrink below its text; the text is cut to fit.
+    // The label takes whatever the cell leaves; the title is cut to fit.
     m_label->setMinimumWidth(1);
     layout->addWidget(m_label);
-
-    m_checkBox->setChecked(item && item->data(CheckedRole).toBool());
-    connect(m_checkBox, &QCheckBox::stateChanged, this, [this](int state) {
-        if (m_item)
-            m_item->setData(state == Qt::Checked, CheckedRole);
-    });
-}
-
-void ContentTitleView::setTitle(const QString &title)
-{
-    m_title = title;
-    showElided(m_label, m_title);
-}
-
-bool ContentTitleView::isChecked() const
-{
-    return m_checkBox->checkState() == Qt::Checked;
-}
-
-void ContentTitleView::setChecked(bool checked)
-{
-    m_checkBox->setChecked(checked);
-}
-
-void ContentTitleView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    showElided(m_label, m_title);
 }

@@ -7,6 +7,7 @@
 #include "editor/imageuploaddialog.h"
 #include "editor/titlecolorpicker.h"
 #include "editor/webeditorbridge.h"
+#include "frame/deferredwidget.h"
 #include "frame/widgetutilities.h"
 
 #include <QCheckBox>
@@ -56,6 +57,23 @@ QFormLayout *newForm(const char *objectName, int verticalSpacing)
     form->setVerticalSpacing(verticalSpacing);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return form;
+}
+
+// The page of an editor is loaded only when the set-up view is first shown,
+// which many sessions never do.
+DeferredWidget *newEditorSlot(const char *objectName, QWidget *parent)
+{
+    constexpr int editorHeight = 274;
+    auto *slot = new DeferredWidget(
+        [objectName](QWidget *slotWidget) {
+            auto *view = new QWebEngineView(slotWidget);
+            view->setObjectName(QLatin1String(objectName));
+            view->setFixedHeight(editorHeight);
+            return view;
+        },
+        parent);
+    slot->setFixedHeight(editorHeight);
+    return slot;
 }
 
 QLineEdit *newTitleEdit(const char *objectName, const QString &placeholder, QWidget *parent)
@@ -270,18 +288,14 @@ QWidget *DefaultSetupView::createContentHalf()
     m_headerBox = new QCheckBox(QStringLiteral("상단 설정"), body);
     m_headerBox->setObjectName(QStringLiteral("checkBoxTopContentBodySetup"));
     bodyLayout->addWidget(createEditorBar("frameTopContentBodySetup", m_headerBox, body));
-    m_headerView = new QWebEngineView(body);
-    m_headerView->setObjectName(QStringLiteral("webEngineTopContentBodySetup"));
-    m_headerView->setFixedHeight(274);
-    bodyLayout->addWidget(m_headerView);
+    m_headerSlot = newEditorSlot("webEngineTopContentBodySetup", body);
+    bodyLayout->addWidget(m_headerSlot);
 
     m_footerBox = new QCheckBox(QStringLiteral("하단 설정"), body);
     m_footerBox->setObjectName(QStringLiteral("checkBoxBottomContentBodySetup"));
     bodyLayout->addWidget(createEditorBar("frameBottomContentBodySetup", m_footerBox, body));
-    m_footerView = new QWebEngineView(body);
-    m_footerView->setObjectName(QStringLiteral("webEngineBottomContentBodySetup"));
-    m_footerView->setFixedHeight(274);
-    bodyLayout->addWidget(m_footerView);
+    m_footerSlot = newEditorSlot("webEngineBottomContentBodySetup", body);
+    bodyLayout->addWidget(m_footerSlot);
 
     bodyLayout->addSpacing(12);
     bodyLayout->addWidget(createNotices(body));
@@ -333,8 +347,10 @@ QWidget *DefaultSetupView::createNotices(QWidget *parent)
 
 void DefaultSetupView::setupEditors()
 {
-    m_headerEditor = new WebEditorBridge(m_headerView, this);
-    m_footerEditor = new WebEditorBridge(m_footerView, this);
+    m_headerEditor = new WebEditorBridge(this);
+    m_headerEditor->attachWhenBuilt(m_headerSlot);
+    m_footerEditor = new WebEditorBridge(this);
+    m_footerEditor->attachWhenBuilt(m_footerSlot);
 }
 
 void DefaultSetupView::loadCategoryAndTitle()

@@ -4,12 +4,12 @@
 
 class CategoryComboBox;
 class CustomSpinBox;
+class DeferredWidget;
 class QCheckBox;
 class QFormLayout;
 class QFrame;
 class QLineEdit;
 class QPushButton;
-class QWebEngineView;
 class TitleColorPicker;
 class WebEditorBridge;
 
@@ -76,8 +76,9 @@ private:
     QPushButton *m_cateAndTitleSave = nullptr;
     QCheckBox *m_headerBox = nullptr;
     QCheckBox *m_footerBox = nullptr;
-    QWebEngineView *m_headerView = nullptr;
-    QWebEngineView *m_footerView = nullptr;
+    // Hold the editors' web views once the view was shown.
+    DeferredWidget *m_headerSlot = nullptr;
+    DeferredWidget *m_footerSlot = nullptr;
     QPushButton *m_contentReset = nullptr;
     QPushButton *m_contentSave = nullptr;
     WebEditorBridge *m_headerEditor = nullptr;

@@ -1,37 +1,24 @@
 #pragma once
 
-#include <QString>
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
-class QStandardItem;
 
-// The first cell of a file list row: the remove button and the file name, cut
-// to the cell's width.
+// The form of a file row's first cell: the remove button and the file name
+// label. Never shown: the file list's delegate keeps one, hidden inside the
+// list, lays it out at the cell's size and paints every row's cell as the
+// style sheet makes this form look.
 class FileTitleView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FileTitleView(QStandardItem *item, QWidget *parent = nullptr);
+    explicit FileTitleView(QWidget *parent = nullptr);
 
-    void setTitle(const QString &title);
-    QString title() const { return m_title; }
-
-signals:
-    // The remove button of this row was pressed; item is the row's own item,
-    // whatever rows were removed above it meanwhile.
-    void fireFileDeleteButtonClicked(QStandardItem *item);
-
-public slots:
-    void onButtonClicked();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    QPushButton *removeButton() const { return m_removeButton; }
+    QLabel *label() const { return m_label; }
 
 private:
-    QStandardItem *m_item;
-    QString m_title;
     QPushButton *m_removeButton;
     QLabel *m_label;
 };

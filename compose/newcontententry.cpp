@@ -5,6 +5,7 @@
 #include "frame/entryrow.h"
 
 #include <QFileInfo>
+#include <QSettings>
 
 const QString categorySite = QStringLiteral("Paxendo");
 
@@ -24,12 +25,18 @@ QString baseNameOf(const QString &path)
     return QFileInfo(trimmed).fileName();
 }
 
+QString titleOf(const QString &path, const QString &header, const QString &footer)
+{
+    return header + baseNameOf(path) + footer;
+}
+
 } // namespace
 
 QString newEntryTitle(const QString &path)
 {
-    return SettingsKeys::titleHeader.read().simplified() + baseNameOf(path)
-        + SettingsKeys::titleFooter.read().simplified();
+    const QSettings store;
+    return titleOf(path, SettingsKeys::titleHeader.read(store).simplified(),
+        SettingsKeys::titleFooter.read(store).simplified());
 }
 
 bool isAdultCategory(const QString &cateName)
@@ -37,28 +44,57 @@ bool isAdultCategory(const QString &cateName)
     return cateName.contains(adultCategory);
 }
 
-QSharedPointer<CONTENT_DATA> newContentEntry(const QString &path)
+bool isAdultMainCategory(const QString &mainCateName)
+{
+    return mainCateName == adultCategory;
+}
+
+NewEntryDefaults NewEntryDefaults::read()
+{
+    const QSettings store;
+    NewEntryDefaults defaults;
+    defaults.titleHeader = SettingsKeys::titleHeader.read(store).simplified();
+    defaults.titleFooter = SettingsKeys::titleFooter.read(store).simplified();
+    const SiteDB *db = SiteDB::instance();
+    defaults.mainCateName = SettingsKeys::mainCateOfNewEntry.read(store);
+    db->mainCategoryCode(categorySite, defaults.mainCateName, defaults.mainCateCode);
+    defaults.subCateName = SettingsKeys::subCateOfNewEntry.read(store);
+    db->subCategoryCode(
+        categorySite, defaults.mainCateName, defaults.subCateName, defaults.subCateCode);
+    defaults.isAdult = isAdultMainCategory(defaults.mainCateName)
+        || isAdultCategory(defaults.subCateName) || SettingsKeys::isAdult.read(store);
+    defaults.titleBold = SettingsKeys::titleBold.read(store);
+    defaults.titleColorIndex = SettingsKeys::titleColor.read(store);
+    return defaults;
+}
+
+QSharedPointer<CONTENT_DATA> newContentEntry(const QString &path, const NewEntryDefaults &defaults)
 {
     auto content = newContentRecord();
-    content->title = newEntryTitle(path);
-
-    const SiteDB *db = SiteDB::instance();
-    content->mainCateName = SettingsKeys::mainCateOfNewEntry.read();
-    db->mainCategoryCode(categorySite, content->mainCateName, content->mainCateCode);
-    content->subCateName = SettingsKeys::subCateOfNewEntry.read();
-    db->subCategoryCode(
-        categorySite, content->mainCateName, content->subCateName, content->subCateCode);
-
-    content->isAdult = content->mainCateName == adultCategory
-        || isAdultCategory(content->subCateName) || SettingsKeys::isAdult.read();
-    content->titleBold = SettingsKeys::titleBold.read();
-    content->titleColorIndex = SettingsKeys::titleColor.read();
+    content->title = titleOf(path, defaults.titleHeader, defaults.titleFooter);
+    content->mainCateName = defaults.mainCateName;
+    content->mainCateCode = defaults.mainCateCode;
+    content->subCateName = defaults.subCateName;
+    content->subCateCode = defaults.subCateCode;
+    content->isAdult = defaults.isAdult;
+    content->titleBold = defaults.titleBold;
+    content->titleColorIndex = defaults.titleColorIndex;
     content->path = path;
     return content;
 }
 
+QSharedPointer<CONTENT_DATA> newContentEntry(const QString &path)
+{
+    return newContentEntry(path, NewEntryDefaults::read());
+}
+
+void appendContentHeader(CONTENT_DATA &content, const QSettings &store)
+{
+    if (SettingsKeys::contentHeaderCheck.read(store))
+        content.description += SettingsKeys::contentHeader.read(store);
+}
+
 void appendContentHeader(CONTENT_DATA &content)
 {
-    if (SettingsKeys::contentHeaderCheck.read())
-        content.description += SettingsKeys::contentHeader.read();
+    appendContentHeader(content, QSettings());
 }

@@ -1,25 +1,22 @@
 #include "compose/uploadview.h"
 
-#include "base/utilities.h"
+#include "compose/composelog.h"
+#include "compose/contentlistmodel.h"
+#include "compose/contentrowdelegate.h"
 #include "compose/contentscan.h"
-#include "compose/contenttitleview.h"
-#include "compose/filetitleview.h"
+#include "compose/filelistmodel.h"
+#include "compose/filerowdelegate.h"
 #include "compose/newcontententry.h"
-#include "compose/rowwidgetwindow.h"
-#include "compose/textmargindelegate.h"
+#include "data/entrydata.h"
 #include "data/settingskeys.h"
 #include "data/siteconfig.h"
-#include "editor/categorycombobox.h"
 #include "editor/contentdetaileditor.h"
-#include "editor/customcheckbox.h"
 #include "editor/extractsnapshotdialog.h"
 #include "frame/customalertdialog.h"
-#include "frame/entryrow.h"
 #include "frame/widgetutilities.h"
 #include "site/wwcontrolfactory.h"
 
 #include <QAbstractItemView>
-#include <QCheckBox>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -29,13 +26,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMovie>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QStandardItemModel>
+#include <QSettings>
+#include <QStandardItem>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -43,9 +42,6 @@
 
 namespace {
 
-enum ContentColumn { TitleColumn, MainCategoryColumn, SubCategoryColumn, AdultColumn };
-
-const QString adultCategory = QStringLiteral("성인");
 constexpr int registerIntervalMs = 1000;
 // A scan that ends sooner shows no progress at all.
 constexpr int scanProgressDelayMs = 300;
@@ -60,15 +56,16 @@ QFrame *underLine(const char *objectName)
     return line;
 }
 
-void setupTreeView(QTreeView *view, QStandardItemModel *model)
+void setupTreeView(QTreeView *view, QAbstractItemModel *model, QAbstractItemDelegate *delegate)
 {
     view->setModel(model);
+    view->setItemDelegate(delegate);
     view->setAlternatingRowColors(true);
     view->setRootIsDecorated(false);
+    // The delegates open the category boxes themselves, on a click or a key.
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Every row is as high as the first: otherwise the view asks each row's
-    // cell widgets for their size at every layout, which makes a list of
-    // thousands of entries crawl.
+    // Every row is as high as the first: the view need not ask every row for
+    // its height at each layout.
     view->setUniformRowHeights(true);
     view->header()->setDefaultAlignment(Qt::AlignCenter);
     view->header()->setSectionsMovable(false);
@@ -102,20 +99,13 @@ UploadView::UploadView(QWidget *parent)
     defaultDirectory = SettingsKeys::defaultDirectory.read();
     setupContentList();
     setupFileList();
-    m_contentRowWidgets = new RowWidgetWindow(
-        contentListView, [this](int row) { addRowWidgets(row); }, this);
-    m_fileRowWidgets = new RowWidgetWindow(
-        fileListView, [this](int row) { addFileRowWidget(row); }, this);
     connectSignals();
 }
 
 UploadView::~UploadView()
 {
-    // The rows go with the model; the editor must not be asked to save them,
-    // nor the lists to give widgets to rows.
+    // The rows go with the model; the editor must not be asked to save them.
     disconnect(contentListView->selectionModel(), nullptr, this, nullptr);
-    delete m_contentRowWidgets;
-    delete m_fileRowWidgets;
     delete contentModel;
     contentModel = nullptr;
     SettingsKeys::defaultDirectory.write(defaultDirectory);
@@ -258,25 +248,64 @@ QWidget *UploadView::createEditorSide()
     return side;
 }
 
+// The title column takes what the others leave: their widths (the adult
+// column's raised to the header's least section size) would otherwise exceed
+// the list, scroll it sideways and cut the last header.
 void UploadView::setupContentList()
 {
-    contentModel = new QStandardItemModel(0, 4, contentListView);
-    contentModel->setHorizontalHeaderLabels({ QStringLiteral("컨텐츠 제목"),
-        QStringLiteral("대분류"), QStringLiteral("소분류"), QStringLiteral("성인") });
-    setupTreeView(contentListView, contentModel);
-    contentListView->setColumnWidth(TitleColumn, 340);
-    contentListView->setColumnWidth(MainCategoryColumn, 83);
-    contentListView->setColumnWidth(SubCategoryColumn, 100);
-    contentListView->setColumnWidth(AdultColumn, 30);
-    contentListView->header()->setMinimumSectionSize(80);
+    contentModel = new ContentListModel(contentListView);
+    setupTreeView(contentListView, contentModel, new ContentRowDelegate(contentListView));
+    contentListView->setColumnWidth(ContentListModel::TitleColumn, 340);
+    contentListView->setColumnWidth(ContentListModel::MainCategoryColumn, 83);
+    contentListView->setColumnWidth(ContentListModel::SubCategoryColumn, 100);
+    contentListView->setColumnWidth(ContentListModel::AdultColumn, 30);
+    QHeaderView *header = contentListView->header();
+    header->setMinimumSectionSize(80);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(ContentListModel::TitleColumn, QHeaderView::Stretch);
+    // Left and Right move between a row's cells.
+    contentListView->installEventFilter(this);
 }
 
 void UploadView::setupFileList()
 {
-    fileModel = new QStandardItemModel(0, 2, contentListView);
-    fileModel->setHorizontalHeaderLabels({ QStringLiteral("파일 이름"), QStringLiteral("용량") });
-    setupTreeView(fileListView, fileModel);
-    fileListView->setColumnWidth(0, 400);
+    fileModel = new FileListModel(fileListView);
+    auto *delegate = new FileRowDelegate(fileListView);
+    setupTreeView(fileListView, fileModel, delegate);
+    fileListView->setColumnWidth(FileListModel::NameColumn, 400);
+    connect(delegate, &FileRowDelegate::fireFileDeleteButtonClicked, this,
+        &UploadView::onFileItemDelete);
+    // The painted buttons take no focus: Delete on the list, which the list
+    // itself ignores, removes its current file.
+    fileListView->installEventFilter(this);
+}
+
+bool UploadView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (watched == fileListView && key->key() == Qt::Key_Delete) {
+        onFileItemDelete(fileListView->currentIndex().row());
+        return true;
+    }
+    if (watched == contentListView && key->modifiers() == Qt::NoModifier
+        && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+        moveCurrentCell(key->key() == Qt::Key_Right ? 1 : -1);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The list steps by rows; Left and Right reach a row's boxes, cell by cell,
+// for Space and F2. The row stays current, so the editor keeps its entry.
+void UploadView::moveCurrentCell(int step)
+{
+    const QModelIndex current = contentListView->currentIndex();
+    const int column = current.column() + step;
+    if (current.isValid() && column >= 0 && column < ContentListModel::ColumnCount)
+        contentListView->selectionModel()->setCurrentIndex(
+            current.siblingAtColumn(column), QItemSelectionModel::NoUpdate);
 }
 
 void UploadView::connectSignals()
@@ -358,7 +387,7 @@ void UploadView::dropEvent(QDropEvent *event)
     QStringList paths;
     for (const QUrl &url : event->mimeData()->urls()) {
         const QString path = url.toLocalFile();
-        qDebug().noquote() << "File  " << path;
+        qCDebug(lcCompose).noquote() << "File  " << path;
         // Files dragged out of an archive or a browser are only passing through there.
         if (!path.isEmpty() && !isTemporaryDownload(path))
             paths << path;
@@ -370,16 +399,19 @@ void UploadView::addContentFromPath(const QString &path)
 {
     const QSharedPointer<CONTENT_DATA> content = newContentEntry(path);
     content->scanContentFiles();
-    prepareNewEntry(content);
+    prepareNewEntries({ content });
     appendContentRow(content);
     showSkipped(content->skipped);
 }
 
 void UploadView::addContentsFromPaths(const QStringList &paths)
 {
-    // Entries of a drop made while another is still being read follow its entries.
+    // Entries of a drop made while another is still being read follow its
+    // entries. The defaults are read once: a read of the settings store costs
+    // more than making an entry.
+    const NewEntryDefaults defaults = NewEntryDefaults::read();
     for (const QString &path : paths)
-        m_queuedEntries << newContentEntry(path);
+        m_queuedEntries << newContentEntry(path, defaults);
     if (!m_scan->isRunning() && !m_addingPending)
         addScannedEntries();
 }
@@ -428,9 +460,9 @@ void UploadView::showScanProgress()
         m_scanProgress->setValue(scanned);
 }
 
-// Scanned entries get their rows in batches: each turn of the event loop lays
-// out every row widget of the list again, so a row per turn would make a drop
-// of thousands of entries take time that grows with the square of their number.
+// Scanned entries get their rows in batches: every insertion lays the list
+// out anew, so a row per entry would make a drop of thousands of entries take
+// time that grows with the square of their number.
 void UploadView::onEntryScanned(const QSharedPointer<CONTENT_DATA> &content)
 {
     m_scanSkipped << content->skipped;
@@ -461,8 +493,7 @@ void UploadView::addScannedEntries()
     while (!m_pendingEntries.isEmpty()) {
         const QList<QSharedPointer<CONTENT_DATA>> batch = m_pendingEntries;
         m_pendingEntries.clear();
-        for (const QSharedPointer<CONTENT_DATA> &content : batch)
-            prepareNewEntry(content);
+        prepareNewEntries(batch);
         appendContentRows(batch);
     }
     m_addingPending = false;
@@ -494,19 +525,24 @@ void UploadView::showSkipped(const QList<ScanSkip> &skipped)
         showAlert(ScanSkip::report(skipped));
 }
 
-void UploadView::prepareNewEntry(const QSharedPointer<CONTENT_DATA> &content)
+// The settings are read once for the whole batch.
+void UploadView::prepareNewEntries(const QList<QSharedPointer<CONTENT_DATA>> &contents)
 {
-    appendContentHeader(*content);
-    appendNewEntrySnapshots(content);
+    const QSettings store;
+    for (const QSharedPointer<CONTENT_DATA> &content : contents) {
+        appendContentHeader(*content, store);
+        appendNewEntrySnapshots(content, store);
+    }
 }
 
 // Snapshots of a new entry's videos when the defaults ask for them; never for
 // adult entries.
-void UploadView::appendNewEntrySnapshots(const QSharedPointer<CONTENT_DATA> &content)
+void UploadView::appendNewEntrySnapshots(
+    const QSharedPointer<CONTENT_DATA> &content, const QSettings &store)
 {
-    if (!SettingsKeys::snapCheck.read() || isAdultCategory(content->mainCateName))
+    if (!SettingsKeys::snapCheck.read(store) || isAdultCategory(content->mainCateName))
         return;
-    ExtractSnapshotDialog dialog(content, SettingsKeys::snapPreCount.read());
+    ExtractSnapshotDialog dialog(content, SettingsKeys::snapPreCount.read(store));
     dialog.exec();
     const QStringList tags = dialog.imageTags();
     if (!tags.isEmpty())
@@ -518,84 +554,21 @@ void UploadView::appendContentRow(const QSharedPointer<CONTENT_DATA> &content)
     appendContentRows({ content });
 }
 
-// All rows of a batch are inserted at once, checked; only the rows in view
-// get their widgets.
+// All rows of a batch are inserted at once, checked.
 void UploadView::appendContentRows(const QList<QSharedPointer<CONTENT_DATA>> &contents)
 {
     const int first = contentModel->rowCount();
-    contentModel->insertRows(first, contents.size());
-    for (int i = 0; i < contents.size(); ++i) {
-        QStandardItem *item = contents.at(i)->item;
-        item->setData(QVariant::fromValue(contents.at(i)), EntryDataRole);
-        item->setData(true, ContentTitleView::CheckedRole);
-        contentModel->setItem(first + i, TitleColumn, item);
-    }
-    m_contentRowWidgets->update();
+    contentModel->append(contents);
     if (first == 0 && !contents.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
             if (contentModel->rowCount() > 0 && !contentListView->currentIndex().isValid())
-                contentListView->setCurrentIndex(contentModel->index(0, TitleColumn));
+                contentListView->setCurrentIndex(
+                    contentModel->index(0, ContentListModel::TitleColumn));
         });
     }
 }
 
-// The widgets show what the record and the item hold: a row gets them anew
-// whenever it comes back into view.
-void UploadView::addRowWidgets(int row)
-{
-    QStandardItem *item = contentModel->item(row, TitleColumn);
-    const QSharedPointer<CONTENT_DATA> record = contentOf(item);
-    if (!record)
-        return;
-    const CONTENT_DATA &content = *record;
-    auto *title = new ContentTitleView(item);
-    title->setTitle(content.title);
-    contentListView->setIndexWidget(contentModel->index(row, TitleColumn), title);
-
-    const struct {
-        CategoryType type;
-        QString subName;
-        int column;
-    } boxes[] = { { MainCategory, QString(), MainCategoryColumn },
-        { SubCategory, content.subCateName, SubCategoryColumn } };
-    for (const auto &box : boxes) {
-        auto *combo = new CategoryComboBox(item, box.type, content.mainCateName, box.subName);
-        combo->view()->setItemDelegate(new TextMarginDelegate(0, 20, combo));
-        connect(
-            combo, &CategoryComboBox::fireCategoryChanged, this, &UploadView::onCategoryChanged);
-        contentListView->setIndexWidget(contentModel->index(row, box.column), combo);
-    }
-
-    auto *adult = new CustomCheckBox(item);
-    if (content.mainCateName == adultCategory) {
-        adult->checkBox()->setChecked(true);
-        adult->setEnabled(false);
-    } else {
-        adult->checkBox()->setChecked(content.isAdult);
-    }
-    connect(adult, &CustomCheckBox::fireAdultCheckChanged, this, &UploadView::onAdultCheckChanged);
-    contentListView->setIndexWidget(contentModel->index(row, AdultColumn), adult);
-}
-
 // The rows and the editor ------------------------------------------------
-
-ContentTitleView *UploadView::titleViewAt(int row) const
-{
-    return qobject_cast<ContentTitleView *>(
-        contentListView->indexWidget(contentModel->index(row, TitleColumn)));
-}
-
-CategoryComboBox *UploadView::subCategoryBoxAt(int row) const
-{
-    return qobject_cast<CategoryComboBox *>(
-        contentListView->indexWidget(contentModel->index(row, SubCategoryColumn)));
-}
-
-CustomCheckBox *UploadView::adultBoxAt(int row) const
-{
-    return qobject_cast<CustomCheckBox *>(
-        contentListView->indexWidget(contentModel->index(row, AdultColumn)));
-}
 
 void UploadView::onContentListCurrentRowChanged(QModelIndex current, QModelIndex previous)
 {
@@ -605,127 +578,35 @@ void UploadView::onContentListCurrentRowChanged(QModelIndex current, QModelIndex
     }
     if (previous.isValid())
         contentSetDataBody->onContentEditorSave();
-    QStandardItem *item = contentModel->item(current.row(), TitleColumn);
-    if (const QSharedPointer<CONTENT_DATA> content = contentOf(item)) {
-        showContentFiles(content->files);
-        contentSetDataBody->setContentItem(item);
+    if (const QSharedPointer<CONTENT_DATA> content = contentModel->content(current.row())) {
+        showContentFiles(content);
+        contentSetDataBody->setContentItem(content->item);
     }
 }
 
-void UploadView::showContentFiles(const QList<QSharedPointer<FILE_DATA>> &files)
+void UploadView::showContentFiles(const QSharedPointer<CONTENT_DATA> &content)
 {
-    // One removal and one insertion for all rows, as for the content list.
-    fileModel->removeRows(0, fileModel->rowCount());
-    fileModel->insertRows(0, files.size());
-    for (int row = 0; row < files.size(); ++row) {
-        const QSharedPointer<FILE_DATA> &file = files.at(row);
-        auto *item = new QStandardItem;
-        item->setData(QVariant::fromValue(file), EntryDataRole);
-        fileModel->setItem(row, 0, item);
-        // Under its centred header, as the sheet centres the lists' text
-        // (a style sheet cannot align an item's text itself).
-        auto *size = new QStandardItem(formatByteSize(quint64(file->size)));
-        size->setTextAlignment(Qt::AlignCenter);
-        fileModel->setItem(row, 1, size);
-    }
-    m_fileRowWidgets->update();
-}
-
-// A file row gets its name cell widget only while it is in view: an entry may
-// hold many thousands of files, and a widget for each of them would make every
-// switch to that entry wait for all of them.
-void UploadView::addFileRowWidget(int row)
-{
-    QStandardItem *item = fileModel->item(row, 0);
-    const QSharedPointer<FILE_DATA> file = fileOf(item);
-    if (!file)
-        return;
-    auto *title = new FileTitleView(item);
-    title->setTitle(file->name);
-    connect(
-        title, &FileTitleView::fireFileDeleteButtonClicked, this, &UploadView::onFileItemDelete);
-    fileListView->setIndexWidget(item->index(), title);
-}
-
-void UploadView::onCategoryChanged(
-    QStandardItem *item, CategoryType cateType, QString cateName, QString cateCode)
-{
-    const QSharedPointer<CONTENT_DATA> content = contentOf(item);
-    if (!content)
-        return;
-    if (cateType == SubCategory) {
-        content->subCateName = cateName;
-        content->subCateCode = cateCode;
-        return;
-    }
-    content->mainCateName = cateName;
-    content->mainCateCode = cateCode;
-    const int row = item->row();
-    // The new first sub category reaches this slot as a sub category change.
-    if (CategoryComboBox *sub = subCategoryBoxAt(row))
-        sub->reloadSubCategories(cateName, QString());
-    if (CustomCheckBox *adult = adultBoxAt(row)) {
-        if (cateName == adultCategory)
-            adult->checkBox()->setChecked(true);
-        adult->setEnabled(cateName != adultCategory);
-    }
-}
-
-void UploadView::onAdultCheckChanged(QStandardItem *item, bool checked)
-{
-    if (const QSharedPointer<CONTENT_DATA> content = contentOf(item))
-        content->isAdult = checked;
+    fileModel->setEntry(content);
 }
 
 void UploadView::onContentSaved(QStandardItem *item)
 {
-    const QSharedPointer<CONTENT_DATA> content = contentOf(item);
-    if (!content)
-        return;
-    if (ContentTitleView *title = titleViewAt(item->row()))
-        title->setTitle(content->title.simplified());
+    contentModel->contentChanged(contentModel->rowOf(item));
 }
 
 // Selection and removal --------------------------------------------------
-
-bool UploadView::isRowChecked(int row) const
-{
-    const QStandardItem *item = contentModel->item(row, TitleColumn);
-    return item && item->data(ContentTitleView::CheckedRole).toBool();
-}
-
-// Through the row's widget when it has one, which keeps the item's selection.
-void UploadView::setRowChecked(int row, bool checked)
-{
-    if (ContentTitleView *title = titleViewAt(row))
-        title->setChecked(checked);
-    else if (QStandardItem *item = contentModel->item(row, TitleColumn))
-        item->setData(checked, ContentTitleView::CheckedRole);
-}
-
-QList<int> UploadView::checkedRows() const
-{
-    QList<int> rows;
-    for (int row = 0; row < contentModel->rowCount(); ++row) {
-        if (isRowChecked(row))
-            rows << row;
-    }
-    return rows;
-}
 
 void UploadView::onContentListAllSelect()
 {
     const int rows = contentModel->rowCount();
     if (rows == 0)
         return;
-    const bool allChecked = checkedRows().size() == rows;
-    for (int row = 0; row < rows; ++row)
-        setRowChecked(row, !allChecked);
+    contentModel->setAllChecked(contentModel->checkedRows().size() != rows);
 }
 
 void UploadView::clearCurrentEntry()
 {
-    fileModel->removeRows(0, fileModel->rowCount());
+    fileModel->setEntry(nullptr);
     contentSetDataBody->setContentItem(nullptr);
 }
 
@@ -744,26 +625,16 @@ void UploadView::onContentListSelectDelete()
         return;
 
     const QModelIndex current = contentListView->currentIndex();
-    const int currentRow = current.isValid() ? current.row() : -1;
+    const QList<int> rows = contentModel->checkedRows();
+    if (current.isValid() && rows.contains(current.row()))
+        clearCurrentEntry();
     {
-        // The list moves its current row at every removal; the first remaining
-        // entry is shown once, afterwards.
-        // Each removal walks every row widget of the list, so the checked rows
-        // go in runs, from the bottom up, not one by one.
+        // The first remaining entry is shown once, afterwards.
         const QSignalBlocker quiet(contentListView->selectionModel());
-        const QList<int> rows = checkedRows();
-        if (rows.contains(currentRow))
-            clearCurrentEntry();
-        for (int end = rows.size(); end > 0;) {
-            int start = end - 1;
-            while (start > 0 && rows.at(start - 1) == rows.at(start) - 1)
-                --start;
-            contentModel->removeRows(rows.at(start), end - start);
-            end = start;
-        }
+        contentModel->removeEntries(rows);
     }
     if (contentModel->rowCount() > 0) {
-        const QModelIndex first = contentModel->index(0, TitleColumn);
+        const QModelIndex first = contentModel->index(0, ContentListModel::TitleColumn);
         {
             const QSignalBlocker quiet(contentListView->selectionModel());
             contentListView->setCurrentIndex(first);
@@ -774,27 +645,15 @@ void UploadView::onContentListSelectDelete()
     }
 }
 
-void UploadView::onFileItemDelete(QStandardItem *item)
+void UploadView::onFileItemDelete(int row)
 {
     const QModelIndex current = contentListView->currentIndex();
-    if (!current.isValid() || fileModel->rowCount() == 0)
+    if (!current.isValid() || row < 0 || row >= fileModel->rowCount())
         return;
-    if (fileModel->rowCount() == 1) {
+    if (fileModel->rowCount() == 1)
         removeContentRow(current.row());
-        return;
-    }
-    const QSharedPointer<FILE_DATA> file = fileOf(item);
-    const QSharedPointer<CONTENT_DATA> content
-        = contentOf(contentModel->item(current.row(), TitleColumn));
-    if (!file || !content)
-        return;
-    for (int i = 0; i < content->files.size(); ++i) {
-        if (content->files.at(i)->path == file->path) {
-            content->files.removeAt(i);
-            break;
-        }
-    }
-    fileModel->removeRow(item->row());
+    else
+        fileModel->removeFile(row);
 }
 
 // Removing the current row first takes the entry out of the editor, so the
@@ -806,7 +665,7 @@ void UploadView::removeContentRow(int row)
     const QModelIndex current = contentListView->currentIndex();
     if (current.isValid() && current.row() == row)
         clearCurrentEntry();
-    contentModel->removeRow(row);
+    contentModel->removeRows(row, 1);
 }
 
 // Registration -----------------------------------------------------------
@@ -866,10 +725,10 @@ void UploadView::onNextRegisterContent()
 
 void UploadView::leaveOutOfRun(int row)
 {
-    const QSharedPointer<CONTENT_DATA> content = contentOf(contentModel->item(row, TitleColumn));
-    if (!isRowChecked(row) || !content)
+    const QSharedPointer<CONTENT_DATA> content = contentModel->content(row);
+    if (!contentModel->isChecked(row) || !content)
         return;
-    setRowChecked(row, false);
+    contentModel->setChecked(row, false);
     m_tally.notRegistered(content->title);
 }
 
@@ -880,9 +739,8 @@ bool UploadView::registerNextCheckedContent()
     m_stepRunning = true;
     const auto done = qScopeGuard([this] { m_stepRunning = false; });
     for (int row = 0; row < contentModel->rowCount(); ++row) {
-        const QSharedPointer<CONTENT_DATA> content
-            = contentOf(contentModel->item(row, TitleColumn));
-        if (!isRowChecked(row) || !content)
+        const QSharedPointer<CONTENT_DATA> content = contentModel->content(row);
+        if (!contentModel->isChecked(row) || !content)
             continue;
         if (content->title.simplified().isEmpty() || content->description.simplified().isEmpty()) {
             showAlert(QStringLiteral(

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "compose/registrationtally.h"
-#include "data/categorytype.h"
 #include "data/contentdata.h"
 #include "data/scanskip.h"
 
@@ -12,20 +11,18 @@
 #include <QString>
 #include <QWidget>
 
-class CategoryComboBox;
 class ContentDetailEditor;
+class ContentListModel;
 class ContentScan;
-class ContentTitleView;
-class CustomCheckBox;
+class FileListModel;
 class QLabel;
 class QMovie;
 class QProgressDialog;
 class QPushButton;
+class QSettings;
 class QStandardItem;
-class QStandardItemModel;
 class QTimer;
 class QTreeView;
-class RowWidgetWindow;
 
 // The work page on which uploads are composed: the content list (one row per
 // chosen file or folder, with its title, categories and adult flag), the file
@@ -47,7 +44,8 @@ public:
     // scan left out is listed in one message when all are in.
     void addContentsFromPaths(const QStringList &paths);
     void appendContentRow(const QSharedPointer<CONTENT_DATA> &content);
-    void showContentFiles(const QList<QSharedPointer<FILE_DATA>> &files);
+    // Lists the entry's files, or none for null.
+    void showContentFiles(const QSharedPointer<CONTENT_DATA> &content);
     void removeContentRow(int row);
     // One step of the registration: registers the first checked entry the
     // site accepts; false when none was registered.
@@ -57,9 +55,6 @@ public:
     bool isScanning() const;
 
 public slots:
-    void onCategoryChanged(
-        QStandardItem *item, CategoryType cateType, QString cateName, QString cateCode);
-    void onAdultCheckChanged(QStandardItem *item, bool checked);
     void onContentListCurrentRowChanged(QModelIndex current, QModelIndex previous);
     void onFileSelect();
     void onFolderSelect();
@@ -67,10 +62,13 @@ public slots:
     void onContentListSelectDelete();
     void onRegisterContent();
     void onNextRegisterContent();
-    void onFileItemDelete(QStandardItem *item);
+    // The file of the current entry's file list row; the entry's last file
+    // takes the entry with it.
+    void onFileItemDelete(int row);
     void onContentSaved(QStandardItem *item);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -85,11 +83,10 @@ private:
     void connectSignals();
 
     void chooseAndAdd(bool folders);
-    void prepareNewEntry(const QSharedPointer<CONTENT_DATA> &content);
-    void appendNewEntrySnapshots(const QSharedPointer<CONTENT_DATA> &content);
+    void prepareNewEntries(const QList<QSharedPointer<CONTENT_DATA>> &contents);
+    void appendNewEntrySnapshots(
+        const QSharedPointer<CONTENT_DATA> &content, const QSettings &store);
     void appendContentRows(const QList<QSharedPointer<CONTENT_DATA>> &contents);
-    void addRowWidgets(int row);
-    void addFileRowWidget(int row);
     void startQueuedScan();
     void onEntryScanned(const QSharedPointer<CONTENT_DATA> &content);
     void onScanProgress(int scanned, int total);
@@ -99,13 +96,8 @@ private:
     void showSkipped(const QList<ScanSkip> &skipped);
     void openSitePage(const QString &fragment);
 
-    ContentTitleView *titleViewAt(int row) const;
-    CategoryComboBox *subCategoryBoxAt(int row) const;
-    CustomCheckBox *adultBoxAt(int row) const;
-    bool isRowChecked(int row) const;
-    void setRowChecked(int row, bool checked);
-    QList<int> checkedRows() const;
     void clearCurrentEntry();
+    void moveCurrentCell(int step);
     void setRegistering(bool registering);
     // Unchecks a checked row and counts its entry as not registered in this run.
     void leaveOutOfRun(int row);
@@ -122,15 +114,13 @@ private:
     QPushButton *contentListSelectDeleteButton = nullptr;
     QPushButton *registerContentButton = nullptr;
 
-    QStandardItemModel *contentModel = nullptr;
-    QStandardItemModel *fileModel = nullptr;
+    ContentListModel *contentModel = nullptr;
+    FileListModel *fileModel = nullptr;
     QString defaultDirectory;
     QLabel *busyIndicator = nullptr;
     QMovie *busyMovie = nullptr;
     QTimer *registerTimer = nullptr;
     QTimer *m_rowBatchTimer = nullptr;
-    RowWidgetWindow *m_contentRowWidgets = nullptr;
-    RowWidgetWindow *m_fileRowWidgets = nullptr;
 
     ContentScan *m_scan = nullptr;
     QProgressDialog *m_scanProgress = nullptr;

@@ -2,12 +2,14 @@
 
 #include "data/settingskeys.h"
 #include "editor/customspinbox.h"
+#include "editor/editorlog.h"
 #include "editor/extractsnapshotdialog.h"
 #include "editor/htmlimageaddress.h"
 #include "editor/imageuploaddialog.h"
 #include "editor/postersearchdialog.h"
 #include "editor/titlecolorpicker.h"
 #include "editor/webeditorbridge.h"
+#include "frame/deferredwidget.h"
 #include "frame/entryrow.h"
 #include "frame/widgetutilities.h"
 
@@ -63,7 +65,7 @@ ContentDetailEditor::ContentDetailEditor(QWidget *parent)
 {
     buildForm();
     setEnabled(false);
-    m_bridge = new WebEditorBridge(m_contentEditor, this);
+    m_bridge = new WebEditorBridge(this);
     m_snapshotCount->setValue(SettingsKeys::snapCount.read());
     m_publishBox->setChecked(true);
     connectForm();
@@ -86,9 +88,16 @@ void ContentDetailEditor::buildForm()
     stack->setSpacing(0);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(buildInfoRows());
-    m_contentEditor = new QWebEngineView(body);
-    m_contentEditor->setObjectName(QStringLiteral("contentEditor"));
-    stack->addWidget(m_contentEditor, 1);
+    // The page is loaded only when the editor is first shown: until then a
+    // web view and its page would only take memory and start-up time.
+    m_editorSlot = new DeferredWidget(
+        [](QWidget *parent) {
+            auto *view = new QWebEngineView(parent);
+            view->setObjectName(QStringLiteral("contentEditor"));
+            return view;
+        },
+        body);
+    stack->addWidget(m_editorSlot, 1);
     stack->addWidget(buildNotices());
     outer->addWidget(body, 1);
 
@@ -205,6 +214,7 @@ void ContentDetailEditor::connectForm()
     // reached it: show the current entry's description again.
     connect(m_bridge, &WebEditorBridge::firePageConnected, this,
         &ContentDetailEditor::showRecordDescription);
+    m_bridge->attachWhenBuilt(m_editorSlot);
 }
 
 void ContentDetailEditor::setContentItem(QStandardItem *item)
@@ -218,7 +228,7 @@ void ContentDetailEditor::setContentItem(QStandardItem *item)
         m_picker->setColorIndex(0);
         m_picker->setBold(false);
         m_publishBox->setChecked(true);
-        m_bridge->replaceContent(QString());
+        pushDescription(QString());
         setEnabled(false);
         return;
     }
@@ -229,14 +239,20 @@ void ContentDetailEditor::setContentItem(QStandardItem *item)
     m_picker->setColorIndex(record->titleColorIndex);
     m_publishBox->setChecked(!record->isPrivate);
     m_posterEdit->setReadOnly(record->hasPoster);
-    m_bridge->replaceContent(record->description);
+    pushDescription(record->description);
     setEnabled(true);
 }
 
 void ContentDetailEditor::showRecordDescription()
 {
     const QSharedPointer<CONTENT_DATA> record = contentOf(m_item);
-    m_bridge->replaceContent(record ? record->description : QString());
+    pushDescription(record ? record->description : QString());
+}
+
+void ContentDetailEditor::pushDescription(const QString &html)
+{
+    m_bridge->replaceContent(html);
+    m_pushedChange = m_bridge->changeCount();
 }
 
 void ContentDetailEditor::onTitleColorPickerDataChanged()
@@ -256,6 +272,10 @@ bool ContentDetailEditor::onContentEditorSave()
 {
     if (!m_item)
         return true;
+    // Nothing reached the page since it was given the record's description:
+    // reading 100 KB back would only give the same text, so it is not read.
+    if (m_bridge->changeCount() == m_pushedChange)
+        return save(nullptr);
     QStandardItem *shown = m_item;
     const WebEditorBridge::Read read = m_bridge->readNow();
     // While the read waited, the editor may have been given another entry:
@@ -264,8 +284,9 @@ bool ContentDetailEditor::onContentEditorSave()
         return true;
     if (read.ok)
         return onContentEditorSave(read.html);
-    qWarning("ContentDetailEditor: the editor page could not be read; the stored description "
-             "is kept");
+    qCWarning(lcEditor,
+        "ContentDetailEditor: the editor page could not be read; the stored description "
+        "is kept");
     return save(nullptr);
 }
 

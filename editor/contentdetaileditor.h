@@ -6,11 +6,11 @@
 #include <QSharedPointer>
 
 class CustomSpinBox;
+class DeferredWidget;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QStandardItem;
-class QWebEngineView;
 class TitleColorPicker;
 class WebEditorBridge;
 
@@ -65,6 +65,8 @@ private:
     bool save(const QString *description);
     bool titleIsAcceptable(const QString &title) const;
     void showRecordDescription();
+    // Gives the page html and remembers that it shows it.
+    void pushDescription(const QString &html);
     void prependPoster(const QSharedPointer<CONTENT_DATA> &record, const QString &html);
 
     QStandardItem *m_item = nullptr;
@@ -76,8 +78,11 @@ private:
     QCheckBox *m_publishBox = nullptr;
     CustomSpinBox *m_snapshotCount = nullptr;
     QPushButton *m_snapshotButton = nullptr;
-    QWebEngineView *m_contentEditor = nullptr;
+    // Holds the web view of the page once the editor was shown.
+    DeferredWidget *m_editorSlot = nullptr;
     QPushButton *m_saveButton = nullptr;
     WebEditorBridge *m_bridge = nullptr;
     QString m_titleStyle;
+    // The bridge's change count right after the last push of a description.
+    quint64 m_pushedChange = 0;
 };

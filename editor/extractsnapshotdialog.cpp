@@ -3,6 +3,7 @@
 #include "base/childprocess.h"
 #include "base/utilities.h"
 #include "data/settingskeys.h"
+#include "editor/editorlog.h"
 #include "frame/compositing.h"
 #include "resources/paxendoresources.h"
 #include "site/wwcontrolfactory.h"
@@ -198,7 +199,8 @@ void ExtractSnapshotDialog::extractVideo(
     const QString name = QFileInfo(video).fileName();
     if (!extractor.waitForFinished(m_timeLimit)) {
         if (extractor.state() != QProcess::NotRunning) {
-            qWarning() << "snapshot extractor killed after" << m_timeLimit << "ms:" << video;
+            qCWarning(lcEditor) << "snapshot extractor killed after" << m_timeLimit
+                                << "ms:" << video;
             extractor.kill();
             extractor.waitForFinished(killWait);
             m_problems.append(QStringLiteral("%1: %2초 안에 사진을 만들지 못했습니다.")
@@ -229,7 +231,8 @@ void ExtractSnapshotDialog::removeAnswerImage(
     // The answer comes from another program: it may name only a file of
     // this run, never any other file of the user.
     if (!liesInside(image, pictureFolder) && !liesInside(image, tempFolder)) {
-        qWarning() << "snapshot extractor named a file outside its folders, kept:" << image;
+        qCWarning(lcEditor) << "snapshot extractor named a file outside its folders, kept:"
+                            << image;
         return;
     }
     QFile::remove(image);

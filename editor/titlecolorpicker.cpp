@@ -15,6 +15,7 @@ namespace {
 const int colorItemCount = 6;
 const int boldMapping = 6;
 const int normalMapping = 7;
+const QString unselectedColour = QStringLiteral("border: none;");
 
 QLabel *newCentredLabel(const QString &objectName, const QString &text, QWidget *parent)
 {
@@ -113,6 +114,7 @@ QWidget *TitleColorPicker::buildColorColumns()
         QPushButton *button
             = addMappedButton(select, QStringLiteral("title_color_btn%1").arg(i + 1), QString(), i);
         button->setFixedSize(16, 16);
+        button->setStyleSheet(unselectedColour);
         button->setAccessibleName(colorLabelOf(i));
         m_colorButtons.append(button);
     }
@@ -194,29 +196,36 @@ void TitleColorPicker::onTitleStyleClicked(int index)
 
 void TitleColorPicker::setColorIndex(int index)
 {
-    for (QPushButton *button : qAsConst(m_colorButtons))
-        button->setStyleSheet(QStringLiteral("border: none;"));
     const int stored = index >= 1 && index < colorItemCount ? index : 0;
-    m_colorButtons.at(stored)->setStyleSheet(QStringLiteral("border: 2px solid #272C36;"));
-    m_colorIndex = stored;
-    if (stored == 0)
-        m_currentColor->setStyleSheet(
-            QStringLiteral("image: url(:/images/btn_item_colorNone.png);  background: none;"));
-    else
-        m_currentColor->setStyleSheet(
-            QStringLiteral("image: none;  background: %1;").arg(colorNameOf(stored)));
+    // A style sheet costs a restyle of its button: only the two buttons
+    // whose look changes get a new one.
+    if (stored != m_colorIndex) {
+        if (m_colorIndex >= 0)
+            m_colorButtons.at(m_colorIndex)->setStyleSheet(unselectedColour);
+        m_colorButtons.at(stored)->setStyleSheet(QStringLiteral("border: 2px solid #272C36;"));
+        if (stored == 0)
+            m_currentColor->setStyleSheet(
+                QStringLiteral("image: url(:/images/btn_item_colorNone.png);  background: none;"));
+        else
+            m_currentColor->setStyleSheet(
+                QStringLiteral("image: none;  background: %1;").arg(colorNameOf(stored)));
+        m_colorIndex = stored;
+    }
     emit onColorChanged(index);
 }
 
 void TitleColorPicker::setBold(bool bold)
 {
-    const QString selected = QStringLiteral("border: 1px solid #272C36;");
-    const QString unselected = QStringLiteral("border: 1px solid #D9D9DB;");
-    m_boldButton->setStyleSheet(bold ? selected : unselected);
-    m_normalButton->setStyleSheet(bold ? unselected : selected);
-    m_currentWeight->setStyleSheet(
-        bold ? QStringLiteral("font-weight: bold;") : QStringLiteral("font-weight: normal;"));
-    m_currentWeight->setText(bold ? tr("굵게") : tr("보통"));
+    if (!m_weightShown || bold != m_isBold) {
+        const QString selected = QStringLiteral("border: 1px solid #272C36;");
+        const QString unselected = QStringLiteral("border: 1px solid #D9D9DB;");
+        m_boldButton->setStyleSheet(bold ? selected : unselected);
+        m_normalButton->setStyleSheet(bold ? unselected : selected);
+        m_currentWeight->setStyleSheet(
+            bold ? QStringLiteral("font-weight: bold;") : QStringLiteral("font-weight: normal;"));
+        m_currentWeight->setText(bold ? tr("굵게") : tr("보통"));
+        m_weightShown = true;
+    }
     m_isBold = bold;
     emit onIsBoldChanged(bold);
 }

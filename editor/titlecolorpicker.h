@@ -47,5 +47,8 @@ private:
     QPushButton *m_normalButton = nullptr;
     QPushButton *m_currentWeight = nullptr;
     bool m_isBold = false;
-    int m_colorIndex = 0;
+    // The weight buttons show m_isBold once set the first time.
+    bool m_weightShown = false;
+    // No colour button shows the choice before the first setColorIndex().
+    int m_colorIndex = -1;
 };

@@ -2,7 +2,10 @@
 
 #include "data/siteconfig.h"
 #include "editor/loadfailurenotice.h"
+#include "frame/deferredwidget.h"
 
+#include <QChildEvent>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWebChannel>
@@ -26,21 +29,75 @@ QString WebEditorBridge::withoutEmptyParagraphs(QString html)
     return html.remove(QStringLiteral("<p><br></p>"), Qt::CaseSensitive);
 }
 
-WebEditorBridge::WebEditorBridge(QWebEngineView *view, QObject *host)
+WebEditorBridge::WebEditorBridge(QObject *host)
     : QObject(host)
-    , m_view(view)
     , m_object(std::make_unique<WebObject>())
     , m_channel(new QWebChannel(host))
 {
+    m_channel->registerObject(QStringLiteral("webObj"), m_object.get());
+    connect(
+        m_object.get(), &WebObject::firePageConnected, this, &WebEditorBridge::firePageConnected);
+}
+
+WebEditorBridge::WebEditorBridge(QWebEngineView *view, QObject *host)
+    : WebEditorBridge(host)
+{
+    attachView(view);
+}
+
+void WebEditorBridge::attachView(QWebEngineView *view)
+{
+    if (m_view)
+        return;
+    m_view = view;
     // A file dropped on the editor must never navigate away from the page.
     view->setAcceptDrops(false);
     view->setContextMenuPolicy(Qt::NoContextMenu);
     LoadFailureNotice::attach(view);
+    watchInput(view);
     view->load(pageAddress());
-    m_channel->registerObject(QStringLiteral("webObj"), m_object.get());
     view->page()->setWebChannel(m_channel);
-    connect(
-        m_object.get(), &WebObject::firePageConnected, this, &WebEditorBridge::firePageConnected);
+}
+
+void WebEditorBridge::attachWhenBuilt(DeferredWidget *slot)
+{
+    connect(slot, &DeferredWidget::fireBuilt, this,
+        [this](QWidget *view) { attachView(static_cast<QWebEngineView *>(view)); });
+}
+
+// The page's own widget, which takes the keys and the mouse, is a child that
+// the view makes when its page starts and may make again.
+void WebEditorBridge::watchInput(QObject *object)
+{
+    object->installEventFilter(this);
+    for (QObject *child : object->children()) {
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+    }
+}
+
+bool WebEditorBridge::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == m_view) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType())
+                child->installEventFilter(this);
+        }
+        break;
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+    case QEvent::Drop:
+        ++m_changeCount;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 WebEditorBridge::~WebEditorBridge()
@@ -50,11 +107,13 @@ WebEditorBridge::~WebEditorBridge()
 
 void WebEditorBridge::replaceContent(const QString &html)
 {
+    ++m_changeCount;
     emit m_object->editorDataChanged(html);
 }
 
 void WebEditorBridge::insertAtCaret(const QString &html)
 {
+    ++m_changeCount;
     emit m_object->insertEditorDataChanged(html);
 }
 

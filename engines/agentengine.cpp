@@ -3,6 +3,7 @@
 #include "agent/agentclient.h"
 #include "agent/agentjob.h"
 #include "agent/agentspool.h"
+#include "engines/enginelog.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -42,9 +43,10 @@ void AgentEngine::sendSpooledJobs()
     if (!AgentClient::request(status, pingTimeoutMs, reason).isEmpty())
         return;
     if (AgentClient::launchAgent(reason))
-        qInfo().noquote() << "[upload engine] 보관된 작업을 보내도록 업로드 에이전트를 시작합니다";
+        qCInfo(lcEngine).noquote()
+            << "[upload engine] 보관된 작업을 보내도록 업로드 에이전트를 시작합니다";
     else
-        qWarning().noquote() << "[upload engine] 보관된 작업이 있지만" << reason;
+        qCWarning(lcEngine).noquote() << "[upload engine] 보관된 작업이 있지만" << reason;
 }
 
 void AgentEngine::UpLoadInit()
@@ -63,25 +65,27 @@ QString AgentEngine::UpLoadEnd(const QString &userId, const QString &key)
     m_items.clear();
     // The agent takes no empty job; there is nothing to keep for it either.
     if (job.items.isEmpty()) {
-        qWarning().noquote()
+        qCWarning(lcEngine).noquote()
             << "[upload engine] 보낼 항목이 없어 업로드 에이전트에 넘기지 않습니다";
         return QStringLiteral("보낼 파일이 없어 업로드를 시작하지 않았습니다.");
     }
     QString reason;
     if (submitWhileResponsive(job, reason)) {
-        qInfo().noquote() << "[upload engine] 업로드 에이전트가 작업을 받았습니다:"
-                          << job.items.size() << "개 항목";
+        qCInfo(lcEngine).noquote()
+            << "[upload engine] 업로드 에이전트가 작업을 받았습니다:" << job.items.size()
+            << "개 항목";
         return QString();
     }
     if (AgentSpool::put(job)) {
-        qWarning().noquote() << "[upload engine]" << reason
-                             << "- 작업을 보관했다가 에이전트가 다음에 시작할 때 보냅니다";
+        qCWarning(lcEngine).noquote() << "[upload engine]" << reason
+                                      << "- 작업을 보관했다가 에이전트가 다음에 시작할 때 보냅니다";
         return QStringLiteral("파일 %1개를 지금 보내지 못해 보관해 두었습니다. "
                               "업로드 프로그램이 다음에 시작될 때 보냅니다.\n이유: %2")
             .arg(job.items.size())
             .arg(reason);
     }
-    qWarning().noquote() << "[upload engine]" << reason << "- 작업을 보관하지도 못했습니다";
+    qCWarning(lcEngine).noquote() << "[upload engine]" << reason
+                                  << "- 작업을 보관하지도 못했습니다";
     return QStringLiteral("파일 %1개를 보내지 못했고 보관하지도 못했습니다. "
                           "컨텐츠는 등록되었으니 사이트에서 업로드를 다시 시작해 주세요.\n이유: %2")
         .arg(job.items.size())

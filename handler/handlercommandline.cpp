@@ -4,6 +4,7 @@
 #include "base/qttranslation.h"
 #include "base/utilities.h"
 #include "frame/widgetutilities.h"
+#include "handler/handlerlog.h"
 #include "handler/quoteargument.h"
 #include "handler/schemeregistrar.h"
 #include "handler/urlaction.h"
@@ -31,7 +32,7 @@ const QLatin1String unregisterName("unregister");
 
 void logWithScheme(const char *text)
 {
-    qInfo().noquote() << text << handlerScheme;
+    qCInfo(lcHandler).noquote() << text << handlerScheme;
 }
 
 int registerScheme(const SchemeRegistrar &registrar)
@@ -69,7 +70,7 @@ bool argumentsAreAcceptable(const QStringList &urls)
     for (const QString &url : urls) {
         const QString refusal = urlRefusal(url);
         if (!refusal.isEmpty()) {
-            qWarning().noquote() << "[hovlink] URL을 처리하지 않습니다 :" << refusal;
+            qCWarning(lcHandler).noquote() << "[hovlink] URL을 처리하지 않습니다 :" << refusal;
             return false;
         }
     }
@@ -130,7 +131,7 @@ HandlerRun runHandlerCommandLine(const QCommandLineParser &parser, QSettings &se
         return {};
     QStringList notices { finding.notice };
     if (urls.isEmpty())
-        qInfo().noquote() << usageText();
+        qCInfo(lcHandler).noquote() << usageText();
     else
         notices.append(handleUrl(QUrl(run.url)));
     notices.removeAll(QString());
@@ -158,7 +159,7 @@ int showInstallerWindow(int &argc, char **argv, const HandlerRun &run)
 
 void showNotice(int &argc, char **argv, const QString &notice)
 {
-    qWarning().noquote() << "[hovlink] 알림 :" << notice;
+    qCWarning(lcHandler).noquote() << "[hovlink] 알림 :" << notice;
     // The offscreen and minimal platforms have no one to read an alert.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!hasWindowSystem() || platform.startsWith("offscreen") || platform.startsWith("minimal"))

@@ -23,6 +23,10 @@ int main(int argc, char *argv[])
     if (const std::optional<int> answered
         = commandLine.answer(ProgramCommandLine::arguments(argc, argv)))
         return *answered;
+    // hovlink's lines are its transcript, read as written by people and by
+    // the scripts that call it; the categories only choose which lines are
+    // written. QT_MESSAGE_PATTERN still overrides this.
+    qSetMessagePattern(QStringLiteral("%{message}"));
     initSettingsStore();
     QSettings settings;
     HandlerRun run;

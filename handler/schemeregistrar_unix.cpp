@@ -3,6 +3,7 @@
 #include "base/childprocess.h"
 #include "base/utilities.h"
 #include "handler/desktopkeyfile.h"
+#include "handler/handlerlog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -102,7 +103,7 @@ bool SchemeRegistrar::registerHandler(const QString &programPath) const
     entry.setValue(entryGroup, QStringLiteral("Terminal"), QStringLiteral("false"));
     DesktopKeyFile mimeApps(mimeAppsPath());
     if (!mimeApps.load()) {
-        qWarning().noquote() << mimeApps.errorString();
+        qCWarning(lcHandler).noquote() << mimeApps.errorString();
         return false;
     }
     if (!entry.save())
@@ -123,7 +124,7 @@ bool SchemeRegistrar::unregisterHandler() const
     DesktopKeyFile mimeApps(mimeAppsPath());
     bool defaultRemoved = mimeApps.load();
     if (!defaultRemoved)
-        qWarning().noquote() << mimeApps.errorString();
+        qCWarning(lcHandler).noquote() << mimeApps.errorString();
     QStringList entries = listedEntries(mimeApps, m_scheme);
     if (defaultRemoved && entries.removeAll(entryName(m_scheme)) > 0) {
         setListedEntries(mimeApps, m_scheme, entries);

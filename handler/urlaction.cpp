@@ -1,6 +1,7 @@
 #include "handler/urlaction.h"
 
 #include "data/siteconfig.h"
+#include "handler/handlerlog.h"
 #include "site/syncrequest.h"
 #include "site/uploadenginehost.h"
 
@@ -52,9 +53,9 @@ QUrl maskedUrl(QUrl url, const QUrlQuery &masked)
 void logUrl(const QUrl &url, const QString &action, const QUrlQuery &query)
 {
     const QUrlQuery masked = maskedQuery(query);
-    qInfo().noquote() << "[hovlink] URL 수신 :" << maskedUrl(url, masked).toString();
-    qInfo().noquote() << "  action :" << action;
-    qInfo().noquote() << "  query  :" << masked.toString();
+    qCInfo(lcHandler).noquote() << "[hovlink] URL 수신 :" << maskedUrl(url, masked).toString();
+    qCInfo(lcHandler).noquote() << "  action :" << action;
+    qCInfo(lcHandler).noquote() << "  query  :" << masked.toString();
 }
 
 // A decoded value as a form value of its own: "%" and "+" would otherwise be
@@ -84,7 +85,7 @@ QString handleUrl(const QUrl &url)
     logUrl(url, action, query);
     if (action.compare(QLatin1String("resume"), Qt::CaseInsensitive) == 0)
         return resumeUpload(query);
-    qWarning().noquote() << "지원하지 않는 action :" << action;
+    qCWarning(lcHandler).noquote() << "지원하지 않는 action :" << action;
     return QStringLiteral("처리할 수 없는 주소입니다 (%1).").arg(action);
 }
 
@@ -93,16 +94,16 @@ QString resumeUpload(const QUrlQuery &query)
     const QString user = queryValue(query, QStringLiteral("user"));
     const QString key = queryValue(query, credentialKey);
     const QString item = queryValue(query, QStringLiteral("item"));
-    qInfo().noquote() << "[resume] user :" << user << ", item :" << item;
+    qCInfo(lcHandler).noquote() << "[resume] user :" << user << ", item :" << item;
     if (user.isEmpty() || key.isEmpty()) {
-        qWarning().noquote() << "[resume] user/userpw 파라미터가 필요합니다.";
+        qCWarning(lcHandler).noquote() << "[resume] user/userpw 파라미터가 필요합니다.";
         return QStringLiteral("업로드를 이어서 하지 못했습니다: 주소에 사용자 정보가 없습니다.");
     }
 
     // hovlink never logs in, so its manager carries no cookies.
     auto engine = std::make_unique<UploadEngineHost>();
     if (!engine->setControl(paxendoUploadEngineClassId())) {
-        qWarning().noquote() << "[resume] 컨트롤 초기화 실패 (업로드 클라이언트 미설치?)";
+        qCWarning(lcHandler).noquote() << "[resume] 컨트롤 초기화 실패 (업로드 클라이언트 미설치?)";
         return QStringLiteral(
             "업로드를 이어서 하지 못했습니다: 업로드 클라이언트가 설치되지 않았습니다.");
     }
@@ -110,14 +111,16 @@ QString resumeUpload(const QUrlQuery &query)
     QString failure;
     const QStringList entries = fetchResumeItems(&manager, item, &failure);
     if (entries.isEmpty()) {
-        qWarning().noquote() << "[resume] 업로드 대상 목록 조회 실패 또는 빈 목록 :" << item;
+        qCWarning(lcHandler).noquote()
+            << "[resume] 업로드 대상 목록 조회 실패 또는 빈 목록 :" << item;
         return QStringLiteral("업로드를 이어서 하지 못했습니다 (컨텐츠 %1): %2").arg(item, failure);
     }
     const QString note = handToEngine(*engine, entries, user, key);
     // The engine is released before the entries are logged.
     engine.reset();
-    qInfo().noquote() << "[resume] 업로드 재개 대상 item 목록 :"
-                      << QLatin1Char('(') + entries.join(QLatin1String(", ")) + QLatin1Char(')');
+    qCInfo(lcHandler).noquote() << "[resume] 업로드 재개 대상 item 목록 :"
+                                << QLatin1Char('(') + entries.join(QLatin1String(", "))
+            + QLatin1Char(')');
     return note;
 }
 

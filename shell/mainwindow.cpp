@@ -3,6 +3,7 @@
 #include "compose/defaultsetupview.h"
 #include "compose/uploadview.h"
 #include "frame/customalertdialog.h"
+#include "frame/deferredwidget.h"
 #include "frame/framelesswindowsmanager.h"
 #include "frame/utilities.h"
 #include "frame/widgetutilities.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -70,7 +72,8 @@ void mainwindow::setupTitleBar()
 
 void mainwindow::createWorkViews()
 {
-    ui->stackBody->insertWidget(uploadViewPage, new UploadView());
+    m_uploadView = new UploadView();
+    ui->stackBody->insertWidget(uploadViewPage, m_uploadView);
     m_defaultSetupView = new DefaultSetupView();
     ui->stackBody->insertWidget(defaultSetupViewPage, m_defaultSetupView);
     ui->stackBody->setCurrentIndex(uploadViewPage);
@@ -122,6 +125,18 @@ void mainwindow::onWorkViewShown()
     // The default set-up view reloads part of its form when told it is shown.
     if (index == defaultSetupViewPage)
         emit m_defaultSetupView->fireVisible();
+}
+
+// Right after the login page is painted: the login's cookie hand-over needs
+// a live web profile, which only a page makes, and the slide to the work page
+// finds these two pages loaded. The set-up view's editors wait for its first
+// show.
+void mainwindow::prepareWorkPage()
+{
+    for (QWidget *part : { m_uploadView, static_cast<QWidget *>(ui->sideMenu) }) {
+        for (DeferredWidget *slot : part->findChildren<DeferredWidget *>())
+            slot->build();
+    }
 }
 
 void mainwindow::onWindowStateChanged()
@@ -204,6 +219,10 @@ void mainwindow::setBorderMargins(int margin)
 void mainwindow::paintEvent(QPaintEvent *event)
 {
     QMainWindow::paintEvent(event);
+    if (!m_workPagePrepared) {
+        m_workPagePrepared = true;
+        QTimer::singleShot(0, this, &mainwindow::prepareWorkPage);
+    }
     if (windowState() != Qt::WindowNoState || Utilities::isWin11OrGreater())
         return;
     paintWindowBorder(this, borderThickness(), Qt::black);

@@ -38,6 +38,8 @@ private:
     void connectTitleBar();
     void connectViews();
     void onWorkViewShown();
+    // Makes the web views of the work page's first view and of the side menu.
+    void prepareWorkPage();
     void onWindowStateChanged();
     void registerFrameless();
     qreal borderThickness() const;
@@ -47,4 +49,6 @@ private:
     std::unique_ptr<MainWindowForm> ui;
     std::unique_ptr<TitleBarForm> m_titleBar;
     DefaultSetupView *m_defaultSetupView = nullptr;
+    QWidget *m_uploadView = nullptr;
+    bool m_workPagePrepared = false;
 };

@@ -2,6 +2,7 @@
 
 #include "data/siteconfig.h"
 #include "editor/loadfailurenotice.h"
+#include "frame/deferredwidget.h"
 #include "frame/widgetutilities.h"
 #include "shell/mywebenginepage.h"
 
@@ -21,6 +22,8 @@ void addFixedSpace(QVBoxLayout *layout, int height)
     layout->addItem(new QSpacerItem(20, height, QSizePolicy::Minimum, QSizePolicy::Fixed));
 }
 
+const QSize bannerSize(241, 177);
+
 QUrl helpPageUrl()
 {
     return SiteConfig::current().url(
@@ -33,7 +36,6 @@ SideMenu::SideMenu(QWidget *parent)
     : QFrame(parent)
 {
     setupForm();
-    setupBanner();
     setupLogo();
     m_mapper = new QSignalMapper(this);
     connectButtons();
@@ -71,12 +73,11 @@ void SideMenu::setupForm()
     m_helpButton = addTabButton(column, "sideTapButtonHelp", QStringLiteral("도움말"));
     column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    m_bannerWebview = new QWebEngineView(this);
-    m_bannerWebview->setObjectName(QStringLiteral("bannerWebview"));
-    m_bannerWebview->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_bannerWebview->setFixedSize(241, 177);
-    m_bannerWebview->setUrl(QUrl(QStringLiteral("about:blank")));
-    column->addWidget(m_bannerWebview, 0, Qt::AlignHCenter);
+    // The banner's page is loaded when the work page is first shown, not
+    // behind the login page.
+    m_bannerSlot = new DeferredWidget([this](QWidget *parent) { return newBanner(parent); }, this);
+    m_bannerSlot->setFixedSize(bannerSize);
+    column->addWidget(m_bannerSlot, 0, Qt::AlignHCenter);
     addFixedSpace(column, 24);
 }
 
@@ -92,17 +93,25 @@ QPushButton *SideMenu::addTabButton(
     return button;
 }
 
-void SideMenu::setupBanner()
+QWidget *SideMenu::newBanner(QWidget *parent)
 {
-    m_bannerPage = new MyWebenginePage(m_bannerWebview);
-    m_bannerWebview->setPage(m_bannerPage);
-    LoadFailureNotice::attach(m_bannerWebview);
-    m_bannerPage->load(SiteConfig::current().url(
+    auto *banner = new QWebEngineView(parent);
+    banner->setObjectName(QStringLiteral("bannerWebview"));
+    banner->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    banner->setFixedSize(bannerSize);
+    banner->setUrl(QUrl(QStringLiteral("about:blank")));
+    auto *page = new MyWebenginePage(banner);
+    banner->setPage(page);
+    LoadFailureNotice::attach(banner);
+    page->load(SiteConfig::current().url(
         SiteConfig::Host::WebPage, QStringLiteral("/contents/seller_banner.html")));
-    m_bannerPage->setBackgroundColor(Qt::transparent);
-    m_bannerWebview->setContextMenuPolicy(Qt::NoContextMenu);
-    m_bannerWebview->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    m_bannerWebview->setAcceptDrops(false);
+    page->setBackgroundColor(Qt::transparent);
+    banner->setContextMenuPolicy(Qt::NoContextMenu);
+    banner->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    banner->setAcceptDrops(false);
+    connect(page, &MyWebenginePage::newPageUrlChanged, this,
+        [](const QUrl &url) { QDesktopServices::openUrl(url); });
+    return banner;
 }
 
 void SideMenu::setupLogo()
@@ -118,8 +127,6 @@ void SideMenu::setupLogo()
 
 void SideMenu::connectButtons()
 {
-    connect(m_bannerPage, &MyWebenginePage::newPageUrlChanged, this,
-        [](const QUrl &url) { QDesktopServices::openUrl(url); });
     connect(m_mapper, &QSignalMapper::mappedInt, this, &SideMenu::onSideButtonClicked);
     const std::pair<QPushButton *, int> mappings[] = {
         { m_uploadButton, UploadPage },

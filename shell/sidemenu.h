@@ -2,12 +2,11 @@
 
 #include <QFrame>
 
-class MyWebenginePage;
+class DeferredWidget;
 class QGridLayout;
 class QPushButton;
 class QSignalMapper;
 class QVBoxLayout;
-class QWebEngineView;
 class QWidget;
 
 // The dark menu column of the work page: the logo, the tab buttons of the
@@ -33,7 +32,8 @@ public slots:
 private:
     void setupForm();
     QPushButton *addTabButton(QVBoxLayout *layout, const char *objectName, const QString &text);
-    void setupBanner();
+    // The banner: the site's page in a web view, its links opened in the browser.
+    QWidget *newBanner(QWidget *parent);
     void setupLogo();
     void connectButtons();
 
@@ -41,9 +41,8 @@ private:
     QPushButton *m_uploadDefaultSetupButton = nullptr;
     QPushButton *m_uploadButton = nullptr;
     QPushButton *m_helpButton = nullptr;
-    QWebEngineView *m_bannerWebview = nullptr;
+    DeferredWidget *m_bannerSlot = nullptr;
     QGridLayout *m_logoLayout = nullptr;
     QPushButton *m_logoButton = nullptr;
-    MyWebenginePage *m_bannerPage = nullptr;
     QSignalMapper *m_mapper = nullptr;
 };

@@ -37,6 +37,8 @@ class tst_AgentDisplay : public QObject {
 private slots:
     void windowIsPaintedWithoutOpenGl_data();
     void windowIsPaintedWithoutOpenGl();
+    void windowAtStartOnlyWhenAsked_data();
+    void windowAtStartOnlyWhenAsked();
 };
 
 void tst_AgentDisplay::windowIsPaintedWithoutOpenGl_data()
@@ -72,6 +74,30 @@ void tst_AgentDisplay::windowIsPaintedWithoutOpenGl()
 
     const QStringList libraries = glxLibraries(agent.processId());
     QVERIFY2(libraries.isEmpty() != glx, qPrintable(libraries.join(QLatin1Char(' '))));
+    agent.kill();
+    AgentFixture::clearData();
+}
+
+void tst_AgentDisplay::windowAtStartOnlyWhenAsked_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("started by a program") << QStringList() << false;
+    QTest::newRow("started from the menu") << QStringList { QStringLiteral("--window") } << true;
+}
+
+// With nothing to send, the window shows at start only when the seller asked
+// for it; the window is made, and shown or not, before the socket answers.
+void tst_AgentDisplay::windowAtStartOnlyWhenAsked()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, visible);
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    AgentFixture agent;
+    QVERIFY(agent.start(AgentFixture::Display::Inherited, 0, arguments));
+    const QJsonObject window = agent.status().value(QLatin1String("window")).toObject();
+    QVERIFY(!window.isEmpty());
+    QCOMPARE(window.value(QLatin1String("visible")).toBool(), visible);
     agent.kill();
     AgentFixture::clearData();
 }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineView>
 
 namespace {
 
@@ -29,6 +30,11 @@ void collectUnnamed(QAccessibleInterface *node, QStringList &unnamed, int depth 
             object ? QLatin1String(object->metaObject()->className()) : QLatin1String("?"),
             object ? object->objectName() : QString()));
     }
+    // Inside a web view lies the site's page, whose nodes are the page's
+    // own, not the program's controls (a view made after accessibility came
+    // on exposes them, one made before does not).
+    if (qobject_cast<const QWebEngineView *>(node->object()))
+        return;
     for (int i = 0; i < node->childCount(); ++i)
         collectUnnamed(node->child(i), unnamed, depth + 1);
 }

@@ -1,11 +1,10 @@
 #include "agent/agentclient.h"
 #include "app/startup.h"
-#include "compose/contenttitleview.h"
+#include "compose/contentlistmodel.h"
 #include "compose/uploadview.h"
 #include "data/settingskeys.h"
 #include "editor/contentdetaileditor.h"
 #include "editor/webeditorbridge.h"
-#include "frame/entryrow.h"
 #include "shell/mainwindow.h"
 #include "shell/slidingstackedwidget.h"
 #include "site/iwwcontrol.h"
@@ -30,7 +29,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QStandardItemModel>
+#include <QStandardItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -113,7 +112,7 @@ private:
     std::unique_ptr<AgentFixture> m_agent;
     std::unique_ptr<mainwindow> m_window;
     UploadView *m_view = nullptr;
-    QStandardItemModel *m_model = nullptr;
+    ContentListModel *m_model = nullptr;
 };
 
 void tst_EndToEnd::initTestCase()
@@ -142,7 +141,7 @@ void tst_EndToEnd::initTestCase()
     m_window = std::make_unique<mainwindow>();
     m_view = m_window->findChild<UploadView *>(QStringLiteral("uploadView"));
     QVERIFY(m_view);
-    m_model = qobject_cast<QStandardItemModel *>(
+    m_model = qobject_cast<ContentListModel *>(
         m_view->findChild<QTreeView *>(QStringLiteral("contentListView"))->model());
     QVERIFY(m_model);
     m_window->show();
@@ -182,12 +181,12 @@ void tst_EndToEnd::addFolderAndDescribe()
     m_view->addContentFromPath(m_files.filePath(folderName));
     QTRY_VERIFY(!m_view->isScanning());
     QCOMPARE(m_model->rowCount(), 1);
-    const QSharedPointer<CONTENT_DATA> entry = contentOf(m_model->item(0, 0));
+    const QSharedPointer<CONTENT_DATA> entry = m_model->content(0);
     QVERIFY(entry);
     QCOMPARE(entry->files.size(), int(std::size(sourceFiles)));
 
     ContentDetailEditor *editor = m_view->detailEditor();
-    QTRY_COMPARE(editor->contentItem(), m_model->item(0, 0));
+    QTRY_COMPARE(editor->contentItem(), entry->item);
     QTRY_VERIFY_WITH_TIMEOUT(editor->editorBridge()->isPageConnected(), pageStartMs);
     auto *page = editor->findChild<QWebEngineView *>(QStringLiteral("contentEditor"));
     QVERIFY(page);
@@ -199,11 +198,8 @@ void tst_EndToEnd::addFolderAndDescribe()
         editor->findChild<QPushButton *>(QStringLiteral("contentEditSaveButton")), Qt::LeftButton);
     QCOMPARE(entry->description, QStringLiteral("<p>") + typedDescription + QStringLiteral("</p>"));
 
-    auto *list = m_view->findChild<QTreeView *>(QStringLiteral("contentListView"));
-    auto *title = qobject_cast<ContentTitleView *>(list->indexWidget(m_model->index(0, 0)));
-    QVERIFY(title);
-    title->setChecked(true);
-    QVERIFY(title->isChecked());
+    m_model->setChecked(0, true);
+    QVERIFY(m_model->isChecked(0));
 }
 
 void tst_EndToEnd::registerEntry()

@@ -136,7 +136,11 @@ void tst_StartupWait::silentSiteIsWaitedForTenSecondsAtMost()
     QTRY_VERIFY_WITH_TIMEOUT(mainWindowShown(), 60000);
     const qint64 elapsed = sinceStart.elapsed();
     qInfo("main window %lld ms after the start", elapsed);
-    QVERIFY2(elapsed >= VersionCheck::documentDeadlineMs, qPrintable(QString::number(elapsed)));
+    // Qt's timers may fire up to 5 % early; the program's line names the bound.
+    const QString output = QString::fromLocal8Bit(first->readAll());
+    QVERIFY2(elapsed >= VersionCheck::documentDeadlineMs * 95 / 100
+            && output.contains(QStringLiteral("초 안에 끝나지 않아 중단했습니다")),
+        qPrintable(QString::number(elapsed) + QStringLiteral(" ms; the program wrote: ") + output));
     QCOMPARE(first->state(), QProcess::Running);
 }
 

@@ -126,6 +126,7 @@ private slots:
     void leftSaveStoresEveryKeyForNewEntries();
     void resetsStoreNothing();
     void shownPageReloadsTheRightHalf();
+    void editorPagesComeWithTheFirstShow();
     void rightSaveStoresWithoutEmptyParagraphs_data();
     void rightSaveStoresWithoutEmptyParagraphs();
     void unreadablePageKeepsTheStoredHeader();
@@ -340,6 +341,28 @@ void tst_DefaultSetupView::shownPageReloadsTheRightHalf()
     QTRY_COMPARE(editorText(view->footerEditor()), QStringLiteral("<p>아래</p>"));
     QVERIFY(sinceShown.elapsed() >= 200);
     QCOMPARE(editorText(view->headerEditor()), QStringLiteral("<p>위</p>"));
+}
+
+// The editors' pages are made only when the view is first shown, and still
+// take the stored texts.
+void tst_DefaultSetupView::editorPagesComeWithTheFirstShow()
+{
+    store({ { "content_header", "<p>처음 위</p>" }, { "content_footer", "<p>처음 아래</p>" } });
+    DefaultSetupView view;
+    QVERIFY(view.findChildren<QWebEngineView *>().isEmpty());
+
+    view.show();
+    emit view.fireVisible();
+
+    for (const char *name : { "webEngineTopContentBodySetup", "webEngineBottomContentBodySetup" }) {
+        auto *page = view.findChild<QWebEngineView *>(QLatin1String(name));
+        QVERIFY2(page, name);
+        QCOMPARE(page->height(), 274);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(
+        editorText(view.headerEditor()), QStringLiteral("<p>처음 위</p>"), pageStartMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        editorText(view.footerEditor()), QStringLiteral("<p>처음 아래</p>"), pageStartMs);
 }
 
 void tst_DefaultSetupView::rightSaveStoresWithoutEmptyParagraphs_data()

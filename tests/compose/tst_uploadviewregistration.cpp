@@ -1,10 +1,9 @@
-#include "compose/contenttitleview.h"
 #include "compose/uploadview.h"
 
+#include "compose/contentlistmodel.h"
 #include "data/settingskeys.h"
 #include "editor/contentdetaileditor.h"
 #include "editor/titlecolorpicker.h"
-#include "frame/entryrow.h"
 #include "site/wwcontrolfactory.h"
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
@@ -22,7 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardItemModel>
+#include <QStandardItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -80,15 +79,14 @@ private:
     QStringList sentTitles() const;
     QList<Upload> uploads() const;
     int rows() const { return m_model->rowCount(); }
-    QSharedPointer<CONTENT_DATA> entry(int row) const { return contentOf(m_model->item(row, 0)); }
-    ContentTitleView *titleView(int row) const;
+    QSharedPointer<CONTENT_DATA> entry(int row) const { return m_model->content(row); }
 
     QTemporaryDir m_dir;
     QString m_journal;
     SiteFixture *m_site = nullptr;
     AlertCatcher *m_alerts = nullptr;
     UploadView *m_view = nullptr;
-    QStandardItemModel *m_model = nullptr;
+    ContentListModel *m_model = nullptr;
 };
 
 void tst_UploadViewRegistration::initTestCase()
@@ -126,8 +124,9 @@ void tst_UploadViewRegistration::init()
     m_site->server().clearRequests();
     m_alerts = new AlertCatcher;
     m_view = new UploadView;
-    m_model = qobject_cast<QStandardItemModel *>(
+    m_model = qobject_cast<ContentListModel *>(
         m_view->findChild<QTreeView *>(QStringLiteral("contentListView"))->model());
+    QVERIFY(m_model);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view));
 }
@@ -154,12 +153,6 @@ void tst_UploadViewRegistration::registerAndWait()
 {
     m_view->findChild<QPushButton *>(QStringLiteral("registerContentButton"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(m_view->isEnabled(), 20000);
-}
-
-ContentTitleView *tst_UploadViewRegistration::titleView(int row) const
-{
-    auto *list = m_view->findChild<QTreeView *>(QStringLiteral("contentListView"));
-    return qobject_cast<ContentTitleView *>(list->indexWidget(m_model->index(row, 0)));
 }
 
 QStringList tst_UploadViewRegistration::sentTitles() const
@@ -202,8 +195,8 @@ void tst_UploadViewRegistration::emptyListSaysSo()
 void tst_UploadViewRegistration::nothingCheckedEndsSilently()
 {
     addEntries({ QStringLiteral("첫째"), QStringLiteral("둘째") });
-    titleView(0)->setChecked(false);
-    titleView(1)->setChecked(false);
+    m_model->setChecked(0, false);
+    m_model->setChecked(1, false);
 
     registerAndWait();
 
@@ -262,7 +255,7 @@ void tst_UploadViewRegistration::rejectedEntryIsUncheckedAndKept()
                 + header + QStringLiteral("둘째") }));
     QCOMPARE(rows(), 1);
     QCOMPARE(entry(0)->title, QStringLiteral("[등록 시험 자료]둘째"));
-    QVERIFY(!titleView(0)->isChecked());
+    QVERIFY(!m_model->isChecked(0));
     QCOMPARE(uploads().size(), 2);
 }
 
@@ -280,8 +273,8 @@ void tst_UploadViewRegistration::entryWithoutDescriptionStopsTheSequence()
                            "등록하지 못한 컨텐츠 1개는 목록에 남아 있습니다:\n- ")
                 + header + QStringLiteral("둘째") }));
     QCOMPARE(rows(), 2);
-    QVERIFY(!titleView(0)->isChecked());
-    QVERIFY(titleView(1)->isChecked());
+    QVERIFY(!m_model->isChecked(0));
+    QVERIFY(m_model->isChecked(1));
     QCOMPARE(uploads().size(), 1);
 }
 
@@ -325,11 +318,11 @@ void tst_UploadViewRegistration::footerGoesOnceWithEveryAttempt()
     entry(0)->subCateCode.clear();
 
     registerAndWait();
-    titleView(0)->setChecked(true);
+    m_model->setChecked(0, true);
     registerAndWait();
     QCOMPARE(entry(0)->description, written);
     entry(0)->subCateCode = QStringLiteral("0101");
-    titleView(0)->setChecked(true);
+    m_model->setChecked(0, true);
     registerAndWait();
 
     const QList<sitesim::Request> sent = m_site->server().requests(writePath);
@@ -347,7 +340,7 @@ void tst_UploadViewRegistration::editorValuesReachTheRequest()
 {
     addEntries({ QStringLiteral("첫째") });
     ContentDetailEditor *editor = m_view->detailEditor();
-    QTRY_COMPARE(editor->contentItem(), m_model->item(0, 0));
+    QTRY_COMPARE(editor->contentItem(), m_model->content(0)->item);
     editor->findChild<QLineEdit *>(QStringLiteral("relatedSearchWordLineEdit"))
         ->setText(QStringLiteral(" 액션  스릴러 한국 "));
     auto *picker = editor->findChild<TitleColorPicker *>(QStringLiteral("titleColorPicker"));
@@ -397,7 +390,7 @@ void tst_UploadViewRegistration::siteStoppedMidRunNamesTheEntriesLeft()
     QCOMPARE(alerts.size(), 4);
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(alerts.at(i), networkFailure);
-        QVERIFY(!titleView(i)->isChecked());
+        QVERIFY(!m_model->isChecked(i));
         QVERIFY(alerts.last().contains(QStringLiteral("\n- ") + header + names.at(i + 2)));
     }
     QVERIFY(alerts.last() != completed);
@@ -416,7 +409,7 @@ void tst_UploadViewRegistration::refusedTitleIsNotRegisteredUnderTheOldOne()
 {
     addEntries({ QStringLiteral("첫째"), QStringLiteral("둘째") });
     ContentDetailEditor *editor = m_view->detailEditor();
-    QTRY_COMPARE(editor->contentItem(), m_model->item(0, 0));
+    QTRY_COMPARE(editor->contentItem(), m_model->content(0)->item);
     auto *title = editor->findChild<QLineEdit *>(QStringLiteral("contentTitleEdit"));
     const QString typed(200, QChar(0xAC00));
     title->setText(typed);
@@ -431,9 +424,9 @@ void tst_UploadViewRegistration::refusedTitleIsNotRegisteredUnderTheOldOne()
         m_alerts->texts().last().contains(QStringLiteral("\n- ") + header + QStringLiteral("첫째")),
         qPrintable(m_alerts->texts().last()));
     QCOMPARE(rows(), 1);
-    QVERIFY(!titleView(0)->isChecked());
+    QVERIFY(!m_model->isChecked(0));
     QCOMPARE(entry(0)->title, header + QStringLiteral("첫째"));
-    QCOMPARE(editor->contentItem(), m_model->item(0, 0));
+    QCOMPARE(editor->contentItem(), m_model->content(0)->item);
     QCOMPARE(title->text(), typed);
 }
 
@@ -443,7 +436,7 @@ void tst_UploadViewRegistration::editorButtonsAreDisabledFromTheFirstSave()
 {
     addEntries({ QStringLiteral("첫째") });
     ContentDetailEditor *editor = m_view->detailEditor();
-    QTRY_COMPARE(editor->contentItem(), m_model->item(0, 0));
+    QTRY_COMPARE(editor->contentItem(), m_model->content(0)->item);
     QStringList enabledAtSave;
     connect(editor, &ContentDetailEditor::fireContentDetailEditorSave, this, [&] {
         for (const char *name : { "searchPosterButton", "extractSnapshotButton" }) {

@@ -110,6 +110,8 @@ private slots:
     void storedDescriptionHasNoEmptyParagraphs_data();
     void storedDescriptionHasNoEmptyParagraphs();
     void editsSurviveSwitchingRows();
+    void pageIsReadBackOnlyAfterInput_data();
+    void pageIsReadBackOnlyAfterInput();
     void refusedTitleKeepsTheOtherEditsAcrossASwitch();
     void titleTakesThePickedItemStyle_data();
     void titleTakesThePickedItemStyle();
@@ -414,6 +416,32 @@ void tst_ContentDetailEditor::editsSurviveSwitchingRows()
     QCOMPARE(second->keywords, QString());
 }
 
+void tst_ContentDetailEditor::pageIsReadBackOnlyAfterInput_data()
+{
+    QTest::addColumn<bool>("keyInPage");
+    QTest::addColumn<QString>("stored");
+    // The page writes markup in lower case: what it gives back shows a read.
+    QTest::newRow("nothing reached the page: the record keeps its text")
+        << false << "<P>그대로</P>";
+    QTest::newRow("a key reached the page: its content is read") << true << "<p>그대로</p>";
+}
+
+void tst_ContentDetailEditor::pageIsReadBackOnlyAfterInput()
+{
+    QFETCH(bool, keyInPage);
+    QFETCH(QString, stored);
+    QSharedPointer<CONTENT_DATA> record = newEntry(validTitle, QStringLiteral("<P>그대로</P>"));
+    m_editor->setContentItem(record->item);
+    QTRY_COMPARE(pageContent(*m_editor), QStringLiteral("<p>그대로</p>"));
+    if (keyInPage)
+        QTest::keyClick(
+            child<QWebEngineView>(QStringLiteral("contentEditor"))->focusProxy(), Qt::Key_End);
+
+    m_editor->onContentEditorSave();
+
+    QCOMPARE(record->description, stored);
+}
+
 void tst_ContentDetailEditor::refusedTitleKeepsTheOtherEditsAcrossASwitch()
 {
     QSharedPointer<CONTENT_DATA> first = newEntry(validTitle, QStringLiteral("<p>첫째</p>"));
@@ -714,9 +742,11 @@ void tst_ContentDetailEditor::unreadablePageKeepsTheDescription()
     QFETCH(bool, connects);
     scriptEditorPage(m_site->server(), page);
     ContentDetailEditor editor;
-    QSignalSpy loaded(editor.findChild<QWebEngineView *>(QStringLiteral("contentEditor")),
-        &QWebEngineView::loadFinished);
+    // The page starts loading when the editor is first shown.
     editor.show();
+    auto *view = editor.findChild<QWebEngineView *>(QStringLiteral("contentEditor"));
+    QVERIFY(view);
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), pageStartMs);
     if (connects)
         QTRY_VERIFY(editor.editorBridge()->isPageConnected());

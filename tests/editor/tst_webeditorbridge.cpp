@@ -49,6 +49,8 @@ private slots:
     void failedReadIsToldFromAnEmptyEditor_data();
     void failedReadIsToldFromAnEmptyEditor();
     void readGivesUpOnAPageThatDoesNotAnswer();
+    void changeCountFollowsWhatReachesThePage_data();
+    void changeCountFollowsWhatReachesThePage();
 
 private:
     QString readHtml();
@@ -310,6 +312,42 @@ void tst_WebEditorBridge::readGivesUpOnAPageThatDoesNotAnswer()
 
     QVERIFY(!read.ok);
     QVERIFY2(clock.elapsed() < 2500, "the read gave up before the page answered");
+}
+
+void tst_WebEditorBridge::changeCountFollowsWhatReachesThePage_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("counted");
+    QTest::newRow("a push") << "replace" << true;
+    QTest::newRow("an insertion at the caret") << "insert" << true;
+    QTest::newRow("a key in the page") << "key" << true;
+    QTest::newRow("a click in the page") << "click" << true;
+    QTest::newRow("a read") << "read" << false;
+    QTest::newRow("the pointer passing over the page") << "hover" << false;
+}
+
+void tst_WebEditorBridge::changeCountFollowsWhatReachesThePage()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, counted);
+    QWidget *page = m_view->focusProxy();
+    QVERIFY(page);
+    const quint64 before = m_bridge->changeCount();
+
+    if (action == QLatin1String("replace"))
+        m_bridge->replaceContent(QStringLiteral("<p>새 내용</p>"));
+    else if (action == QLatin1String("insert"))
+        m_bridge->insertAtCaret(QStringLiteral("<b>끼움</b>"));
+    else if (action == QLatin1String("key"))
+        QTest::keyClick(page, Qt::Key_End);
+    else if (action == QLatin1String("click"))
+        QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(40, 80));
+    else if (action == QLatin1String("read"))
+        QVERIFY(m_bridge->readNow().ok);
+    else
+        QTest::mouseMove(page, QPoint(60, 90));
+
+    QCOMPARE(m_bridge->changeCount() != before, counted);
 }
 
 PAXENDO_WEBENGINE_TEST_MAIN(tst_WebEditorBridge)

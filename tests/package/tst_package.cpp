@@ -25,6 +25,8 @@ const QString programDir = QStringLiteral("/usr/lib/paxendo-uploader");
 const QString launcher = QStringLiteral("/usr/share/applications/com.paxendo.stowline.desktop");
 const QString linkHandler = QStringLiteral("/usr/share/applications/com.paxendo.hovlink.desktop");
 const QString autostartEntry = QStringLiteral("/etc/xdg/autostart/com.paxendo.uploadagent.desktop");
+const QString agentEntry
+    = QStringLiteral("/usr/share/applications/com.paxendo.uploadagent.desktop");
 const QString metainfo = QStringLiteral("/usr/share/metainfo/com.paxendo.stowline.metainfo.xml");
 const QString mainWindowTitle = QStringLiteral("Paxendo Razev Uploader");
 
@@ -110,6 +112,7 @@ private slots:
     void installedHandlerIsTheSchemesDefault();
     void installedHovlinkResumesAgainstTheSite();
     void autostartEntryEndsAtOnceWithNothingToSend();
+    void agentMenuEntryShowsItsWindow();
     void launcherReachesTheLoginPage();
     void purgeLeavesNothingBehind();
 
@@ -162,7 +165,7 @@ void tst_Package::lintianFindsNoErrors()
 
 void tst_Package::desktopEntriesAndMetadataValidate()
 {
-    for (const QString &entry : { launcher, linkHandler, autostartEntry }) {
+    for (const QString &entry : { launcher, linkHandler, autostartEntry, agentEntry }) {
         const Run validate = run(QStringLiteral("desktop-file-validate"), { entry });
         QVERIFY2(validate.exitCode == 0 && validate.output.trimmed().isEmpty(),
             qPrintable(entry + QLatin1Char('\n') + validate.output));
@@ -255,6 +258,30 @@ void tst_Package::autostartEntryEndsAtOnceWithNothingToSend()
     QVERIFY2(agent.exitCode == 0, qPrintable(agent.output));
     QVERIFY2(agent.output.contains(QStringLiteral("보낼 파일이 없어 끝냅니다")),
         qPrintable(agent.output));
+}
+
+// A seller whose desktop shows no tray reaches the agent's window from the
+// menu, also when nothing waits to be sent.
+void tst_Package::agentMenuEntryShowsItsWindow()
+{
+    QVERIFY(m_installedPaths.contains(agentEntry));
+    QVERIFY(desktopValue(agentEntry, QStringLiteral("NoDisplay")).isEmpty());
+    const QStringList exec
+        = QProcess::splitCommand(desktopValue(agentEntry, QStringLiteral("Exec")));
+    QCOMPARE(exec.value(0), programDir + QStringLiteral("/uploadagent"));
+    const QTemporaryDir home;
+    QProcessEnvironment environment = homeEnvironment(home.path(), QString());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess agent;
+    agent.setProcessEnvironment(environment);
+    agent.setProcessChannelMode(QProcess::MergedChannels);
+    agent.start(exec.first(), exec.mid(1));
+    QVERIFY(agent.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(windowNames().contains(QStringLiteral("\"Paxendo 업로드\"")), 30000);
+    QCOMPARE(agent.state(), QProcess::Running);
+    agent.terminate();
+    QVERIFY(agent.waitForFinished(10000));
+    QVERIFY2(agent.exitCode() == 0, qPrintable(QString::fromUtf8(agent.readAll())));
 }
 
 void tst_Package::launcherReachesTheLoginPage()

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -36,6 +37,8 @@ private slots:
     void init();
     void cleanupTestCase();
 
+    // First: it needs the pages never shown before.
+    void webViewsComeWithTheFirstShowOfTheirPage();
     void formAndTitle();
     void maximizeButtonFollowsWindowState();
     void contentsMarginsFollowWindowState();
@@ -74,6 +77,26 @@ void tst_MainWindow::initTestCase()
     QVERIFY(m_setupView);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+// Behind the painted login page only the web views of the work page's first
+// view and of the side menu are made; the set-up view's wait for its show.
+void tst_MainWindow::webViewsComeWithTheFirstShowOfTheirPage()
+{
+    const auto webViews = [this] {
+        QStringList names;
+        for (const QWebEngineView *view : m_window->findChildren<QWebEngineView *>())
+            names.append(view->objectName());
+        names.sort();
+        return names;
+    };
+    QTRY_COMPARE(webViews(), QStringList({ "bannerWebview", "contentEditor" }));
+    slideTo(pager(), 1);
+    QCOMPARE(webViews(), QStringList({ "bannerWebview", "contentEditor" }));
+    slideTo(stackBody(), 1);
+    QCOMPARE(webViews(),
+        QStringList({ "bannerWebview", "contentEditor", "webEngineBottomContentBodySetup",
+            "webEngineTopContentBodySetup" }));
 }
 
 void tst_MainWindow::init()
@@ -235,6 +258,8 @@ void tst_MainWindow::helpAndLogoOpenTheBrowser()
 
 void tst_MainWindow::bannerLinksOpenTheBrowser()
 {
+    // The banner is made when the work page is first shown.
+    slideTo(pager(), 1);
     auto *banner = child<QWidget>("bannerWebview")->findChild<MyWebenginePage *>();
     QVERIFY(banner);
     QCOMPARE(

@@ -2,9 +2,12 @@
 // the way: the login page, the work page after logging in as the demo
 // seller, its default setup page, and the close confirmation. The pictures go
 // to the folder named by SHELLSHOTS_OUT as login.png, work.png, setup.png and
-// close.png; the process ends with 0 once the last is saved. tools/screenshots.sh runs it against
-// sitesim at scale factors 1 and 2.
+// close.png; the process ends with 0 once the last is saved. With SHELLSHOTS_ADD
+// set (paths separated by ':'), the work page is shot with those paths added
+// to its content list. tools/screenshots.sh runs it against sitesim at scale
+// factors 1 and 2.
 #include "app/startup.h"
+#include "compose/uploadview.h"
 #include "data/settingskeys.h"
 #include "frame/customalertdialog.h"
 #include "shell/mainwindow.h"
@@ -14,12 +17,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <QWindow>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcShellshots, "paxendo.shellshots")
 
 constexpr int pollMs = 100;
 // Time for the banner and the fonts to settle before a picture.
@@ -42,7 +48,7 @@ bool saveShot(QWidget *window, const QString &name)
             window->frameGeometry().width(), window->frameGeometry().height());
     const QString path = QDir(qEnvironmentVariable("SHELLSHOTS_OUT")).filePath(name);
     const bool saved = shot.save(path);
-    qInfo("shellshots: %s %s (%dx%d)", saved ? "saved" : "could not save", qPrintable(path),
+    qCInfo(lcShellshots, "%s %s (%dx%d)", saved ? "saved" : "could not save", qPrintable(path),
         shot.width(), shot.height());
     return saved;
 }
@@ -87,7 +93,11 @@ void logIn(mainwindow *window)
     window->findChild<QLineEdit *>(QStringLiteral("userPasswordEdit"))
         ->setText(QStringLiteral("demo1234"));
     auto *pager = window->findChild<SlidingStackedWidget *>(QStringLiteral("mainViewPager"));
-    when([pager] { return pager->currentIndex() == 1; },
+    auto *view = window->findChild<UploadView *>(QStringLiteral("uploadView"));
+    const QStringList added
+        = qEnvironmentVariable("SHELLSHOTS_ADD").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    view->addContentsFromPaths(added);
+    when([pager, view] { return pager->currentIndex() == 1 && !view->isScanning(); },
         [window] {
             saveShot(window, QStringLiteral("work.png"));
             shootDefaultSetup(window);

@@ -1,0 +1,3 @@
+#include "compose/composelog.h"
+
+Q_LOGGING_CATEGORY(lcCompose, "paxendo.compose")

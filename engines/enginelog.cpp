@@ -1,0 +1,3 @@
+#include "engines/enginelog.h"
+
+Q_LOGGING_CATEGORY(lcEngine, "paxendo.engine")

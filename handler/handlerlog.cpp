@@ -1,0 +1,3 @@
+#include "handler/handlerlog.h"
+
+Q_LOGGING_CATEGORY(lcHandler, "paxendo.handler")
