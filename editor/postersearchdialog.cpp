@@ -5,6 +5,7 @@
 #include "editor/htmlimageaddress.h"
 #include "editor/loadfailurenotice.h"
 #include "editor/sitewebpage.h"
+#include "editor/webviewname.h"
 #include "frame/widgetutilities.h"
 #include "resources/paxendoresources.h"
 #include "site/sitessl.h"
@@ -151,6 +152,7 @@ QWidget *PosterSearchDialog::createImageColumn()
     layout->setContentsMargins(1, 1, 1, 1);
     m_posterImageWebview = new QWebEngineView(column);
     m_posterImageWebview->setObjectName(QStringLiteral("posterImageWebview"));
+    nameWebView(m_posterImageWebview, QStringLiteral("포스터 미리보기"));
     layout->addWidget(m_posterImageWebview);
     return column;
 }

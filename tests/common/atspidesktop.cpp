@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -284,6 +285,11 @@ void AtSpiDesktop::collect(const AtSpiNode &node, int depth, QList<AtSpiControl>
     if (depth > maxDepth || found.size() > maxControls)
         return;
     for (const AtSpiNode &child : children(node)) {
+        // A web view's page widget is listed below itself as well.
+        if (child == node
+            || std::any_of(found.cbegin(), found.cend(),
+                [&child](const AtSpiControl &seen) { return seen.node == child; }))
+            continue;
         const AtSpiControl read = control(child);
         if (!(read.states & (quint64(1) << Showing)))
             continue;
