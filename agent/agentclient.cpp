@@ -51,27 +51,49 @@ namespace {
         return Connection::Absent;
     }
 
-    QJsonObject exchange(QLocalSocket &socket, const QByteArray &request,
-        const QDeadlineTimer &deadline, QString &reason)
+    bool isProgress(const QJsonObject &line)
     {
+        return line.value(QLatin1String("ok")).toBool() && line.contains(QLatin1String("progress"));
+    }
+
+    // The answer line to the request. With progressive, the progress lines
+    // before it are passed over, and each gives the agent silenceMs again:
+    // the wait lasts as long as the agent is heard from.
+    QJsonObject exchange(QLocalSocket &socket, const QByteArray &request, int silenceMs,
+        bool progressive, QString &reason)
+    {
+        QDeadlineTimer deadline(silenceMs);
         socket.write(request + '\n');
         if (!socket.waitForBytesWritten(remaining(deadline))) {
             reason = QStringLiteral("업로드 에이전트에 작업을 보내지 못했습니다");
             return QJsonObject();
         }
         QByteArray answer;
-        while (!answer.endsWith('\n') && answer.size() <= maxAnswer) {
+        for (;;) {
+            const int end = answer.indexOf('\n');
+            if (end >= 0) {
+                const QJsonObject object = QJsonDocument::fromJson(answer.left(end)).object();
+                answer.remove(0, end + 1);
+                if (progressive && isProgress(object)) {
+                    deadline = QDeadlineTimer(silenceMs);
+                    continue;
+                }
+                if (!object.value(QLatin1String("ok")).toBool())
+                    reason
+                        = object.value(QLatin1String("error"))
+                              .toString(QStringLiteral("업로드 에이전트가 작업을 받지 않았습니다"));
+                return object;
+            }
+            if (answer.size() > maxAnswer) {
+                reason = QStringLiteral("업로드 에이전트의 답이 너무 깁니다");
+                return QJsonObject();
+            }
             if (!socket.bytesAvailable() && !socket.waitForReadyRead(remaining(deadline))) {
                 reason = QStringLiteral("업로드 에이전트가 제시간에 답하지 않았습니다");
                 return QJsonObject();
             }
             answer += socket.read(maxAnswer);
         }
-        const QJsonObject object = QJsonDocument::fromJson(answer).object();
-        if (!object.value(QLatin1String("ok")).toBool())
-            reason = object.value(QLatin1String("error"))
-                         .toString(QStringLiteral("업로드 에이전트가 작업을 받지 않았습니다"));
-        return object;
     }
 
     Connection startAgent(QLocalSocket &socket, const QDeadlineTimer &deadline, QString &reason)
@@ -114,8 +136,8 @@ QJsonObject request(const QJsonObject &command, int timeoutMs, QString &reason)
     QLocalSocket socket;
     if (connectTo(socket, deadline, reason) != Connection::Made)
         return QJsonObject();
-    return exchange(
-        socket, QJsonDocument(command).toJson(QJsonDocument::Compact), deadline, reason);
+    return exchange(socket, QJsonDocument(command).toJson(QJsonDocument::Compact),
+        remaining(deadline), false, reason);
 }
 
 bool submit(const AgentJob &job, int timeoutMs, QString &reason)
@@ -131,7 +153,7 @@ bool submit(const AgentJob &job, int timeoutMs, QString &reason)
     // refuses, or a connection lost, leaves nothing of the job in its queue.
     QJsonObject answer;
     for (const QByteArray &part : job.toParts()) {
-        answer = exchange(socket, part, deadline, reason);
+        answer = exchange(socket, part, timeoutMs, true, reason);
         if (!answer.value(QLatin1String("ok")).toBool())
             return false;
     }

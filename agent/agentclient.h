@@ -17,7 +17,10 @@ bool launchAgent(QString &reason);
 QJsonObject request(const QJsonObject &command, int timeoutMs, QString &reason);
 // Hands the job over, in parts when it is large, and returns once the agent
 // has committed all of it to its queue. Starts the agent (detached) when none
-// answers. False with a reason when that does not happen within the time.
+// answers. False with a reason when the agent is not reached within
+// timeoutMs, or then falls silent that long: it answers every part and
+// tells its progress while it stores a big job, so a slow disk never ends
+// the wait while the agent still works.
 bool submit(const AgentJob &job, int timeoutMs, QString &reason);
 
 } // namespace AgentClient

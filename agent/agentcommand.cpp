@@ -20,7 +20,7 @@ const QHash<QString, Kind> &kinds()
         { QStringLiteral("submit"),
             { AgentCommand::Name::Submit,
                 { QStringLiteral("user"), QStringLiteral("key"), QStringLiteral("items"),
-                    QStringLiteral("more") } } },
+                    QStringLiteral("more"), QStringLiteral("progress") } } },
         { QStringLiteral("status"), { AgentCommand::Name::Status, {} } },
         { QStringLiteral("counts"), { AgentCommand::Name::Counts, {} } },
         { QStringLiteral("show"), { AgentCommand::Name::Show, {} } },
@@ -55,18 +55,25 @@ bool readFile(const QJsonObject &object, AgentCommand &command, QString &error)
     return true;
 }
 
-bool readSubmit(const QJsonObject &object, AgentCommand &command, QString &field, QString &error)
+// A flag that may be left out (false).
+bool readFlag(
+    const QJsonObject &object, const QString &name, bool &flag, QString &field, QString &error)
 {
-    if (!AgentJob::read(object, AgentJob::maxPartItems, command.part, field, error))
-        return false;
-    const QJsonValue more = object.value(QLatin1String("more"));
-    if (!more.isUndefined() && !more.isBool()) {
-        field = QStringLiteral("more");
-        error = QStringLiteral("\"more\" 필드는 true 또는 false여야 합니다");
+    const QJsonValue value = object.value(name);
+    if (!value.isUndefined() && !value.isBool()) {
+        field = name;
+        error = QStringLiteral("\"%1\" 필드는 true 또는 false여야 합니다").arg(name);
         return false;
     }
-    command.more = more.toBool(false);
+    flag = value.toBool(false);
     return true;
+}
+
+bool readSubmit(const QJsonObject &object, AgentCommand &command, QString &field, QString &error)
+{
+    return AgentJob::read(object, AgentJob::maxPartItems, command.part, field, error)
+        && readFlag(object, QStringLiteral("more"), command.more, field, error)
+        && readFlag(object, QStringLiteral("progress"), command.progress, field, error);
 }
 
 } // namespace

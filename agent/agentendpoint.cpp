@@ -32,6 +32,12 @@ QString lockPath()
     return QFileInfo(UploadQueue::defaultPath()).dir().filePath(QStringLiteral("uploadagent.lock"));
 }
 
+QString fallbackLockPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+        .filePath(QStringLiteral("uploadagent.lock"));
+}
+
 QString spoolFolder()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))

@@ -25,6 +25,9 @@ QString socketPath(QString &reason);
 // Beside the queue, so that two agents of one home never work the same
 // queue, whatever runtime folders their sessions have.
 QString lockPath();
+// The lock when the queue's folder cannot be written: in the cache folder,
+// where the queue moves then too (UploadQueue::open).
+QString fallbackLockPath();
 QString spoolFolder();
 // The agent program: PAXENDO_UPLOAD_AGENT, or "uploadagent" beside the running program.
 QString programPath();

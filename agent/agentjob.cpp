@@ -45,6 +45,7 @@ QByteArray submitLine(const AgentJob &job, const QStringList &items, bool more)
         { QStringLiteral("items"), QJsonArray::fromStringList(items) } };
     if (more)
         object.insert(QStringLiteral("more"), true);
+    object.insert(QStringLiteral("progress"), true);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 

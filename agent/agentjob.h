@@ -26,6 +26,10 @@ struct AgentJob {
     // One request line on the socket.
     static constexpr int maxLineBytes = 4 * 1024 * 1024;
     static constexpr int maxPartItems = 10000;
+    // While a job asked with "progress" is stored, a progress line follows
+    // each this many items handled, so its caller waits for as long as the
+    // storing goes on instead of a fixed time.
+    static constexpr int progressItems = 10000;
     // A spool file: the whole job, each UTF-16 unit written as three bytes at worst.
     static constexpr qint64 maxFileBytes = 3 * maxJobLength + 1024 * 1024;
 
@@ -34,7 +38,8 @@ struct AgentJob {
     // False with a reason naming the field when the text is not a whole job.
     static bool fromJson(const QByteArray &json, AgentJob &job, QString &error);
     // The "submit" requests that carry the job, each a line below maxLineBytes:
-    // every one but the last says "more": true.
+    // every one but the last says "more": true, and every one asks for
+    // progress lines.
     QList<QByteArray> toParts() const;
 
     // The user, key and items of a request or a spool file, at most maxCount

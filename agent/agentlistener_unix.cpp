@@ -18,6 +18,8 @@ namespace {
 
 // Connections taken in one turn of the event loop; the rest wait for the next.
 constexpr int acceptsPerTurn = 64;
+// A refused connection is closed once its request has come, or after this.
+constexpr int refusalGraceMs = 1000;
 
 bool isOutOfDescriptors(int error)
 {
@@ -37,8 +39,12 @@ struct AgentListener::Private {
     ino_t inode = 0;
     QSocketNotifier *notifier = nullptr;
     int reserve = -1; // a descriptor held back for refusing at the limit
+    int refused = -1; // the connection told it was refused, until it has spoken
+    QSocketNotifier *refusedNotifier = nullptr;
+    quint64 refusals = 0;
 
-    bool refuseOne();
+    bool refuseOne(AgentListener *owner);
+    void endRefusal();
 };
 
 AgentListener::AgentListener(QObject *parent)
@@ -91,7 +97,7 @@ bool AgentListener::listen(const QString &path, QString &error)
                 emit acceptFailed(QString::fromLocal8Bit(std::strerror(errno)));
                 // The owner may have closed a client for it.
                 connection = accept(d->descriptor);
-                if (connection < 0 && isOutOfDescriptors(errno) && d->refuseOne())
+                if (connection < 0 && isOutOfDescriptors(errno) && d->refuseOne(this))
                     continue;
             }
             if (connection >= 0) {
@@ -114,28 +120,53 @@ bool AgentListener::listen(const QString &path, QString &error)
     return true;
 }
 
-// With the descriptor kept in reserve, takes the waiting connection, tells it
-// why and closes it, so that the clients waiting do not hang until the
-// limit passes.
-bool AgentListener::Private::refuseOne()
+// With the descriptor kept in reserve, takes the waiting connection and
+// tells it why, so that the clients waiting do not hang until the limit
+// passes. It is closed once its request has come (or after a grace): closed
+// before, the client's request would meet a closed socket and the client
+// lose the answer with it. Meanwhile no other connection is taken.
+bool AgentListener::Private::refuseOne(AgentListener *owner)
 {
-    if (reserve < 0)
+    if (reserve < 0 || refused >= 0)
         return false;
     ::close(reserve);
+    reserve = -1;
     const int connection = accept(descriptor);
-    if (connection >= 0) {
-        static const char busy[] = "{\"ok\":false,\"error\":\"업로드 에이전트가 열 수 있는 파일 "
-                                   "수의 한도에 닿아 연결을 받지 못했습니다\"}\n";
-        [[maybe_unused]] const ssize_t sent
-            = ::send(connection, busy, sizeof busy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-        // A request left unread would turn the close into a reset that loses the answer.
-        char unread[4096];
-        for (int i = 0; i < 16 && ::recv(connection, unread, sizeof unread, MSG_DONTWAIT) > 0;
-             ++i) { }
-        ::close(connection);
+    if (connection < 0) {
+        reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        return false;
     }
+    static const char busy[] = "{\"ok\":false,\"error\":\"업로드 에이전트가 열 수 있는 파일 "
+                               "수의 한도에 닿아 연결을 받지 못했습니다\"}\n";
+    [[maybe_unused]] const ssize_t sent
+        = ::send(connection, busy, sizeof busy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    refused = connection;
+    refusedNotifier = new QSocketNotifier(connection, QSocketNotifier::Read, owner);
+    QObject::connect(refusedNotifier, &QSocketNotifier::activated, owner, [this] { endRefusal(); });
+    const quint64 refusal = ++refusals;
+    QTimer::singleShot(refusalGraceMs, owner, [this, refusal] {
+        if (refusal == refusals)
+            endRefusal();
+    });
+    return true;
+}
+
+void AgentListener::Private::endRefusal()
+{
+    if (refused < 0)
+        return;
+    refusedNotifier->deleteLater();
+    refusedNotifier = nullptr;
+    // A request left unread would turn the close into a reset that loses the answer.
+    char unread[4096];
+    for (int i = 0; i < 16 && ::recv(refused, unread, sizeof unread, MSG_DONTWAIT) > 0; ++i) { }
+    ::close(refused);
+    refused = -1;
+    ++refusals;
     reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    return connection >= 0;
+    // The connections that waited meanwhile are taken (or refused) now.
+    if (notifier)
+        notifier->setEnabled(true);
 }
 
 void AgentListener::close()
@@ -144,6 +175,7 @@ void AgentListener::close()
         return;
     delete d->notifier;
     d->notifier = nullptr;
+    d->endRefusal();
     if (d->reserve >= 0)
         ::close(d->reserve);
     d->reserve = -1;

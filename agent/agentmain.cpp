@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <memory>
+
 namespace {
 
 // Takes every spooled job it can; what it refuses is kept with its reason
@@ -49,6 +51,30 @@ QStringList takeSpool(UploadScheduler &scheduler)
 
 // Finished files of jobs older than this leave the list at start.
 constexpr int keptFinishedDays = 7;
+// How long the files sent are remembered after their rows are gone, so a
+// resume of the same upload does not send them again: longer than a site
+// keeps an upload open.
+constexpr int keptSentDays = 90;
+
+// The one-agent lock beside the queue, or in the fallback folder when the
+// queue's folder cannot be written; null when another agent holds it.
+std::unique_ptr<QLockFile> takeLock()
+{
+    for (const QString &path : { AgentEndpoint::lockPath(), AgentEndpoint::fallbackLockPath() }) {
+        const QString folder = QFileInfo(path).absolutePath();
+        QDir().mkpath(folder);
+        // A stale lock there could not be taken over either.
+        if (!QFileInfo(folder).isWritable()) {
+            qCWarning(lcAgent).noquote() << "[uploadagent] 잠금 파일을 만들 수 없습니다:" << path;
+            continue;
+        }
+        auto lock = std::make_unique<QLockFile>(path);
+        // Only a dead owner makes the lock stale, never its age.
+        lock->setStaleLockTime(0);
+        return lock->tryLock(0) ? std::move(lock) : nullptr;
+    }
+    return nullptr;
+}
 
 // A second start is how a seller without a tray reaches the window.
 int showRunningAgent(bool autostarted)
@@ -69,11 +95,8 @@ int showRunningAgent(bool autostarted)
 
 int runAgent(const WindowFactory &makeWindow, bool autostarted)
 {
-    QDir().mkpath(QFileInfo(AgentEndpoint::lockPath()).absolutePath());
-    QLockFile lock(AgentEndpoint::lockPath());
-    // Only a dead owner makes the lock stale, never its age.
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    const std::unique_ptr<QLockFile> lock = takeLock();
+    if (!lock)
         return showRunningAgent(autostarted);
     UploadQueue queue;
     QString error;
@@ -86,6 +109,7 @@ int runAgent(const WindowFactory &makeWindow, bool autostarted)
     scheduler.removeFinished(
         { QueuedFile::Done, QueuedFile::Failed, QueuedFile::Cancelled, QueuedFile::Merged },
         QDateTime::currentDateTimeUtc().addDays(-keptFinishedDays));
+    queue.forgetSent(QDateTime::currentDateTimeUtc().addDays(-keptSentDays));
     // No resident process for a user with nothing to send.
     if (autostarted && !scheduler.hasUnfinished()) {
         qCInfo(lcAgent).noquote() << "[uploadagent] 로그인 시 시작: 보낼 파일이 없어 끝냅니다";

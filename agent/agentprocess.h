@@ -5,6 +5,10 @@ namespace AgentProcess {
 
 // Files the agent creates are owner-only: the queue, its journals, the spool.
 void restrictNewFiles();
+// A write past a file-size limit fails like one to a full disk (the queue
+// keeps the job it could not store and says so) instead of killing the
+// process in the middle of a transaction.
+void failWritesPastSizeLimit();
 // How many files the process may have open at once.
 int openFileLimit();
 // Whether a display is there to show the progress window on.

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,11 @@ namespace AgentProcess {
 void restrictNewFiles()
 {
     ::umask(077);
+}
+
+void failWritesPastSizeLimit()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 int openFileLimit()

@@ -5,6 +5,9 @@ namespace AgentProcess {
 // The user's profile folders are the user's own already.
 void restrictNewFiles() { }
 
+// No signal: a write past a quota fails by itself.
+void failWritesPastSizeLimit() { }
+
 // Handles are bounded by memory, not by a per-process count.
 int openFileLimit()
 {

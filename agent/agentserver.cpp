@@ -110,7 +110,7 @@ void AgentServer::onReadable(QLocalSocket *socket)
             }
             const QByteArray request = client.buffer.left(end);
             client.buffer.remove(0, end + 1);
-            socket->write(line(answer(client, request)));
+            socket->write(line(answer(socket, client, request)));
         }
         if (client.buffer.size() > AgentJob::maxLineBytes) {
             socket->write(line(refusal(QStringLiteral("요청이 너무 깁니다 (한 줄에 최대 %1바이트)")
@@ -169,7 +169,7 @@ void AgentServer::release(Client &client)
     client.job = AgentJob();
 }
 
-QJsonObject AgentServer::answer(Client &client, const QByteArray &request)
+QJsonObject AgentServer::answer(QLocalSocket *socket, Client &client, const QByteArray &request)
 {
     AgentCommand command;
     QString field;
@@ -181,7 +181,7 @@ QJsonObject AgentServer::answer(Client &client, const QByteArray &request)
     }
     switch (command.name) {
     case AgentCommand::Name::Submit:
-        return submit(client, command);
+        return submit(socket, client, command);
     case AgentCommand::Name::Counts:
         return { { "ok", true }, { "counts", m_scheduler->counts() } };
     case AgentCommand::Name::ClearFinished:
@@ -205,7 +205,7 @@ QJsonObject AgentServer::answer(Client &client, const QByteArray &request)
 }
 
 // The parts of one job are held until the last, then committed together.
-QJsonObject AgentServer::submit(Client &client, const AgentCommand &command)
+QJsonObject AgentServer::submit(QLocalSocket *socket, Client &client, const AgentCommand &command)
 {
     const AgentJob &part = command.part;
     const bool first = client.job.items.isEmpty();
@@ -245,9 +245,17 @@ QJsonObject AgentServer::submit(Client &client, const AgentCommand &command)
         return { { "ok", true }, { "held", client.job.items.size() } };
     const AgentJob job = client.job;
     release(client);
-    const qint64 id = m_scheduler->submit(job.user, job.key, job.items);
+    // Written at once, while the storing goes on: the caller waits as long
+    // as these come.
+    const auto progress = [socket](int handled) {
+        socket->write(line({ { "ok", true }, { "progress", handled } }));
+        socket->flush();
+    };
+    const qint64 id = m_scheduler->submit(job.user, job.key, job.items,
+        command.progress ? std::function<void(int)>(progress) : std::function<void(int)>());
     if (id == 0)
-        return refusal(QStringLiteral("작업을 큐에 저장하지 못했습니다"));
+        return refusal(
+            QStringLiteral("작업을 큐에 저장하지 못했습니다: %1").arg(m_scheduler->queueError()));
     return { { "ok", true }, { "job", id } };
 }
 

@@ -25,6 +25,7 @@ struct AgentWindow {
 // The agent's local socket. Each request is one JSON object on a line, each
 // answer too (see AgentCommand): "submit" (user, key, items, in parts with
 // "more": true before the last) answers once the whole job is committed,
+// with progress lines before while it is stored when asked ("progress"),
 // "status" lists the files (never the key), "counts" says how many files are
 // in each state, "pause", "resume", "cancel" and "retry" act on one file
 // ("file": id) or on all ("file": "all"), "show" brings the progress window
@@ -71,8 +72,8 @@ private:
     bool dropSilentLongest();
     void warn(const QString &what);
     void release(Client &client);
-    QJsonObject answer(Client &client, const QByteArray &line);
-    QJsonObject submit(Client &client, const AgentCommand &command);
+    QJsonObject answer(QLocalSocket *socket, Client &client, const QByteArray &line);
+    QJsonObject submit(QLocalSocket *socket, Client &client, const AgentCommand &command);
     QJsonObject act(const AgentCommand &command);
 
     UploadScheduler *m_scheduler;

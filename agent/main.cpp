@@ -105,6 +105,7 @@ int main(int argc, char *argv[])
         return ProgramCommandLine::badUsage;
     }
     AgentProcess::restrictNewFiles();
+    AgentProcess::failWritesPastSizeLimit();
     if (parser.isSet(autostartOption))
         return setAutostart(argc, argv, choice == QLatin1String("on"));
 

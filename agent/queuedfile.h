@@ -31,6 +31,9 @@ struct QueuedFile {
     QString reason; // why it failed, for the user
     QString uploadUrl; // the server's upload, once created
     qint64 offset = 0; // bytes the server had at the last report
+    // The file's modification time (ns since the epoch) when its upload was
+    // created; 0: not known. A resume of a file changed since fails.
+    qint64 modifiedNs = 0;
 
     // A finished file is not sent again unless a person asks for it.
     static bool isFinished(State state)

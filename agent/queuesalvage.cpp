@@ -23,9 +23,9 @@ namespace {
     {
         QSqlQuery probe(db);
         probe.setForwardOnly(true);
-        if (!probe.prepare(QStringLiteral(
-                "SELECT %1 FROM main.%2 NOT INDEXED WHERE id >= ? ORDER BY id LIMIT 1")
-                               .arg(columns, table)))
+        if (!probe.prepare(
+                QStringLiteral("SELECT %1 FROM %2 NOT INDEXED WHERE id >= ? ORDER BY id LIMIT 1")
+                    .arg(columns, table)))
             return false;
         probe.addBindValue(id);
         if (!probe.exec())
@@ -64,16 +64,18 @@ namespace {
 
 } // namespace
 
-int copyTable(QSqlDatabase &db, const QString &table, const QString &columns, const QString &into)
+int copyTable(QSqlDatabase &db, const QString &table, const QString &columns, const QString &from,
+    const QString &into)
 {
+    const QString source = from + QLatin1Char('.') + table;
     const int count = columns.count(QLatin1Char(',')) + 1;
     QStringList marks;
     for (int i = 0; i < count; ++i)
         marks.append(QStringLiteral("?"));
     QSqlQuery read(db);
     read.setForwardOnly(true);
-    read.prepare(QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED WHERE id > ? ORDER BY id")
-                     .arg(columns, table));
+    read.prepare(QStringLiteral("SELECT %1 FROM %2 NOT INDEXED WHERE id > ? ORDER BY id")
+                     .arg(columns, source));
     QSqlQuery write(db);
     if (!write.prepare(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
                            .arg(into, table, columns, marks.join(QLatin1Char(',')))))
@@ -96,7 +98,7 @@ int copyTable(QSqlDatabase &db, const QString &table, const QString &columns, co
         read.finish();
         if (complete)
             return copied;
-        const qint64 next = nextReadable(db, table, columns, last);
+        const qint64 next = nextReadable(db, source, columns, last);
         if (next == 0)
             return copied;
         // The row read whole by itself starts the next run; a run that fails

@@ -9,9 +9,10 @@
 // is stepped over: the rows on a damaged page are lost, those around it kept.
 namespace QueueSalvage {
 
-// Copies the rows of table in the connection's "main" database into the same
-// table of the attached database "into"; columns lists them, "id" first.
-// Returns how many rows were copied, or -1 when writing one failed.
-int copyTable(QSqlDatabase &db, const QString &table, const QString &columns, const QString &into);
+// Copies the rows of table in the connection's database "from" into the same
+// table of its database "into" (one of them attached); columns lists them,
+// "id" first. Returns how many rows were copied, or -1 when writing one failed.
+int copyTable(QSqlDatabase &db, const QString &table, const QString &columns, const QString &from,
+    const QString &into);
 
 } // namespace QueueSalvage

@@ -1,8 +1,7 @@
 #include "agent/tusupload.h"
 
 #include "agent/retryschedule.h"
-#include "site/httpconnectionpool.h"
-#include "site/httpexchange.h"
+#include "net/httprequest.h"
 #include "site/sitessl.h"
 
 namespace {
@@ -20,7 +19,7 @@ bool worthRetrying(int status)
     return status >= 500 || status == 409 || status == 423 || status == 429;
 }
 
-qint64 offsetOf(const HttpExchange &exchange, bool &ok)
+qint64 offsetOf(const HttpRequest &exchange, bool &ok)
 {
     return exchange.header("Upload-Offset").toLongLong(&ok);
 }
@@ -48,9 +47,8 @@ QString serverText(const QByteArray &body)
 
 } // namespace
 
-TusUpload::TusUpload(HttpConnectionPool *pool, const Target &target, QObject *parent)
+TusUpload::TusUpload(const Target &target, QObject *parent)
     : QObject(parent)
-    , m_pool(pool)
     , m_target(target)
 {
 }
@@ -71,6 +69,15 @@ void TusUpload::start()
             return;
         }
     }
+    // Same size and fingerprint, but written since the server's upload began
+    // (while the agent did not run): what the server holds may be of other bytes.
+    if (!m_target.uploadUrl.isEmpty() && m_target.modifiedNs != 0
+        && m_target.modifiedNs != m_source.modifiedNs()) {
+        m_target.uploadUrl.clear();
+        emit created(QString());
+        emit failed(UploadSource::changedReason(), false, -1);
+        return;
+    }
     if (m_target.uploadUrl.isEmpty())
         create();
     else
@@ -80,8 +87,8 @@ void TusUpload::start()
 void TusUpload::stop()
 {
     m_stopped = true;
-    if (HttpExchange *exchange = m_exchange) {
-        m_exchange = nullptr;
+    if (HttpRequest *exchange = m_request) {
+        m_request = nullptr;
         count(exchange->bodyBytesSent());
         exchange->disconnect(this);
         exchange->abort();
@@ -110,14 +117,14 @@ void TusUpload::send(
         transport.deadlineMs = 0;
         headers.append({ "Content-Type", offsetType });
     }
-    auto *exchange = new HttpExchange(transport, m_pool, this);
-    m_exchange = exchange;
+    auto *exchange = new HttpRequest(transport, this);
+    m_request = exchange;
     m_inFlight = 0;
-    connect(exchange, &HttpExchange::bodyProgress, this, &TusUpload::onBodyProgress);
-    connect(exchange, &HttpExchange::finished, this, [this, exchange, done] {
+    connect(exchange, &HttpRequest::bodyProgress, this, &TusUpload::onBodyProgress);
+    connect(exchange, &HttpRequest::finished, this, [this, exchange, done] {
         exchange->deleteLater();
-        if (m_exchange == exchange)
-            m_exchange = nullptr;
+        if (m_request == exchange)
+            m_request = nullptr;
         count(exchange->bodyBytesSent());
         (this->*done)(*exchange);
     });
@@ -142,16 +149,18 @@ QByteArray TusUpload::metadataHeader() const
 
 void TusUpload::create()
 {
-    const HttpHeaders headers { { "Upload-Length", QByteArray::number(m_target.size) },
+    const HttpHeaders headers { defersLength()
+            ? HttpHeaders::value_type("Upload-Defer-Length", "1")
+            : HttpHeaders::value_type("Upload-Length", QByteArray::number(m_target.size)),
         { "Upload-Metadata", metadataHeader() } };
     m_bodyFrom = 0;
     send("POST", m_target.endpoint, headers, 0, &TusUpload::onCreated);
 }
 
-void TusUpload::onCreated(const HttpExchange &exchange)
+void TusUpload::onCreated(const HttpRequest &exchange)
 {
     const QByteArray location = exchange.header("Location");
-    if (exchange.error() != HttpExchange::Error::None || exchange.status() != 201
+    if (exchange.error() != HttpRequest::Error::None || exchange.status() != 201
         || location.isEmpty()) {
         fail(exchange);
         return;
@@ -161,7 +170,7 @@ void TusUpload::onCreated(const HttpExchange &exchange)
     if (m_stopped)
         return;
     // An empty upload is complete as created; a PATCH of it would be refused.
-    if (m_target.size == 0) {
+    if (m_target.size == 0 && !defersLength()) {
         emit progressed(0);
         emit finished();
         return;
@@ -174,10 +183,10 @@ void TusUpload::readOffset()
     send("HEAD", QUrl(m_target.uploadUrl), {}, 0, &TusUpload::onOffset);
 }
 
-void TusUpload::onOffset(const HttpExchange &exchange)
+void TusUpload::onOffset(const HttpRequest &exchange)
 {
     const int status = exchange.status();
-    if (exchange.error() == HttpExchange::Error::None && isGone(status)) {
+    if (exchange.error() == HttpRequest::Error::None && isGone(status)) {
         // What the server had is gone, so the file is sent again from the start.
         m_target.uploadUrl.clear();
         emit created(QString());
@@ -187,13 +196,14 @@ void TusUpload::onOffset(const HttpExchange &exchange)
     }
     bool ok = false;
     const qint64 offset = offsetOf(exchange, ok);
-    if (exchange.error() != HttpExchange::Error::None || status < 200 || status > 299 || !ok
+    if (exchange.error() != HttpRequest::Error::None || status < 200 || status > 299 || !ok
         || offset < 0 || offset > m_target.size) {
         fail(exchange);
         return;
     }
     emit progressed(offset);
-    if (offset == m_target.size) {
+    // An upload of deferred length is complete only once it is declared.
+    if (offset == m_target.size && exchange.header("Upload-Defer-Length") != "1") {
         emit finished();
         return;
     }
@@ -216,13 +226,16 @@ void TusUpload::patch(qint64 offset)
         return;
     }
     m_bodyFrom = offset;
-    send("PATCH", QUrl(m_target.uploadUrl), { { "Upload-Offset", QByteArray::number(offset) } },
-        m_target.size - offset, &TusUpload::onPatched);
+    HttpHeaders headers { { "Upload-Offset", QByteArray::number(offset) } };
+    // The empty file's PATCH declares its deferred length, with no body.
+    if (m_target.size == 0)
+        headers += { { "Upload-Length", "0" }, { "Content-Type", offsetType } };
+    send("PATCH", QUrl(m_target.uploadUrl), headers, m_target.size - offset, &TusUpload::onPatched);
 }
 
-void TusUpload::onPatched(const HttpExchange &exchange)
+void TusUpload::onPatched(const HttpRequest &exchange)
 {
-    if (exchange.error() == HttpExchange::Error::BodyRead && m_source.hasChanged()) {
+    if (exchange.error() == HttpRequest::Error::BodyRead && m_source.hasChanged()) {
         // The last block was held back, so the server has an incomplete
         // upload of bytes that are not the registered file's: it is dropped.
         m_target.uploadUrl.clear();
@@ -232,8 +245,8 @@ void TusUpload::onPatched(const HttpExchange &exchange)
     }
     bool ok = false;
     const qint64 offset = offsetOf(exchange, ok);
-    if (exchange.error() != HttpExchange::Error::None || exchange.status() != 204 || !ok
-        || offset <= m_bodyFrom || offset > m_target.size) {
+    if (exchange.error() != HttpRequest::Error::None || exchange.status() != 204 || !ok
+        || (offset <= m_bodyFrom && m_target.size > 0) || offset > m_target.size) {
         fail(exchange);
         return;
     }
@@ -244,7 +257,7 @@ void TusUpload::onPatched(const HttpExchange &exchange)
         patch(offset);
 }
 
-void TusUpload::onTerminated(const HttpExchange &)
+void TusUpload::onTerminated(const HttpRequest &)
 {
     emit terminated();
 }
@@ -267,18 +280,18 @@ void TusUpload::count(qint64 sent)
     m_inFlight = sent;
 }
 
-void TusUpload::fail(const HttpExchange &exchange)
+void TusUpload::fail(const HttpRequest &exchange)
 {
     if (m_stopped)
         return;
     switch (exchange.error()) {
-    case HttpExchange::Error::None:
+    case HttpRequest::Error::None:
         break;
-    case HttpExchange::Error::BodyRead:
+    case HttpRequest::Error::BodyRead:
         emit failed(LocalFileMap::reason(LocalFileMap::Outcome::Unreadable), false, -1);
         return;
-    case HttpExchange::Error::Tls:
-    case HttpExchange::Error::Proxy:
+    case HttpRequest::Error::Tls:
+    case HttpRequest::Error::Proxy:
         // A certificate that is not trusted now will not be in an hour
         // either, nor will a proxy's rule or its want of credentials change.
         emit failed(exchange.errorString(), false, -1);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agent/uploadsource.h"
-#include "site/httpresponseparser.h"
+#include "net/httpheaders.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -12,8 +12,7 @@
 #include <QUrl>
 
 class BandwidthBudget;
-class HttpConnectionPool;
-class HttpExchange;
+class HttpRequest;
 
 // One file sent to a tus 1.0 server (core, creation, termination). The file
 // is opened once and checked on the open descriptor before anything goes out
@@ -24,7 +23,10 @@ class HttpExchange;
 // PATCH for the rest of it, read block by block as the connection takes it;
 // after any interruption the offset is read again with HEAD before more is
 // sent, so no byte the server has is sent twice. An empty file is complete
-// with its creation and gets no PATCH.
+// with its creation and gets no PATCH, unless the server can defer the
+// length: its upload is then created without one and completed by a PATCH
+// that declares it, so a lost creation answer leaves an incomplete upload,
+// never a second stored file.
 class TusUpload : public QObject {
     Q_OBJECT
 
@@ -37,10 +39,14 @@ public:
         QString fingerprint; // the registered one, checked on the open file
         QList<QPair<QByteArray, QByteArray>> metadata; // sent base64-encoded
         BandwidthBudget *budget = nullptr; // shared with the other files; none: no limit
+        bool canDeferLength = false; // the server has creation-defer-length
+        // The file's modification time when uploadUrl was created (0: not
+        // known): a file changed since is not sent on to it.
+        qint64 modifiedNs = 0;
     };
 
-    // The requests go on the pool's kept connections.
-    TusUpload(HttpConnectionPool *pool, const Target &target, QObject *parent = nullptr);
+    // The requests go on the thread's kept connections.
+    explicit TusUpload(const Target &target, QObject *parent = nullptr);
     ~TusUpload() override;
 
     void start();
@@ -51,6 +57,8 @@ public:
     void terminate();
 
     QString uploadUrl() const { return m_target.uploadUrl; }
+    // The open file's modification time, kept with the upload's address.
+    qint64 fileModifiedNs() const { return m_source.modifiedNs(); }
     // Bytes of the file sent on this object's requests, whatever the server kept.
     qint64 bytesSent() const { return m_bytesSent; }
 
@@ -72,7 +80,7 @@ signals:
     void terminated();
 
 private:
-    using Handler = void (TusUpload::*)(const HttpExchange &);
+    using Handler = void (TusUpload::*)(const HttpRequest &);
 
     // Sends one request; a body is the next bodySize bytes of the file from
     // its current position.
@@ -81,18 +89,18 @@ private:
     void create();
     void readOffset();
     void patch(qint64 offset);
-    void onCreated(const HttpExchange &exchange);
-    void onOffset(const HttpExchange &exchange);
-    void onPatched(const HttpExchange &exchange);
-    void onTerminated(const HttpExchange &exchange);
+    bool defersLength() const { return m_target.size == 0 && m_target.canDeferLength; }
+    void onCreated(const HttpRequest &exchange);
+    void onOffset(const HttpRequest &exchange);
+    void onPatched(const HttpRequest &exchange);
+    void onTerminated(const HttpRequest &exchange);
     void onBodyProgress(qint64 sent);
     void count(qint64 sent);
-    void fail(const HttpExchange &exchange);
+    void fail(const HttpRequest &exchange);
     QByteArray metadataHeader() const;
 
-    HttpConnectionPool *m_pool;
     Target m_target;
-    HttpExchange *m_exchange = nullptr;
+    HttpRequest *m_request = nullptr;
     UploadSource m_source;
     qint64 m_bodyFrom = 0; // the file offset the current body starts at
     qint64 m_inFlight = 0; // body bytes of the current request counted so far

@@ -1,6 +1,8 @@
 #include "agent/uploadqueue.h"
 
+#include "agent/agentjob.h"
 #include "agent/agentlog.h"
+#include "agent/jobjournal.h"
 #include "agent/queuesalvage.h"
 
 #include <QDateTime>
@@ -12,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 
@@ -27,7 +30,8 @@ const char *const schema[] = {
     "-1,"
     " fingerprint TEXT NOT NULL DEFAULT '', state INTEGER NOT NULL, reason TEXT NOT NULL DEFAULT "
     "'',"
-    " upload_url TEXT NOT NULL DEFAULT '', offset INTEGER NOT NULL DEFAULT 0)",
+    " upload_url TEXT NOT NULL DEFAULT '', offset INTEGER NOT NULL DEFAULT 0,"
+    " modified INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX IF NOT EXISTS %1files_job ON files (job, state)",
     "CREATE INDEX IF NOT EXISTS %1files_state ON files (state, id)",
     "CREATE INDEX IF NOT EXISTS %1files_idx ON files (file_idx)",
@@ -35,11 +39,20 @@ const char *const schema[] = {
     // each look-up reads the whole history.
     "CREATE INDEX IF NOT EXISTS %1files_item ON files (item)",
     "CREATE INDEX IF NOT EXISTS %1jobs_key ON jobs (upload_key)",
+    // The files sent, kept when their rows are cleared away, so the same file
+    // of the same upload handed again later is not sent twice.
+    "CREATE TABLE IF NOT EXISTS %1sent (upload_key TEXT NOT NULL, file_idx TEXT NOT NULL,"
+    " fingerprint TEXT NOT NULL, done TEXT NOT NULL, PRIMARY KEY (upload_key, file_idx, "
+    "fingerprint))",
 };
 
 const QString jobColumns = QStringLiteral("id, user, upload_key, created");
-const QString fileColumns = QStringLiteral("id, job, item, file_idx, entry, path, name, size, "
-                                           "fingerprint, state, reason, upload_url, offset");
+// What a rebuild copies: a queue written before the file's time was kept
+// has no "modified" (its files go on without that check).
+const QString salvagedFileColumns = QStringLiteral("id, job, item, file_idx, entry, path, name, "
+                                                   "size, fingerprint, state, reason, upload_url, "
+                                                   "offset");
+const QString fileColumns = salvagedFileColumns + QStringLiteral(", modified");
 
 // SQLite's result codes that say the file is not a sound database.
 constexpr int sqliteCorrupt = 11;
@@ -91,11 +104,23 @@ QString text(const QString &value)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
-// SQLite leaves some failures without a text: the code at least is told.
+// SQLite's result codes of a write the disk did not take.
+constexpr int sqliteIoError = 10;
+constexpr int sqliteFull = 13;
+
+// SQLite leaves some failures without a text: the code at least is told. A
+// full disk and a failed write are said in the user's words.
 QString describe(const QSqlError &error)
 {
     const QString why = error.text().trimmed();
-    return why.isEmpty() ? QStringLiteral("SQLite 오류 %1").arg(error.nativeErrorCode()) : why;
+    switch (error.nativeErrorCode().toInt() & 0xff) {
+    case sqliteFull:
+        return QStringLiteral("디스크 공간이 모자랍니다");
+    case sqliteIoError:
+        return QStringLiteral("디스크에 쓰지 못했습니다 (%1)").arg(error.databaseText());
+    default:
+        return why.isEmpty() ? QStringLiteral("SQLite 오류 %1").arg(error.nativeErrorCode()) : why;
+    }
 }
 
 QString damagedText()
@@ -128,13 +153,24 @@ QString UploadQueue::defaultPath()
 bool UploadQueue::open(const QString &path, QString &error)
 {
     m_path = path;
+    // A queue that moved at an earlier start stays where it moved.
+    for (const QString &moved : movedPaths(path)) {
+        if (QFileInfo::exists(moved)) {
+            m_path = moved;
+            break;
+        }
+    }
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (connectTo(error))
         return true;
-    if (!m_damaged)
-        return false;
-    qCWarning(lcAgent).noquote() << "[uploadagent] 큐가 손상되었습니다:" << error;
-    return rebuild(damagedText(), error);
+    if (m_damaged) {
+        qCWarning(lcAgent).noquote() << "[uploadagent] 큐가 손상되었습니다:" << error;
+        return rebuild(damagedText(), error);
+    }
+    qCWarning(lcAgent).noquote() << "[uploadagent] 큐에 쓸 수 없습니다:" << error;
+    return relocate(
+        QFileInfo(m_path).isWritable() ? m_lastError : QStringLiteral("이 파일에 쓸 수 없습니다"),
+        error);
 }
 
 bool UploadQueue::connectTo(QString &error)
@@ -162,6 +198,7 @@ bool UploadQueue::connectTo(QString &error)
     ready = ready && exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     for (const char *statement : schema)
         ready = ready && exec(QString::fromLatin1(statement).arg(QString()));
+    ready = ready && addModifiedColumn();
     // Every page read once: a damaged one shows now, not in the middle of a job.
     ready = ready && check.exec(QStringLiteral("PRAGMA quick_check(1)")) && check.next();
     if (ready && check.value(0).toString() != QLatin1String("ok")) {
@@ -213,7 +250,7 @@ int UploadQueue::removeFiles(const QList<QueuedFile::State> &states, const QDate
     if (!removed
         || !jobs.exec(QStringLiteral(
             "DELETE FROM jobs WHERE NOT EXISTS (SELECT 1 FROM files WHERE files.job = jobs.id)"))
-        || !m_db.commit()) {
+        || !commit()) {
         m_db.rollback();
         return -1;
     }
@@ -289,7 +326,10 @@ bool UploadQueue::rebuild(const QString &why, QString &error)
     m_damaged = false;
     if (!connectTo(error))
         return false;
+    const int restored = replayJournal(JobJournal::folderOf(m_path));
     QString text = why + QStringLiteral(" 작업 %1개, 파일 %2개를 옮겼습니다.").arg(jobs).arg(files);
+    if (restored > 0)
+        text += QStringLiteral(" 작업 기록에서 파일 %1개를 다시 받았습니다.").arg(restored);
     if (!aside.isEmpty())
         text += QStringLiteral(" 이전 파일은 %1에 두었습니다.").arg(aside);
     qCWarning(lcAgent).noquote() << "[uploadagent]" << text;
@@ -297,9 +337,7 @@ bool UploadQueue::rebuild(const QString &why, QString &error)
     return true;
 }
 
-// Copies every row that can be read into the database at freshPath. A file
-// whose job was lost has no upload key any more: it fails, with why, and
-// belongs to no job.
+// Copies every row that can be read into the database at freshPath.
 bool UploadQueue::copyInto(const QString &freshPath, int &jobs, int &files)
 {
     QSqlQuery attach(m_db);
@@ -309,33 +347,126 @@ bool UploadQueue::copyInto(const QString &freshPath, int &jobs, int &files)
     // of it can be read, and the new queue starts empty.
     if (!attach.exec())
         return isDamage(attach.lastError());
+    const bool copied = copyRows(QStringLiteral("main"), QStringLiteral("fresh"), jobs, files);
+    exec(QStringLiteral("DETACH DATABASE fresh"));
+    return copied;
+}
+
+// A file whose job was lost has no upload key any more: it fails, with why,
+// and belongs to no job.
+bool UploadQueue::copyRows(const QString &from, const QString &into, int &jobs, int &files)
+{
     // No transaction: a read that meets a damaged page would end it. The new
     // file is not in use until it is complete, so it needs no journal, and it
     // is forced to disk once, by the last write.
-    bool copied = exec(QStringLiteral("PRAGMA fresh.journal_mode=OFF"))
-        && exec(QStringLiteral("PRAGMA fresh.synchronous=OFF"));
-    for (const char *statement : schema)
-        copied = copied && exec(QString::fromLatin1(statement).arg(QStringLiteral("fresh.")));
-    jobs = copied
-        ? QueueSalvage::copyTable(m_db, QStringLiteral("jobs"), jobColumns, QStringLiteral("fresh"))
+    bool copied = prepareFresh(into);
+    jobs = copied ? QueueSalvage::copyTable(m_db, QStringLiteral("jobs"), jobColumns, from, into)
+                  : -1;
+    files = jobs >= 0
+        ? QueueSalvage::copyTable(m_db, QStringLiteral("files"), salvagedFileColumns, from, into)
         : -1;
-    files = jobs >= 0 ? QueueSalvage::copyTable(
-                m_db, QStringLiteral("files"), fileColumns, QStringLiteral("fresh"))
-                      : -1;
     copied = files >= 0
-        && exec(
-            QStringLiteral("UPDATE fresh.files SET state = %1, reason = '%2' WHERE state IN (%3)"
-                           " AND job NOT IN (SELECT id FROM fresh.jobs)")
-                .arg(QueuedFile::Failed)
-                .arg(QStringLiteral("큐가 손상되어 이 파일의 작업을 잃었습니다"),
-                    unfinishedStates()))
+        && exec(QStringLiteral("UPDATE %4.files SET state = %1, reason = '%2' WHERE state IN (%3)"
+                               " AND job NOT IN (SELECT id FROM %4.jobs)")
+                    .arg(QueuedFile::Failed)
+                    .arg(QStringLiteral("큐가 손상되어 이 파일의 작업을 잃었습니다"),
+                        unfinishedStates(), into))
         // Job 0 is no job: a new job must not take the lost one's number (and
         // lend these files its key).
-        && exec(QStringLiteral(
-            "UPDATE fresh.files SET job = 0 WHERE job NOT IN (SELECT id FROM fresh.jobs)"))
-        && exec(QStringLiteral("PRAGMA fresh.synchronous=FULL"))
-        && exec(QStringLiteral("PRAGMA fresh.user_version=1"));
-    exec(QStringLiteral("DETACH DATABASE fresh"));
+        && exec(
+            QStringLiteral("UPDATE %1.files SET job = 0 WHERE job NOT IN (SELECT id FROM %1.jobs)")
+                .arg(into))
+        && finishFresh(into);
+    return copied;
+}
+
+bool UploadQueue::prepareFresh(const QString &into)
+{
+    bool ready = exec(QStringLiteral("PRAGMA %1.journal_mode=OFF").arg(into))
+        && exec(QStringLiteral("PRAGMA %1.synchronous=OFF").arg(into));
+    for (const char *statement : schema)
+        ready = ready && exec(QString::fromLatin1(statement).arg(into + QLatin1Char('.')));
+    return ready;
+}
+
+bool UploadQueue::finishFresh(const QString &into)
+{
+    return exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(into))
+        && exec(QStringLiteral("PRAGMA %1.user_version=1").arg(into));
+}
+
+QStringList UploadQueue::movedPaths(const QString &path)
+{
+    const QString name = QFileInfo(path).completeBaseName() + QStringLiteral("-moved.db");
+    return { QFileInfo(path).dir().filePath(name),
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(name) };
+}
+
+// The queue cannot be written where it is (an immutable file, say): it goes
+// on in a new file beside it, or in the agent's cache folder when not even
+// that can be written, made of every row the old file still holds (read
+// as it lies, without its journal), and stays there from then on.
+bool UploadQueue::relocate(const QString &why, QString &error)
+{
+    const QString old = m_path;
+    for (const QString &target : movedPaths(old)) {
+        m_statements.clear();
+        m_db.close();
+        const QString fresh = target + QStringLiteral(".new");
+        QFile::remove(fresh);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QString failure;
+        int jobs = 0;
+        int files = 0;
+        if (!createOwnerOnly(fresh, failure) || !copyFrom(old, fresh, jobs, files)
+            || !QFile::rename(fresh, target)) {
+            QFile::remove(fresh);
+            error = failure.isEmpty() ? QStringLiteral("%1: %2").arg(target, m_lastError) : failure;
+            continue;
+        }
+        m_path = target;
+        if (!connectTo(error))
+            continue;
+        // What the old file held only in its journal (the -wal it could not
+        // read) comes from the jobs' journal; that goes along with the queue.
+        const int restored = replayJournal(JobJournal::folderOf(old));
+        QDir(JobJournal::folderOf(old)).removeRecursively();
+        QString text = QStringLiteral("업로드 큐 파일 %1에 쓸 수 없어(%2) %3에서 이어 갑니다. "
+                                      "작업 %4개, 파일 %5개를 옮겼습니다.")
+                           .arg(old, why, target)
+                           .arg(jobs)
+                           .arg(files);
+        if (restored > 0)
+            text += QStringLiteral(" 작업 기록에서 파일 %1개를 다시 받았습니다.").arg(restored);
+        qCWarning(lcAgent).noquote() << "[uploadagent]" << text;
+        notice(text);
+        return true;
+    }
+    m_path = old;
+    return false;
+}
+
+// The old file is read as an immutable one: SQLite then neither locks it nor
+// looks for its journal, which it could not open for writing.
+bool UploadQueue::copyFrom(const QString &old, const QString &fresh, int &jobs, int &files)
+{
+    m_db.setDatabaseName(fresh);
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    if (!m_db.open())
+        return false;
+    QSqlQuery attach(m_db);
+    attach.prepare(QStringLiteral("ATTACH DATABASE ? AS old"));
+    attach.addBindValue(QString(
+        QUrl::fromLocalFile(old).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1")));
+    const bool attached = attach.exec();
+    // Nothing of a file that is no database can be read: the new queue starts empty.
+    const bool copied = attached
+        ? copyRows(QStringLiteral("old"), QStringLiteral("main"), jobs, files)
+        : prepareFresh(QStringLiteral("main")) && finishFresh(QStringLiteral("main"));
+    attach.finish();
+    if (attached)
+        exec(QStringLiteral("DETACH DATABASE old"));
+    m_db.close();
     return copied;
 }
 
@@ -362,6 +493,8 @@ bool UploadQueue::setAside(QString &asidePath, QString &error)
 
 bool UploadQueue::noteDamage(const QSqlError &error) const
 {
+    if (error.isValid())
+        m_lastError = describe(error);
     if (isDamage(error))
         m_damaged = true;
     return m_damaged;
@@ -389,21 +522,69 @@ QSqlQuery &UploadQueue::statement(const QString &sql) const
     return *it;
 }
 
-qint64 UploadQueue::addJob(const QString &user, const QString &key, const QStringList &items)
+qint64 UploadQueue::addJob(
+    const QString &user, const QString &key, const QStringList &items, const Progress &progress)
 {
     // An acknowledged job must land in a database that is still there and sound.
     if (!mend())
         return 0;
-    const qint64 id = insertJob(user, key, items);
-    if (id || !m_damaged || !mend())
-        return id;
-    return insertJob(user, key, items);
+    bool created = false;
+    qint64 id = insertJob(user, key, items, created, progress);
+    if (!id && m_damaged && mend())
+        id = insertJob(user, key, items, created, progress);
+    if (created)
+        writeDown(id, { user, key, items });
+    return id;
+}
+
+// The queue holds the job already; the journal only helps a later rebuild,
+// so a failure to write it is told but refuses nothing.
+void UploadQueue::writeDown(qint64 id, const AgentJob &job)
+{
+    if (!JobJournal::write(JobJournal::folderOf(m_path), id, job))
+        qCWarning(lcAgent).noquote()
+            << "[uploadagent] 작업" << id << "을 작업 기록에 쓰지 못했습니다";
+}
+
+void UploadQueue::finishJob(qint64 id)
+{
+    JobJournal::remove(JobJournal::folderOf(m_path), id);
+}
+
+// Every job of the journal is taken in again: what the rebuilt queue still
+// holds of it stays as it is, the items it lost are queued anew. The number
+// of files queued anew.
+int UploadQueue::replayJournal(const QString &folder)
+{
+    const QString ours = JobJournal::folderOf(m_path);
+    int restored = 0;
+    for (const auto &entry : JobJournal::read(folder)) {
+        const AgentJob &job = entry.second;
+        const int had = stateCounts(0).value(QueuedFile::Resolving);
+        bool created = false;
+        const qint64 id = insertJob(job.user, job.key, job.items, created);
+        if (created) {
+            restored += stateCounts(0).value(QueuedFile::Resolving) - had;
+            writeDown(id, job);
+        } else if (folder != ours && !JobJournal::contains(ours, entry.first)) {
+            // The job is whole in the queue that moved: its entry moves along.
+            writeDown(entry.first, job);
+        }
+    }
+    return restored;
 }
 
 // One transaction and the same prepared statements for all items: accepting
 // a job costs the same however long the history is.
-qint64 UploadQueue::insertJob(const QString &user, const QString &key, const QStringList &items)
+qint64 UploadQueue::insertJob(const QString &user, const QString &key, const QStringList &items,
+    bool &created, const Progress &progress)
 {
+    created = false;
+    int handled = 0;
+    const auto step = [&] {
+        if (++handled % AgentJob::progressItems == 0 && progress)
+            progress(handled);
+    };
     if (!m_db.transaction()) {
         noteDamage(m_db.lastError());
         return 0;
@@ -430,6 +611,7 @@ qint64 UploadQueue::insertJob(const QString &user, const QString &key, const QSt
             fresh.append(item);
         }
         known.finish();
+        step();
     }
     if (fresh.isEmpty() && existing) {
         m_db.rollback();
@@ -455,12 +637,11 @@ qint64 UploadQueue::insertJob(const QString &user, const QString &key, const QSt
             m_db.rollback();
             return 0;
         }
+        step();
     }
-    if (!m_db.commit()) {
-        noteDamage(m_db.lastError());
-        m_db.rollback();
+    if (!commit())
         return 0;
-    }
+    created = true;
     // The acknowledged job is on disk even if the machine stops now.
     exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
     return id;
@@ -482,6 +663,7 @@ QueuedFile UploadQueue::read(const QSqlQuery &query) const
     file.reason = query.value(10).toString();
     file.uploadUrl = query.value(11).toString();
     file.offset = query.value(12).toLongLong();
+    file.modifiedNs = query.value(13).toLongLong();
     return file;
 }
 
@@ -612,6 +794,37 @@ bool UploadQueue::hasTwin(const QueuedFile &file) const
     return found;
 }
 
+bool UploadQueue::recordSent(qint64 id)
+{
+    QSqlQuery &query = statement(
+        QStringLiteral("INSERT OR IGNORE INTO sent (upload_key, file_idx, fingerprint, done)"
+                       " SELECT jobs.upload_key, files.file_idx, files.fingerprint, ? FROM files"
+                       " JOIN jobs ON jobs.id = files.job WHERE files.id = ?"));
+    query.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    query.addBindValue(id);
+    return run(query);
+}
+
+bool UploadQueue::wasSent(const QueuedFile &file) const
+{
+    QSqlQuery &query = statement(QStringLiteral(
+        "SELECT 1 FROM sent WHERE upload_key = (SELECT upload_key FROM jobs WHERE id = ?)"
+        " AND file_idx = ? AND fingerprint = ?"));
+    query.addBindValue(file.job);
+    query.addBindValue(text(file.fileIdx));
+    query.addBindValue(text(file.fingerprint));
+    const bool found = run(query) && query.next();
+    query.finish();
+    return found;
+}
+
+bool UploadQueue::forgetSent(const QDateTime &before)
+{
+    QSqlQuery &query = statement(QStringLiteral("DELETE FROM sent WHERE done < ?"));
+    query.addBindValue(before.toUTC().toString(Qt::ISODate));
+    return run(query);
+}
+
 bool UploadQueue::setState(qint64 id, QueuedFile::State state, const QString &reason)
 {
     QSqlQuery &query
@@ -622,10 +835,26 @@ bool UploadQueue::setState(qint64 id, QueuedFile::State state, const QString &re
     return run(query);
 }
 
-bool UploadQueue::setUploadUrl(qint64 id, const QString &url)
+// A queue of an earlier version gets the column of the file's time.
+bool UploadQueue::addModifiedColumn()
 {
-    QSqlQuery &query = statement(QStringLiteral("UPDATE files SET upload_url = ? WHERE id = ?"));
+    QSqlQuery columns(m_db);
+    if (!columns.exec(QStringLiteral("PRAGMA table_info(files)")))
+        return false;
+    while (columns.next()) {
+        if (columns.value(1).toString() == QLatin1String("modified"))
+            return true;
+    }
+    columns.finish();
+    return exec(QStringLiteral("ALTER TABLE files ADD COLUMN modified INTEGER NOT NULL DEFAULT 0"));
+}
+
+bool UploadQueue::setUploadUrl(qint64 id, const QString &url, qint64 modifiedNs)
+{
+    QSqlQuery &query
+        = statement(QStringLiteral("UPDATE files SET upload_url = ?, modified = ? WHERE id = ?"));
     query.addBindValue(text(url));
+    query.addBindValue(modifiedNs);
     query.addBindValue(id);
     return run(query);
 }
@@ -638,6 +867,12 @@ bool UploadQueue::setOffset(qint64 id, qint64 offset)
     return run(query);
 }
 
+// Setting the header's version writes its page whatever the value.
+bool UploadQueue::takesWrites()
+{
+    return exec(QStringLiteral("PRAGMA user_version = 1"));
+}
+
 bool UploadQueue::beginChanges()
 {
     return m_db.transaction();
@@ -645,5 +880,15 @@ bool UploadQueue::beginChanges()
 
 bool UploadQueue::commitChanges()
 {
-    return m_db.commit();
+    return commit();
+}
+
+// As a statement: the driver's own commit drops SQLite's code, which tells a
+// full disk from a damaged file. A commit that failed leaves nothing behind.
+bool UploadQueue::commit()
+{
+    if (exec(QStringLiteral("COMMIT")))
+        return true;
+    m_db.rollback();
+    return false;
 }

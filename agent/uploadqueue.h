@@ -13,6 +13,8 @@
 
 #include <functional>
 
+struct AgentJob;
+
 // The agent's persisted queue: jobs (a user, an upload key, the items of one
 // registration) and their files, in an owner-only SQLite database (WAL,
 // synchronous commits), so neither a kill nor a power cut loses a job that
@@ -32,8 +34,10 @@ public:
     static QString defaultPath();
 
     // Opens or creates the database; files left "sending" by a previous run
-    // go back to "waiting". A damaged one is rebuilt (see mend). False with a
-    // reason when no usable database could be had.
+    // go back to "waiting". A damaged one is rebuilt (see mend); one that
+    // cannot be written is moved to a new file beside it, or in the cache
+    // folder, which is the queue from then on. False with a reason when no
+    // usable database could be had.
     bool open(const QString &path, QString &error);
     // When the database was found damaged or its file is gone from its path,
     // sets the file aside as "<path>.damaged-<date>-<time>" (a gone one is
@@ -47,8 +51,15 @@ public:
 
     // Stores a job and returns its id (0 on failure). An item the same key
     // already queued is not queued again; when nothing is new, the id of the
-    // job that holds the items is returned.
-    qint64 addJob(const QString &user, const QString &key, const QStringList &items);
+    // job that holds the items is returned. A new job is also written to the
+    // journal beside the queue (JobJournal), which a rebuild takes in again.
+    // progress hears, every AgentJob::progressItems items handled, how many were.
+    using Progress = std::function<void(int handled)>;
+    qint64 addJob(const QString &user, const QString &key, const QStringList &items,
+        const Progress &progress = Progress());
+
+    // The job has no file left to send: its entry in the journal goes.
+    void finishJob(qint64 id);
 
     QList<QueuedFile> files() const;
     // The files in one state, of one job (0: of all), the first limit of them (-1: all).
@@ -65,7 +76,14 @@ public:
     // Whether another file of the same key has the same file index and is not failed or cancelled.
     bool hasTwin(const QueuedFile &file) const;
     bool setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
-    bool setUploadUrl(qint64 id, const QString &url);
+    // The file is on the server: its key, index and fingerprint are kept
+    // (until forgetSent) when its row is removed.
+    bool recordSent(qint64 id);
+    // Whether the same file of the same key was sent before.
+    bool wasSent(const QueuedFile &file) const;
+    bool forgetSent(const QDateTime &before);
+    // With the file's modification time when the upload was created (0: unknown).
+    bool setUploadUrl(qint64 id, const QString &url, qint64 modifiedNs = 0);
     bool setOffset(qint64 id, qint64 offset);
 
     // Removes the files in the given states of the jobs created before the
@@ -73,6 +91,11 @@ public:
     // The number of files removed, -1 on failure.
     int removeFiles(
         const QList<QueuedFile::State> &states, const QDateTime &createdBefore = QDateTime());
+
+    // Whether a change is written now (a full disk takes none).
+    bool takesWrites();
+    // Why the last statement that failed did, in words for the user.
+    QString lastError() const { return m_lastError; }
 
     // Changes made between these two are committed together: one commit
     // instead of one for each of many files.
@@ -83,12 +106,28 @@ private:
     bool connectTo(QString &error);
     bool rebuild(const QString &why, QString &error);
     bool copyInto(const QString &freshPath, int &jobs, int &files);
+    bool copyRows(const QString &from, const QString &into, int &jobs, int &files);
+    // The schema in a new database, written without a journal until finished.
+    bool prepareFresh(const QString &into);
+    bool finishFresh(const QString &into);
+    // Where a queue that cannot be written at its path goes on, in order.
+    static QStringList movedPaths(const QString &path);
+    bool relocate(const QString &why, QString &error);
+    bool copyFrom(const QString &old, const QString &fresh, int &jobs, int &files);
     bool setAside(QString &asidePath, QString &error);
     void notice(const QString &text);
-    qint64 insertJob(const QString &user, const QString &key, const QStringList &items);
+    // created: whether a new job was stored.
+    qint64 insertJob(const QString &user, const QString &key, const QStringList &items,
+        bool &created, const Progress &progress = Progress());
+    void writeDown(qint64 id, const AgentJob &job);
+    // Takes in every job of the journal in folder (the queue's own, or the
+    // one of the file it moved from); the number of files queued anew.
+    int replayJournal(const QString &folder);
     // Marks the database damaged when the error says so; true when it did.
     bool noteDamage(const QSqlError &error) const;
     bool exec(const QString &statement);
+    bool addModifiedColumn();
+    bool commit();
     // The statement prepared for this text, ready for its values.
     QSqlQuery &statement(const QString &sql) const;
     // Runs a prepared statement; a failure is logged.
@@ -100,6 +139,7 @@ private:
     QSqlDatabase m_db;
     mutable bool m_damaged = false;
     QString m_mendError; // the last failure to rebuild, said once
+    mutable QString m_lastError;
     std::function<void(const QString &)> m_onNotice;
     QStringList m_untold;
     mutable QHash<QString, QSqlQuery> m_statements;

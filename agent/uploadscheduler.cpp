@@ -7,7 +7,7 @@
 #include "agent/uploadqueue.h"
 #include "data/settingskeys.h"
 #include "data/siteconfig.h"
-#include "site/httpexchange.h"
+#include "net/httprequest.h"
 #include "site/sitessl.h"
 
 #include <QDateTime>
@@ -74,15 +74,17 @@ UploadScheduler::Options UploadScheduler::optionsFromSettings()
     return options;
 }
 
-qint64 UploadScheduler::submit(const QString &user, const QString &key, const QStringList &items)
+qint64 UploadScheduler::submit(const QString &user, const QString &key, const QStringList &items,
+    const std::function<void(int)> &progress)
 {
     // The agent outlives the programs that start it: the hosts it sends to
     // are those of the configuration as it is now.
     SiteConfig::reload();
     m_capabilities = m_active.isEmpty() ? Capabilities::Unknown : m_capabilities;
-    const qint64 job = m_queue->addJob(user, key, items);
+    const qint64 job = m_queue->addJob(user, key, items, progress);
     if (job == 0) {
-        qCWarning(lcAgentUpload).noquote() << "[uploadagent] 작업을 큐에 저장하지 못했습니다";
+        qCWarning(lcAgentUpload).noquote()
+            << "[uploadagent] 작업을 큐에 저장하지 못했습니다:" << m_queue->lastError();
         return 0;
     }
     qCInfo(lcAgentUpload).noquote()
@@ -173,17 +175,69 @@ QJsonObject UploadScheduler::counts() const
     return counts;
 }
 
-void UploadScheduler::setState(qint64 id, QueuedFile::State state, const QString &reason)
+QString UploadScheduler::queueError() const
 {
-    m_queue->setState(id, state, reason);
+    return m_queue->lastError();
+}
+
+bool UploadScheduler::setState(qint64 id, QueuedFile::State state, const QString &reason)
+{
+    const bool stored = m_queue->setState(id, state, reason);
     if (state != QueuedFile::Retrying)
         m_retryAt.remove(id);
     emit fileChanged(id);
+    if (!stored)
+        refusedWrite();
+    return stored;
+}
+
+void UploadScheduler::refusedWrite()
+{
+    if (m_unwritable || m_stopped)
+        return;
+    m_unwritable = true;
+    const QString text = QStringLiteral("업로드 큐에 기록하지 못해 전송을 멈췄습니다 (%1). "
+                                        "기록할 수 있게 되면 이어서 보냅니다.")
+                             .arg(m_queue->lastError());
+    qCWarning(lcAgentUpload).noquote() << "[uploadagent]" << text;
+    m_notices.append(text);
+    QTimer::singleShot(queueProbeMs, this, &UploadScheduler::probeQueue);
+}
+
+// A file whose change was not written is still "sending" in the queue with
+// no transfer of its own: it waits again, as after a restart, and goes on
+// from the server's offset.
+void UploadScheduler::probeQueue()
+{
+    if (m_stopped)
+        return;
+    if (!m_queue->takesWrites()) {
+        QTimer::singleShot(queueProbeMs, this, &UploadScheduler::probeQueue);
+        return;
+    }
+    QList<qint64> stale;
+    for (const QueuedFile &file : m_queue->files(QueuedFile::Sending)) {
+        if (!m_active.contains(file.id))
+            stale.append(file.id);
+    }
+    bool stored = m_queue->beginChanges();
+    for (const qint64 id : qAsConst(stale))
+        stored = m_queue->setState(id, QueuedFile::Waiting) && stored;
+    if (!stored || !m_queue->commitChanges()) {
+        QTimer::singleShot(queueProbeMs, this, &UploadScheduler::probeQueue);
+        return;
+    }
+    m_unwritable = false;
+    qCInfo(lcAgentUpload).noquote()
+        << "[uploadagent] 업로드 큐에 다시 기록할 수 있어 전송을 이어 갑니다";
+    for (const qint64 id : qAsConst(stale))
+        emit fileChanged(id);
+    pump();
 }
 
 void UploadScheduler::pump()
 {
-    if (m_stopped || !m_queue->mend())
+    if (m_stopped || m_unwritable || !m_queue->mend())
         return;
     if (m_capabilities != Capabilities::Known) {
         learnCapabilities();
@@ -199,7 +253,7 @@ void UploadScheduler::pump()
     const QList<QueuedFile> waiting
         = m_queue->files(QueuedFile::Waiting, 0, m_held ? -1 : m_options.parallelFiles);
     for (const QueuedFile &file : waiting) {
-        if (m_active.size() >= m_options.parallelFiles)
+        if (m_active.size() >= m_options.parallelFiles || m_unwritable)
             break;
         if (!m_active.contains(file.id) && (!m_held || m_released.contains(file.id)))
             startFile(file);
@@ -208,13 +262,13 @@ void UploadScheduler::pump()
 
 void UploadScheduler::ask(const QByteArray &method, const QUrl &url, const HttpHeaders &headers,
     const QByteArray &body, qint64 maxAnswerBytes,
-    const std::function<void(const HttpExchange &)> &done)
+    const std::function<void(const HttpRequest &)> &done)
 {
     HttpTransport transport = siteTransport();
     if (maxAnswerBytes > 0)
         transport.maxAnswerBytes = maxAnswerBytes;
-    auto *exchange = new HttpExchange(transport, &m_pool, this);
-    connect(exchange, &HttpExchange::finished, this, [exchange, done] {
+    auto *exchange = new HttpRequest(transport, this);
+    connect(exchange, &HttpRequest::finished, this, [exchange, done] {
         exchange->deleteLater();
         done(*exchange);
     });
@@ -230,10 +284,15 @@ void UploadScheduler::learnCapabilities()
         return;
     m_capabilities = Capabilities::Asking;
     ask("OPTIONS", QUrl(SiteConfig::current().base(SiteConfig::Host::Upload)),
-        { { "Tus-Resumable", "1.0.0" } }, QByteArray(), 0, [this](const HttpExchange &exchange) {
+        { { "Tus-Resumable", "1.0.0" } }, QByteArray(), 0, [this](const HttpRequest &exchange) {
             bool ok = false;
             const qint64 maxSize = exchange.header("Tus-Max-Size").toLongLong(&ok);
             m_maxUploadSize = ok && maxSize > 0 ? maxSize : 0;
+            const QByteArray extensions = exchange.header("Tus-Extension");
+            m_canDeferLength = QByteArray(extensions)
+                                   .replace(' ', QByteArray())
+                                   .split(',')
+                                   .contains("creation-defer-length");
             m_capabilities = Capabilities::Known;
             pump();
         });
@@ -252,7 +311,7 @@ void UploadScheduler::resolveJob(qint64 job)
         SiteConfig::current().url(
             SiteConfig::Host::Web, QStringLiteral("/module/upload_files.php")),
         { { "Content-Type", "application/x-www-form-urlencoded" } }, body, maxLookupAnswer,
-        [this, job](const HttpExchange &exchange) {
+        [this, job](const HttpRequest &exchange) {
             --m_lookups;
             if (!m_lookupTurns.isEmpty())
                 resolveJob(m_lookupTurns.takeFirst());
@@ -260,11 +319,11 @@ void UploadScheduler::resolveJob(qint64 job)
         });
 }
 
-void UploadScheduler::onResolved(qint64 job, const HttpExchange &exchange)
+void UploadScheduler::onResolved(qint64 job, const HttpRequest &exchange)
 {
-    const bool answered = exchange.error() == HttpExchange::Error::None;
+    const bool answered = exchange.error() == HttpRequest::Error::None;
     const int status = answered ? exchange.status() : 0;
-    if (status == 403 || exchange.error() == HttpExchange::Error::Proxy) {
+    if (status == 403 || exchange.error() == HttpRequest::Error::Proxy) {
         m_resolving.remove(job);
         failResolving(job,
             status == 403 ? QStringLiteral("사이트가 업로드 키를 받아들이지 않았습니다")
@@ -323,7 +382,8 @@ void UploadScheduler::checkFiles(qint64 job, const QSharedPointer<const QList<Qu
             m_queue->beginChanges();
             for (const QueuedFile &file : watcher->result())
                 settle(file);
-            m_queue->commitChanges();
+            if (!m_queue->commitChanges())
+                refusedWrite();
             pump();
             checkFiles(job, files, next, entryOfIndex, indexOfEntry);
         });
@@ -379,8 +439,14 @@ void UploadScheduler::settle(QueuedFile file)
 {
     if (m_queue->file(file.id).state != QueuedFile::Resolving)
         return;
-    if (file.state == QueuedFile::Waiting && m_queue->hasTwin(file))
+    if (file.state == QueuedFile::Waiting && m_queue->hasTwin(file)) {
         file.state = QueuedFile::Merged;
+    } else if (file.state == QueuedFile::Waiting && m_queue->wasSent(file)) {
+        // Sent before and cleared from the list since: the server has it.
+        file.state = QueuedFile::Done;
+        file.reason = QStringLiteral("이미 보낸 파일입니다");
+        m_queue->setOffset(file.id, file.size);
+    }
     m_queue->setResolved(file);
     if (file.state == QueuedFile::Failed)
         qCWarning(lcAgentUpload).noquote()
@@ -411,8 +477,13 @@ void UploadScheduler::startFile(const QueuedFile &file)
         { "filesize", QByteArray::number(file.size) },
         { "fingerprint", file.fingerprint.toLatin1() } };
     target.budget = &m_budget;
+    target.canDeferLength = m_canDeferLength;
+    target.modifiedNs = file.modifiedNs;
+    // Nothing goes out that the queue could not follow.
+    if (!setState(file.id, QueuedFile::Sending))
+        return;
 
-    auto *upload = new TusUpload(&m_pool, target, this);
+    auto *upload = new TusUpload(target, this);
     m_active.insert(file.id, upload);
     const qint64 id = file.id;
     connect(upload, &TusUpload::created, this,
@@ -431,6 +502,7 @@ void UploadScheduler::startFile(const QueuedFile &file)
         // one's end is written down.
         pump();
         m_queue->setOffset(id, m_offsets.value(id));
+        m_queue->recordSent(id);
         const QueuedFile done = m_queue->file(id);
         qCInfo(lcAgentUpload).noquote()
             << "[uploadagent] 파일" << done.fileIdx << done.name << "전송 완료";
@@ -444,7 +516,6 @@ void UploadScheduler::startFile(const QueuedFile &file)
     qCInfo(lcAgentUpload).noquote()
         << "[uploadagent] 파일" << file.fileIdx << file.name << "전송 시작"
         << (file.uploadUrl.isEmpty() ? "(새 업로드)" : "(이어 보내기)");
-    setState(id, QueuedFile::Sending);
     upload->start();
 }
 
@@ -455,11 +526,13 @@ void UploadScheduler::startFile(const QueuedFile &file)
 void UploadScheduler::keepAddress(qint64 id, const QString &url)
 {
     const QString before = m_queue->file(id).uploadUrl;
-    if (!m_queue->setUploadUrl(id, url)) {
+    const TusUpload *upload = m_active.value(id);
+    if (!m_queue->setUploadUrl(id, url, upload && !url.isEmpty() ? upload->fileModifiedNs() : 0)) {
         if (url.isEmpty())
             return;
         drop(id);
         terminateUpload(url);
+        refusedWrite();
         onFailed(
             id, QStringLiteral("큐에 업로드 주소를 기록하지 못해 보내지 않았습니다"), true, -1);
         return;
@@ -536,7 +609,8 @@ void UploadScheduler::onFailed(qint64 id, const QString &reason, bool retry, int
     qCWarning(lcAgentUpload).noquote() << "[uploadagent] 파일" << file.fileIdx << file.name
                                        << reason << "-" << delay << "ms 뒤 다시 시도";
     m_retryAt.insert(id, nowMs() + delay);
-    m_queue->setState(id, QueuedFile::Retrying, reason);
+    if (!m_queue->setState(id, QueuedFile::Retrying, reason))
+        refusedWrite();
     emit fileChanged(id);
     if (retryAfterMs >= 0)
         m_askedWait.insert(id);
@@ -558,6 +632,7 @@ void UploadScheduler::checkJobEnd(qint64 job)
 {
     if (m_queue->hasUnfinished(job))
         return;
+    m_queue->finishJob(job);
     const QHash<QueuedFile::State, int> counts = m_queue->stateCounts(job);
     int done = 0;
     int failed = 0;
@@ -636,7 +711,7 @@ void UploadScheduler::terminateUpload(const QString &url)
         return;
     TusUpload::Target target;
     target.uploadUrl = url;
-    auto *upload = new TusUpload(&m_pool, target, this);
+    auto *upload = new TusUpload(target, this);
     connect(upload, &TusUpload::terminated, upload, &QObject::deleteLater);
     upload->terminate();
 }

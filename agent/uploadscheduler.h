@@ -3,9 +3,8 @@
 #include "agent/queuedfile.h"
 #include "agent/reachabilityprobe.h"
 #include "agent/retryschedule.h"
-#include "site/bandwidthbudget.h"
-#include "site/httpconnectionpool.h"
-#include "site/httpresponseparser.h"
+#include "net/bandwidthbudget.h"
+#include "net/httpheaders.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -18,7 +17,7 @@
 
 #include <functional>
 
-class HttpExchange;
+class HttpRequest;
 class TusUpload;
 class UploadQueue;
 
@@ -43,7 +42,9 @@ public:
     static Options optionsFromSettings();
 
     // Commits the job to the queue and starts it; 0 when it could not be stored.
-    qint64 submit(const QString &user, const QString &key, const QStringList &items);
+    // progress: see UploadQueue::addJob.
+    qint64 submit(const QString &user, const QString &key, const QStringList &items,
+        const std::function<void(int)> &progress = {});
     // Carries on with what the queue holds (after a start).
     void start();
     // For the end of the program: stops every file being sent, writes down
@@ -94,8 +95,15 @@ public:
     QJsonArray status() const;
     // How many files are in each state, by the state's name.
     QJsonObject counts() const;
-    // What the user was told of the queue itself in this run (a rebuild), oldest first.
+    // What the user was told of the queue itself in this run (a rebuild, a
+    // write the disk refused), oldest first.
     QStringList notices() const { return m_notices; }
+    // Why the queue refused the last change, for the user.
+    QString queueError() const;
+
+    // While the queue takes no writes (a full disk), it is tried again this
+    // often; nothing is sent meanwhile.
+    static constexpr int queueProbeMs = 1000;
 
 signals:
     void fileChanged(qint64 id);
@@ -112,10 +120,10 @@ private:
     // connections; done sees it finished, whatever its outcome.
     void ask(const QByteArray &method, const QUrl &url, const HttpHeaders &headers,
         const QByteArray &body, qint64 maxAnswerBytes,
-        const std::function<void(const HttpExchange &)> &done);
+        const std::function<void(const HttpRequest &)> &done);
     void learnCapabilities();
     void resolveJob(qint64 job);
-    void onResolved(qint64 job, const HttpExchange &exchange);
+    void onResolved(qint64 job, const HttpRequest &exchange);
     // Checks the files of the job from the index from on, a part at a time.
     void checkFiles(qint64 job, const QSharedPointer<const QList<QueuedFile>> &files, int from,
         const QHash<QString, QString> &entryOfIndex, const QHash<QString, QString> &indexOfEntry);
@@ -125,7 +133,12 @@ private:
     void failResolving(qint64 job, const QString &reason);
     void startFile(const QueuedFile &file);
     void onFailed(qint64 id, const QString &reason, bool retry, int retryAfterMs);
-    void setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
+    // False when the queue did not take the change (see refusedWrite).
+    bool setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
+    // The queue took no change: nothing starts, since nothing that happens
+    // could be written down, until a write goes through again (probeQueue).
+    void refusedWrite();
+    void probeQueue();
     void checkJobEnd(qint64 job);
     void keepAddress(qint64 id, const QString &url);
     void drop(qint64 id);
@@ -135,14 +148,13 @@ private:
 
     UploadQueue *m_queue;
     Options m_options;
-    // Every request of the agent, the files' and the lookups', goes on these.
-    HttpConnectionPool m_pool;
     // Every file's body draws on it: one file alone gets the whole limit.
     BandwidthBudget m_budget;
     // Armed while files wait for a retry: they go at once when the network is back.
     ReachabilityProbe m_probe;
     enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
     qint64 m_maxUploadSize = 0; // the server's Tus-Max-Size; 0: not said
+    bool m_canDeferLength = false; // the server's Tus-Extension has creation-defer-length
     QHash<qint64, TusUpload *> m_active;
     QHash<qint64, qint64> m_offsets;
     QHash<qint64, int> m_attempts;
@@ -157,4 +169,5 @@ private:
     bool m_held = false;
     QSet<qint64> m_released; // sent although all are held
     QStringList m_notices;
+    bool m_unwritable = false;
 };

@@ -27,6 +27,8 @@ public:
     void close() override;
     // Whether a read failed because the file changed since open().
     bool hasChanged() const { return m_changed; }
+    // The open file's modification time (ns since the epoch).
+    qint64 modifiedNs() const { return m_opened.modifiedNs; }
     static QString changedReason();
 
     bool isSequential() const override { return false; }

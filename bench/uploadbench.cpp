@@ -383,6 +383,16 @@ int main(int argc, char *argv[])
     agent.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/uploadagent"), QStringList());
     if (!agent.waitForStarted())
         return 1;
+    // The registrations go to this agent, whose memory is measured, not to
+    // one the engine starts itself while this one still opens its queue.
+    QString reason;
+    while (AgentClient::request({ { "cmd", "counts" } }, 1000, reason).isEmpty()) {
+        if (agent.state() != QProcess::Running) {
+            out << "uploadbench: the agent ended at its start: " << reason << '\n';
+            return 1;
+        }
+        QThread::msleep(20);
+    }
     wwPaxendoControl control;
     QStandardItemModel rows;
     QString nickname;

@@ -2,11 +2,13 @@
 
 #include "data/siteconfig.h"
 #include "editor/dialogform.h"
+#include "editor/editorlog.h"
 #include "editor/htmlimageaddress.h"
 #include "editor/loadfailurenotice.h"
 #include "editor/sitewebpage.h"
 #include "editor/webviewname.h"
 #include "frame/widgetutilities.h"
+#include "net/httprequest.h"
 #include "resources/paxendoresources.h"
 #include "site/sitessl.h"
 #include "site/syncrequest.h"
@@ -20,7 +22,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMovie>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -32,7 +33,6 @@ namespace {
 constexpr int candidateRole = Qt::UserRole + 1;
 // A catalogue answer is a short list; anything bigger is not one.
 constexpr qint64 maxAnswerBytes = 4 * 1024 * 1024;
-const char *const oversizedProperty = "paxendoOversized";
 
 QString stringMember(const QJsonObject &object, const char *name)
 {
@@ -80,8 +80,6 @@ PosterSearchDialog::PosterSearchDialog(QWidget *parent)
 
     setupPreview();
 
-    connect(&m_network, &QNetworkAccessManager::finished, this,
-        &PosterSearchDialog::onSearchPosterWebResult);
     connect(
         m_searchButton, &QPushButton::clicked, this, &PosterSearchDialog::onSearchButtonClicked);
     connect(
@@ -186,18 +184,14 @@ void PosterSearchDialog::onSearchButtonClicked()
     showLoadingIndicator();
     loadStartPage();
 
-    QNetworkRequest request(QUrl(searchAddress(text)));
-    request.setHeader(
-        QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    applySiteTransport(request);
-    QNetworkReply *reply = m_network.get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maxAnswerBytes && !reply->property(oversizedProperty).toBool()) {
-            reply->setProperty(oversizedProperty, true);
-            reply->abort();
-        }
-    });
+    // A child of the dialog: closing it drops a search under way without a word.
+    HttpTransport transport = siteTransport();
+    transport.maxAnswerBytes = maxAnswerBytes;
+    auto *request = new HttpRequest(transport, this);
+    connect(request, &HttpRequest::finished, this,
+        [this, request] { onSearchPosterWebResult(request); });
+    request->start("GET", QUrl(searchAddress(text)),
+        { { "Content-Type", "application/x-www-form-urlencoded" } });
 }
 
 QString PosterSearchDialog::searchAddress(const QString &title)
@@ -220,18 +214,27 @@ void PosterSearchDialog::hideLoadingIndicator()
     m_loadingIndicator->hide();
 }
 
-void PosterSearchDialog::onSearchPosterWebResult(QNetworkReply *replay)
+// A failed exchange or an error status is silent; an answer over the bound
+// is no list of candidates.
+void PosterSearchDialog::onSearchPosterWebResult(HttpRequest *request)
 {
-    replay->deleteLater();
+    request->deleteLater();
     hideLoadingIndicator();
-    const bool oversized = replay->property(oversizedProperty).toBool();
-    if (replay->error() != QNetworkReply::NoError && !oversized)
+    const bool oversized = request->error() == HttpRequest::Error::AnswerTooLarge;
+    const bool answered
+        = request->error() == HttpRequest::Error::None && request->status() / 100 == 2;
+    if (!answered) {
+        qCWarning(lcEditor).noquote()
+            << QStringLiteral("포스터 검색에 실패했습니다 (%1)")
+                   .arg(request->error() == HttpRequest::Error::None
+                           ? QStringLiteral("HTTP %1").arg(request->status())
+                           : request->errorString());
+    }
+    if (!answered && !oversized)
         return;
-    const QJsonArray candidates = oversized ? QJsonArray()
-                                            : QJsonDocument::fromJson(replay->readAll())
-                                                  .object()
-                                                  .value(QLatin1String("post"))
-                                                  .toArray();
+    const QJsonArray candidates = oversized
+        ? QJsonArray()
+        : QJsonDocument::fromJson(request->body()).object().value(QLatin1String("post")).toArray();
     if (candidates.isEmpty()) {
         showAlert(QStringLiteral("검색된 포스터가 없습니다."));
         return;

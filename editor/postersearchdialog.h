@@ -2,23 +2,22 @@
 
 #include "frame/framelessdialog.h"
 
-#include <QNetworkAccessManager>
-
+class HttpRequest;
 class QJsonArray;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QModelIndex;
 class QMovie;
-class QNetworkReply;
 class QPushButton;
 class QStandardItemModel;
 class QWebEngineView;
 
 // Searches the site's poster catalogue by title, previews a candidate and
 // returns the one the user registers. Each search is one GET of
-// "/duro/poster.php" answered with {"post": [candidate, ...]}; answers are
-// applied as they arrive. exec() gives 1 after a registration, 0 otherwise.
+// "/duro/poster.php" answered with {"post": [candidate, ...]}, a request of
+// its own (no cookies of the site's session); answers are applied as they
+// arrive. exec() gives 1 after a registration, 0 otherwise.
 class PosterSearchDialog : public FramelessDialog {
     Q_OBJECT
 
@@ -40,7 +39,7 @@ public:
 
 public slots:
     void onSearchButtonClicked();
-    void onSearchPosterWebResult(QNetworkReply *replay);
+    void onSearchPosterWebResult(HttpRequest *request);
     void onPosterListViewCurrentRowChanged(const QModelIndex &current, const QModelIndex &previous);
     void onRegistrationButtonClicked();
     void onCloseButtonClicked();
@@ -56,7 +55,6 @@ private:
     void listCandidates(const QJsonArray &candidates);
     QString previewPage(const QString &imgUrl) const;
 
-    QNetworkAccessManager m_network;
     QStandardItemModel *m_model = nullptr;
     QLineEdit *m_searchEdit = nullptr;
     QPushButton *m_searchButton = nullptr;

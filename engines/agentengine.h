@@ -20,7 +20,8 @@ public:
     // one (without waiting for it). Called when the engine is created.
     static void sendSpooledJobs();
 
-    // The bound on handing a job over, starting the agent included.
+    // The bound on reaching the agent (starting it included) and on each
+    // silence of it while the job is handed over.
     static constexpr int handOverTimeoutMs = 15000;
 
 public slots:

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5svg5-dev
   qtwebengine5-dev libqt5webchannel5-dev qttranslations5-l10n
-  libssl-dev openssl libcpp-httplib-dev
+  libssl-dev openssl libcurl4-openssl-dev libcpp-httplib-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   squid sqlite3 xvfb xauth openbox libxcb1-dev libxcb-xtest0-dev fonts-noto-cjk
   dpkg-dev fakeroot lintian appstream desktop-file-utils xdg-utils x11-utils dbus-daemon

@@ -1,6 +1,7 @@
 #include "site/iwwcontrol.h"
 
 #include "frame/widgetutilities.h"
+#include "site/sitelog.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -65,7 +66,7 @@ void IWWControl::syncCookiesToWebView()
         bound.start(m_cookieConfirmationMs);
         loop.exec();
         if (!bound.isActive())
-            qWarning() << "cookie store did not confirm the cookie" << cookie.name();
+            qCWarning(lcSite) << "cookie store did not confirm the cookie" << cookie.name();
     }
 }
 

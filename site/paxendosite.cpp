@@ -2,9 +2,10 @@
 
 #include "data/contentdata.h"
 #include "data/siteconfig.h"
+#include "net/httpform.h"
 #include "site/filefingerprint.h"
 #include "site/htmltext.h"
-#include "site/multipartbody.h"
+#include "site/sitelog.h"
 #include "site/syncrequest.h"
 #include "site/uploadenginehost.h"
 
@@ -115,11 +116,6 @@ QString fileIndexText(const QJsonValue &value)
     return QString::number(qint64(number));
 }
 
-HttpHeaders formField(const QString &name)
-{
-    return { { "Content-Disposition", MultipartBody::formData(name) } };
-}
-
 // The site's own names for the picture types it accepts.
 QByteArray pictureType(const QString &path)
 {
@@ -145,7 +141,7 @@ QString imageTag(const QString &answer)
                 .arg(values.at(2).toHtmlEscaped(), values.at(3).toHtmlEscaped(),
                     pieces.at(0).toHtmlEscaped());
     }
-    qInfo().noquote() << QStringLiteral("Paxendo 이미지 업로드 실패 MSG: ") + answer;
+    qCInfo(lcSite).noquote() << QStringLiteral("Paxendo 이미지 업로드 실패 MSG: ") + answer;
     return QString();
 }
 
@@ -181,7 +177,7 @@ bool PaxendoSite::login(
     } else {
         const QStringList parts = userid.split(QLatin1Char('@'));
         addExact(form, QStringLiteral("userid"), parts.at(0));
-        qDebug() << "login site code" << parts.at(1);
+        qCDebug(lcSite) << "login site code" << parts.at(1);
         const QString unity = unityOf(parts.at(1));
         if (unity.isEmpty())
             return false;
@@ -322,23 +318,20 @@ bool PaxendoSite::checkItemColor()
 
 QString PaxendoSite::uploadImage(const QString &path)
 {
-    // A picture that cannot be read would go out as an empty file.
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        qWarning() << "picture upload: cannot read" << path << file->errorString();
+    // A picture that cannot be read is not sent: the site would get no file.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcSite) << "picture upload: cannot read" << path << file.errorString();
         return QString();
     }
-    auto *multipart = new MultipartBody;
-    multipart->addPart(formField(QStringLiteral("image_type")), pictureType(path));
-    multipart->addPart(formField(QStringLiteral("act")), "ok");
-    const HttpHeaders picture {
-        { "Content-Type", "application/octet-stream" },
-        { "Content-Disposition",
-            MultipartBody::formData(QStringLiteral("AttachFile"), withBackslashes(path)) },
-    };
-    multipart->addPart(picture, file.release());
-    return imageTag(syncPostMultipart(m_manager,
-        siteAddress(Host::Image, "/editor/insert_imageNew.php"), multipart, QString(), true));
+    file.close();
+    HttpForm form;
+    form.addField("image_type", pictureType(path));
+    form.addField("act", "ok");
+    // The site expects the picture's whole path, with backslashes.
+    form.addFileFromPath("AttachFile", withBackslashes(path), path, "application/octet-stream");
+    return imageTag(syncPostMultipart(
+        m_manager, siteAddress(Host::Image, "/editor/insert_imageNew.php"), form, QString(), true));
 }
 
 bool PaxendoSite::queryContentList(

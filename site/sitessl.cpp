@@ -1,30 +1,41 @@
 #include "site/sitessl.h"
 
 #include "data/siteconfig.h"
-#include "site/httpexchange.h"
+#include "net/httptransport.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QMutex>
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <filesystem>
+
 namespace {
 
+struct ExtraCa {
+    QList<QSslCertificate> certificates;
+    QByteArray pem; // the certificates that parsed, as PEM again
+};
+
 // The extra CA file is read and parsed once, not at every request; a file
-// that changes (a test, a new certificate) is read again.
-QList<QSslCertificate> extraCaCertificates(const QString &path)
+// that changes (a test, a new certificate) is read again. Its time is the
+// file system's own: a local time would read the time zone at every request.
+ExtraCa extraCa(const QString &path)
 {
     static QMutex mutex;
     static QString cachedPath;
-    static QDateTime cachedModified;
-    static QList<QSslCertificate> cached;
-    const QDateTime modified = QFileInfo(path).lastModified();
+    static std::filesystem::file_time_type cachedModified;
+    static ExtraCa cached;
+    std::error_code error;
+    const auto modified
+        = std::filesystem::last_write_time(std::filesystem::u8path(path.toStdString()), error);
     QMutexLocker lock(&mutex);
     if (path != cachedPath || modified != cachedModified) {
-        cached = QSslCertificate::fromPath(
+        cached.certificates = QSslCertificate::fromPath(
             path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+        cached.pem.clear();
+        for (const QSslCertificate &certificate : cached.certificates)
+            cached.pem += certificate.toPem();
         cachedPath = path;
         cachedModified = modified;
     }
@@ -49,7 +60,8 @@ HttpTransport siteTransport()
     transport.inactivityMs = config.transferTimeoutMs();
     transport.deadlineMs = config.exchangeDeadlineMs();
     transport.maxAnswerBytes = config.maxAnswerBytes();
-    transport.tls = siteTlsConfiguration();
+    if (!config.caCertificateFile().isEmpty())
+        transport.extraCaPem = extraCa(config.caCertificateFile()).pem;
     return transport;
 }
 
@@ -58,6 +70,6 @@ QSslConfiguration siteTlsConfiguration()
     const SiteConfig &config = SiteConfig::current();
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     if (!config.caCertificateFile().isEmpty())
-        tls.addCaCertificates(extraCaCertificates(config.caCertificateFile()));
+        tls.addCaCertificates(extraCa(config.caCertificateFile()).certificates);
     return tls;
 }

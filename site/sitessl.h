@@ -9,7 +9,7 @@ struct HttpTransport;
 // the system's trust plus the CA certificate that the configuration may name.
 void applySiteTransport(QNetworkRequest &request);
 
-// The same for an HttpExchange, with the exchange's deadline and the bound on
+// The same for an HttpRequest, with the exchange's deadline and the bound on
 // an answer's size.
 HttpTransport siteTransport();
 // The system's trust plus the configured CA certificate.

@@ -1,21 +1,17 @@
 #include "site/syncrequest.h"
 
-#include "site/httpconnectionpool.h"
-#include "site/httpexchange.h"
-#include "site/multipartbody.h"
+#include "net/httpform.h"
+#include "net/httprequest.h"
+#include "site/sitelog.h"
 #include "site/sitessl.h"
 
-#include <QDebug>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QTextCodec>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -38,79 +34,51 @@ HttpHeaders siteHeaders(const QByteArray &contentType, const QByteArray &userAge
     return headers;
 }
 
-// The manager's cookie jar is the session: the cookies the site set go with
-// every later exchange and are handed to the embedded browser from there.
-void addCookies(QNetworkCookieJar *jar, const QUrl &url, HttpHeaders &headers)
-{
-    const QList<QNetworkCookie> cookies = jar->cookiesForUrl(url);
-    if (cookies.isEmpty())
-        return;
-    QByteArray line;
-    for (const QNetworkCookie &cookie : cookies) {
-        if (!line.isEmpty())
-            line += "; ";
-        line += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
-    }
-    headers.append({ "Cookie", line });
-}
-
-void keepCookies(QNetworkCookieJar *jar, const HttpExchange &exchange)
-{
-    for (const auto &header : exchange.headers()) {
-        if (header.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
-            jar->setCookiesFromUrl(QNetworkCookie::parseCookies(header.second), exchange.url());
-    }
-}
-
-// The manager's kept connections: they close with it, as its own would.
-HttpConnectionPool *connectionPool(QNetworkAccessManager *manager)
-{
-    auto *pool = manager->findChild<HttpConnectionPool *>(QString(), Qt::FindDirectChildrenOnly);
-    return pool ? pool : new HttpConnectionPool(manager);
-}
-
 // Whatever the answer's status, its body is returned; an exchange that
 // failed (connection, TLS, time-out, a bound) gives nothing and is logged.
 // A deadline of the caller's, when given, shortens the configured one.
 QByteArray exchangeBytes(QNetworkAccessManager *manager, const QByteArray &method, const QUrl &url,
-    HttpHeaders headers, const QByteArray &body, MultipartBody *multipart = nullptr,
+    const HttpHeaders &headers, const QByteArray &body, const HttpForm *form = nullptr,
     int deadlineMs = 0)
 {
-    addCookies(manager->cookieJar(), url, headers);
     HttpTransport transport = siteTransport();
     if (deadlineMs > 0) {
         transport.deadlineMs
             = transport.deadlineMs > 0 ? std::min(transport.deadlineMs, deadlineMs) : deadlineMs;
         transport.inactivityMs = std::min(transport.inactivityMs, deadlineMs);
     }
-    HttpExchange exchange(transport, connectionPool(manager));
+    HttpRequest request(transport);
+    // The manager's cookie jar is the session: the cookies the site set go
+    // with every later exchange and are handed to the embedded browser from there.
+    request.setCookieJar(manager->cookieJar());
     QEventLoop loop;
-    QObject::connect(&exchange, &HttpExchange::finished, &loop, &QEventLoop::quit);
-    if (multipart)
-        exchange.start(method, url, headers, multipart, multipart->size());
+    QObject::connect(&request, &HttpRequest::finished, &loop, &QEventLoop::quit);
+    if (form)
+        request.start(url, headers, *form);
     else
-        exchange.start(method, url, headers, body);
-    if (!exchange.isFinished())
+        request.start(method, url, headers, body);
+    if (!request.isFinished())
         loop.exec();
-    keepCookies(manager->cookieJar(), exchange);
 
+    if (request.error() == HttpRequest::Error::None)
+        return request.body();
     const QString where = url.toDisplayString(QUrl::RemoveQuery);
-    switch (exchange.error()) {
-    case HttpExchange::Error::None:
-        return exchange.body();
-    case HttpExchange::Error::AnswerTooLarge:
-        qWarning().noquote() << QStringLiteral("사이트 응답이 %1바이트를 넘어 받지 않았습니다:")
-                                    .arg(transport.maxAnswerBytes)
-                             << where;
+    switch (request.error()) {
+    case HttpRequest::Error::AnswerTooLarge:
+        qCWarning(lcSite).noquote()
+            << QStringLiteral("사이트 응답이 %1바이트를 넘어 받지 않았습니다:")
+                   .arg(transport.maxAnswerBytes)
+            << where;
         break;
-    case HttpExchange::Error::Deadline:
-        qWarning().noquote() << QStringLiteral("사이트 응답이 %1초 안에 끝나지 않아 중단했습니다:")
-                                    .arg(transport.deadlineMs / 1000.0)
-                             << where;
+    case HttpRequest::Error::Deadline:
+        qCWarning(lcSite).noquote()
+            << QStringLiteral("사이트 응답이 %1초 안에 끝나지 않아 중단했습니다:")
+                   .arg(transport.deadlineMs / 1000.0)
+            << where;
         break;
     default:
-        qWarning().noquote()
-            << QStringLiteral("사이트와 주고받지 못했습니다 (%1):").arg(exchange.errorString())
+        qCWarning(lcSite).noquote()
+            << QStringLiteral("사이트와 주고받지 못했습니다 (%1):").arg(request.errorString())
             << where;
         break;
     }
@@ -175,19 +143,15 @@ QString syncPostText(QNetworkAccessManager *manager, const QUrl &url, const QStr
         exchangeBytes(manager, "POST", url, siteHeaders(formEucKr, oldUserAgent), body.toUtf8()));
 }
 
-QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url, MultipartBody *multipart,
+QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url, const HttpForm &form,
     const QString &referer, bool eucKrAnswer)
 {
-    const std::unique_ptr<MultipartBody> owned(multipart);
     HttpHeaders headers = siteHeaders(QByteArray(), oldUserAgent);
     headers.append({ "Accept", multipartAccept });
     headers.append({ "Accept-Language", QByteArrayLiteral("ko") });
     if (!referer.isEmpty())
         headers.append({ "Referer", referer.toLocal8Bit() });
-    headers.append({ "Content-Type", multipart->contentType() });
-    if (!multipart->isOpen() && !multipart->open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray answer = exchangeBytes(manager, "POST", url, headers, QByteArray(), multipart);
+    const QByteArray answer = exchangeBytes(manager, "POST", url, headers, QByteArray(), &form);
     return eucKrAnswer ? decodeEucKr(answer) : QString::fromUtf8(answer);
 }
 

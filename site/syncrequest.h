@@ -5,13 +5,14 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-class MultipartBody;
+class HttpForm;
 class QNetworkAccessManager;
 
 // Blocking exchanges with the site. Each sends one request with the cookies
-// of the caller's manager (its jar is the session), on a kept connection of
-// the calling thread, waits in a local event loop, so windows keep painting,
-// and returns the whole answer body as text. A failed exchange
+// of the caller's manager (its jar is the session; the answer's cookies go
+// back into it) on a kept connection of the calling thread (HttpRequest),
+// waits in a local event loop, so windows keep painting, and returns the
+// whole answer body as text. A failed exchange
 // (no connection, TLS failure, time-out, error status) returns whatever body
 // arrived, normally nothing; callers treat an empty or unreadable answer as failure.
 // Besides the inactivity time-out every exchange ends at the configured
@@ -32,8 +33,8 @@ QString syncPostForm(QNetworkAccessManager *manager, const QUrl &url, const QUrl
 QString syncPostFormEucKr(QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query);
 // POST of a ready body, sent as its UTF-8 bytes under an EUC-KR form content type.
 QString syncPostText(QNetworkAccessManager *manager, const QUrl &url, const QString &body);
-// Multipart POST; the request takes ownership of the body.
-QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url, MultipartBody *multipart,
+// Multipart POST of the form (files read as they are sent).
+QString syncPostMultipart(QNetworkAccessManager *manager, const QUrl &url, const HttpForm &form,
     const QString &referer, bool eucKrAnswer);
 
 // Bytes in EUC-KR to text (local 8-bit when the codec is missing).

@@ -1,5 +1,6 @@
 #include "site/uploadenginehost.h"
 
+#include "site/sitelog.h"
 #include "site/uploadengineplugin.h"
 
 #include <QDebug>
@@ -42,13 +43,13 @@ QObject *createFromFolder(const QString &folder, const QString &classId)
             continue;
         auto *plugin = qobject_cast<UploadEnginePlugin *>(loader.instance());
         if (!plugin) {
-            qWarning() << "upload engine: cannot load" << entry.absoluteFilePath()
-                       << loader.errorString();
+            qCWarning(lcSite) << "upload engine: cannot load" << entry.absoluteFilePath()
+                              << loader.errorString();
             continue;
         }
         if (QObject *engine = plugin->createEngine())
             return engine;
-        qWarning() << "upload engine: plugin created no engine" << entry.absoluteFilePath();
+        qCWarning(lcSite) << "upload engine: plugin created no engine" << entry.absoluteFilePath();
     }
     return nullptr;
 }
@@ -71,7 +72,7 @@ bool UploadEngineHost::setControl(const QString &classId)
             return true;
         }
     }
-    qWarning() << "upload engine: no plugin declares" << classId << "in" << folders;
+    qCWarning(lcSite) << "upload engine: no plugin declares" << classId << "in" << folders;
     return false;
 }
 
@@ -83,19 +84,19 @@ void UploadEngineHost::clear()
 QVariant UploadEngineHost::dynamicCall(const char *signature, const QVariantList &arguments)
 {
     if (!m_engine) {
-        qWarning() << "upload engine: no engine for" << signature;
+        qCWarning(lcSite) << "upload engine: no engine for" << signature;
         return QVariant();
     }
     const QMetaObject *meta = m_engine->metaObject();
     const int index = meta->indexOfMethod(QMetaObject::normalizedSignature(signature).constData());
     if (index < 0) {
-        qWarning() << "upload engine: no method" << describeCall(m_engine.get(), signature);
+        qCWarning(lcSite) << "upload engine: no method" << describeCall(m_engine.get(), signature);
         return QVariant();
     }
     const QMetaMethod method = meta->method(index);
     if (method.parameterCount() != arguments.size() || arguments.size() > maxArguments) {
-        qWarning() << "upload engine:" << describeCall(m_engine.get(), signature) << "takes"
-                   << method.parameterCount() << "arguments, given" << arguments.size();
+        qCWarning(lcSite) << "upload engine:" << describeCall(m_engine.get(), signature) << "takes"
+                          << method.parameterCount() << "arguments, given" << arguments.size();
         return QVariant();
     }
 
@@ -104,9 +105,9 @@ QVariant UploadEngineHost::dynamicCall(const char *signature, const QVariantList
     for (int i = 0; i < converted.size(); ++i) {
         const int type = method.parameterType(i);
         if (type == QMetaType::UnknownType || !converted[i].convert(type)) {
-            qWarning() << "upload engine:" << describeCall(m_engine.get(), signature) << "argument"
-                       << i + 1 << arguments.at(i) << "does not convert to"
-                       << method.parameterTypes().at(i);
+            qCWarning(lcSite) << "upload engine:" << describeCall(m_engine.get(), signature)
+                              << "argument" << i + 1 << arguments.at(i) << "does not convert to"
+                              << method.parameterTypes().at(i);
             return QVariant();
         }
         generic[size_t(i)] = QGenericArgument(QMetaType::typeName(type), converted[i].constData());
@@ -122,7 +123,8 @@ QVariant UploadEngineHost::dynamicCall(const char *signature, const QVariantList
         generic[1], generic[2], generic[3], generic[4], generic[5], generic[6], generic[7],
         generic[8], generic[9]);
     if (!invoked) {
-        qWarning() << "upload engine: call failed" << describeCall(m_engine.get(), signature);
+        qCWarning(lcSite) << "upload engine: call failed"
+                          << describeCall(m_engine.get(), signature);
         return QVariant();
     }
     return result;

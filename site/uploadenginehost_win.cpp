@@ -1,5 +1,7 @@
 #include "site/uploadenginehost.h"
 
+#include "site/sitelog.h"
+
 #include <QAxObject>
 #include <QDebug>
 
@@ -11,7 +13,7 @@ bool UploadEngineHost::setControl(const QString &classId)
     clear();
     auto engine = std::make_unique<QAxObject>();
     if (!engine->setControl(classId)) {
-        qWarning() << "upload engine: no control registered for" << classId;
+        qCWarning(lcSite) << "upload engine: no control registered for" << classId;
         return false;
     }
     m_engine = std::move(engine);
@@ -27,7 +29,7 @@ QVariant UploadEngineHost::dynamicCall(const char *signature, const QVariantList
 {
     auto *engine = static_cast<QAxObject *>(m_engine.get());
     if (!engine) {
-        qWarning() << "upload engine: no engine for" << signature;
+        qCWarning(lcSite) << "upload engine: no engine for" << signature;
         return QVariant();
     }
     QVariantList values = arguments;

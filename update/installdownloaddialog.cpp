@@ -1,6 +1,7 @@
 #include "update/installdownloaddialog.h"
 
 #include "base/utilities.h"
+#include "net/httprequest.h"
 #include "resources/paxendoresources.h"
 #include "update/installerrequest.h"
 #include "update/privatefile.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -25,6 +25,13 @@ namespace {
 const QString styleSheetPath = QStringLiteral(":/qss/installdownloaddialog.qss");
 const QString defaultFileName = QStringLiteral("paxendo_sm_setup.exe");
 constexpr int launchDelayMs = 700;
+// Far above any installer of ours; a larger answer is not one and is refused
+// while it arrives.
+constexpr qint64 maxInstallerBytes = 1024LL * 1024 * 1024;
+const QString unwritableText
+    = QStringLiteral("임시 폴더에 설치 파일을 저장할 수 없습니다.\n다시 시도해 주세요.");
+const QString transferErrorText = QStringLiteral(
+    "설치 파일을 내려받지 못했습니다.\n네트워크 상태를 확인한 뒤 다시 시도해 주세요.");
 
 QString startMessage(const QString &versionText)
 {
@@ -52,7 +59,7 @@ InstallDownloadDialog::InstallDownloadDialog(
     , m_address(address)
     , m_versionText(versionText)
     , m_targetPath(targetPathFor(address))
-    , m_signatureCheck(new SignatureCheck(&m_manager, this))
+    , m_signatureCheck(new SignatureCheck(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     buildWindow();
@@ -139,7 +146,8 @@ QWidget *InstallDownloadDialog::buildButtonRow()
 void InstallDownloadDialog::dropTransfer()
 {
     m_signatureCheck->cancel();
-    abandonReply(m_reply, this);
+    // Ended without a word: a running request is deleted before its file.
+    m_request.reset();
     m_file.reset();
 }
 
@@ -150,24 +158,20 @@ void InstallDownloadDialog::startDownload()
     // Unbuffered: each piece is on disk as soon as it has arrived.
     if (!openPrivateFile(*m_file, m_targetPath)) {
         m_file.reset();
-        showFailure(
-            QStringLiteral("임시 폴더에 설치 파일을 저장할 수 없습니다.\n다시 시도해 주세요."));
+        showFailure(unwritableText);
         return;
     }
     m_state = State::Downloading;
     showStart();
 
-    m_reply = m_manager.get(installerRequest(m_address));
-    connect(m_reply, &QNetworkReply::readyRead, this, &InstallDownloadDialog::onReadyRead);
-    connect(m_reply, &QNetworkReply::downloadProgress, this,
+    m_request = std::make_unique<HttpRequest>(installerTransport(maxInstallerBytes));
+    // Written as it arrives (the file is unbuffered), never held in memory.
+    m_request->setAnswerDevice(m_file.get());
+    connect(m_request.get(), &HttpRequest::answerProgress, this,
         &InstallDownloadDialog::onDownloadProgress);
-    connect(m_reply, &QNetworkReply::finished, this, &InstallDownloadDialog::onDownloadFinished);
-}
-
-void InstallDownloadDialog::onReadyRead()
-{
-    if (m_reply && m_file)
-        m_file->write(m_reply->readAll());
+    connect(
+        m_request.get(), &HttpRequest::finished, this, &InstallDownloadDialog::onDownloadFinished);
+    startInstallerRequest(*m_request, m_address);
 }
 
 void InstallDownloadDialog::onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal)
@@ -188,32 +192,45 @@ void InstallDownloadDialog::onDownloadProgress(qint64 bytesReceived, qint64 byte
 
 void InstallDownloadDialog::onDownloadFinished()
 {
-    if (!m_reply)
+    if (!m_request)
         return;
-    const QNetworkReply::NetworkError error = m_reply->error();
-    bool written = false;
-    if (m_file) {
-        // A short write (full disk) leaves a file that cannot pass the signature check.
-        // A reply ended by the time-out is closed and has nothing left to read.
-        const QByteArray rest = m_reply->isReadable() ? m_reply->readAll() : QByteArray();
-        written = m_file->write(rest) >= 0 && m_file->flush();
-        m_file.reset();
-    }
-    m_reply->deleteLater();
-    m_reply = nullptr;
+    // Deleted once its signal is over.
+    HttpRequest *request = m_request.release();
+    request->deleteLater();
+    const bool written = m_file->flush();
+    m_file.reset();
 
-    if (error != QNetworkReply::NoError) {
+    if (!installerReceived(*request)) {
+        logInstallerFailure(*request, QStringLiteral("설치 파일을"));
         QFile::remove(m_targetPath);
-        showFailure(QStringLiteral(
-            "설치 파일을 내려받지 못했습니다.\n네트워크 상태를 확인한 뒤 다시 시도해 주세요."));
+        showFailure(transferFailure(*request));
         return;
     }
+    // A short write (full disk) leaves a file that cannot pass the signature check.
     if (!written || QFileInfo(m_targetPath).size() <= 0) {
         onSignatureChecked(false);
         return;
     }
     // Still busy for the user while the signature arrives.
     m_signatureCheck->start(m_targetPath, m_address);
+}
+
+// What the seller is told of a download that did not complete: a proxy's
+// refusal in the proxy's words (no retry changes it, the proxy's settings
+// might), a file that could not be written as such, anything else as a
+// network failure.
+QString InstallDownloadDialog::transferFailure(const HttpRequest &request)
+{
+    switch (request.error()) {
+    case HttpRequest::Error::Proxy:
+        return QStringLiteral("설치 파일을 내려받지 못했습니다.\n%1\n"
+                              "프록시 설정을 확인한 뒤 다시 시도해 주세요.")
+            .arg(request.errorString());
+    case HttpRequest::Error::BodyRead:
+        return unwritableText;
+    default:
+        return transferErrorText;
+    }
 }
 
 void InstallDownloadDialog::onSignatureChecked(bool trusted)

@@ -1,22 +1,22 @@
 #pragma once
 
 #include <QDialog>
-#include <QNetworkAccessManager>
 #include <QUrl>
 
 #include <memory>
 
+class HttpRequest;
 class QFile;
 class QLabel;
-class QNetworkReply;
 class QProgressBar;
 class QPushButton;
 class SignatureCheck;
 
 // Downloads a newer full installer into the temporary folder, shows the
 // progress, and starts the installer silently ("/AUTO", with elevation) once
-// it is complete and signed by the program's publisher. On failure it tells
-// why and offers Close and Try again. exec() gives 1 once the installer was
+// it is complete and signed by the program's publisher. The file is written
+// as the bytes arrive. On failure it tells why (a proxy's refusal with the
+// proxy's own words) and offers Close and Try again. exec() gives 1 once the installer was
 // started, 0 when the user closed the dialog.
 class InstallDownloadDialog : public QDialog {
     Q_OBJECT
@@ -32,7 +32,6 @@ public:
 
 private slots:
     void startDownload();
-    void onReadyRead();
     void onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal);
     void onDownloadFinished();
 
@@ -48,6 +47,7 @@ private:
     void dropTransfer();
     void onSignatureChecked(bool trusted);
     void showFailure(const QString &message);
+    static QString transferFailure(const HttpRequest &request);
     void launchInstaller();
 
     static QString targetPathFor(const QUrl &address);
@@ -57,9 +57,9 @@ private:
     const QString m_targetPath;
     State m_state = State::Idle;
     bool m_installerNotStarted = false;
-    QNetworkAccessManager m_manager;
-    QNetworkReply *m_reply = nullptr;
     std::unique_ptr<QFile> m_file;
+    // After the file it writes into, so it goes first.
+    std::unique_ptr<HttpRequest> m_request;
     SignatureCheck *m_signatureCheck = nullptr;
 
     QLabel *m_titleLabel = nullptr;

@@ -1,16 +1,27 @@
 #pragma once
 
-#include <QNetworkRequest>
-#include <QUrl>
+#include "net/httptransport.h"
 
-class QNetworkReply;
-class QObject;
+#include <QString>
 
-// The request of an installer download and of its signature: always from the
-// network, redirects only to equally safe addresses, the site's TLS trust for
-// https and the configured inactivity time-out.
-QNetworkRequest installerRequest(const QUrl &address);
+class HttpRequest;
+class QUrl;
 
-// Ends a running transfer without a word to receiver: its signals no longer
-// reach it, and the reply is aborted, deleted later and forgotten.
-void abandonReply(QNetworkReply *&reply, QObject *receiver);
+// How an installer download and the fetch of its signature use the network:
+// the site's TLS trust for https (the system's authorities and the
+// configuration's extra CA) and its inactivity time-out, no deadline for the
+// whole transfer (a large installer on a slow line takes what it takes), and
+// at most maxAnswerBytes of answer, refused while it arrives.
+HttpTransport installerTransport(qint64 maxAnswerBytes);
+
+// Sends the GET of address on the request: asked of the server itself, never
+// of a cache on the way, under the installer's user agent, following
+// redirects to addresses no less safe (a mirror; never from https to http).
+void startInstallerRequest(HttpRequest &request, const QUrl &address);
+
+// Whether a finished request brought its whole answer with a success status.
+bool installerReceived(const HttpRequest &request);
+
+// Logs why a finished request brought nothing usable (what, in Korean, and the
+// address without its query).
+void logInstallerFailure(const HttpRequest &request, const QString &what);

@@ -1,10 +1,9 @@
 #include "update/signaturecheck.h"
 
-#include "update/installerrequest.h"
+#include "net/httprequest.h"
 
-SignatureCheck::SignatureCheck(QNetworkAccessManager *manager, QObject *parent)
+SignatureCheck::SignatureCheck(QObject *parent)
     : QObject(parent)
-    , m_manager(manager)
 {
 }
 
@@ -15,5 +14,6 @@ SignatureCheck::~SignatureCheck()
 
 void SignatureCheck::cancel()
 {
-    abandonReply(m_reply, this);
+    delete m_request;
+    m_request = nullptr;
 }

@@ -4,8 +4,7 @@
 #include <QString>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpRequest;
 
 // Decides whether a downloaded installer comes from the program's publisher.
 // On Linux the installer carries a detached signature at its own address with
@@ -16,7 +15,7 @@ class SignatureCheck : public QObject {
     Q_OBJECT
 
 public:
-    explicit SignatureCheck(QNetworkAccessManager *manager, QObject *parent = nullptr);
+    explicit SignatureCheck(QObject *parent = nullptr);
     ~SignatureCheck() override;
 
     // Checks the file that was downloaded from address; finished() follows
@@ -29,7 +28,6 @@ signals:
     void finished(bool trusted);
 
 private:
-    QNetworkAccessManager *m_manager;
-    QNetworkReply *m_reply = nullptr;
+    HttpRequest *m_request = nullptr; // the signature's fetch, owned
     QString m_filePath;
 };

@@ -1,11 +1,10 @@
 #include "update/signaturecheck.h"
 
 #include "data/siteconfig.h"
+#include "net/httprequest.h"
 #include "update/installerrequest.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -13,6 +12,9 @@
 #include <memory>
 
 namespace {
+
+// A signature is a few hundred bytes; anything much longer is not one.
+constexpr qint64 maxSignatureBytes = 64 * 1024;
 
 using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
@@ -61,21 +63,25 @@ QUrl signatureAddress(const QUrl &address)
 
 } // namespace
 
-// The reply is handled here, not by a member of the shared header: Windows
+// The fetch is handled here, not by a member of the shared header: Windows
 // downloads no signature.
 void SignatureCheck::start(const QString &filePath, const QUrl &address)
 {
     cancel();
     m_filePath = filePath;
-    m_reply = m_manager->get(installerRequest(signatureAddress(address)));
-    connect(m_reply, &QNetworkReply::finished, this, [this] {
-        QNetworkReply *reply = m_reply;
-        m_reply = nullptr;
-        reply->deleteLater();
-        // No signature at all (404, no connection) means an unsigned file.
-        const bool received = reply->error() == QNetworkReply::NoError;
-        const QByteArray signature = received ? reply->readAll() : QByteArray();
+    m_request = new HttpRequest(installerTransport(maxSignatureBytes));
+    connect(m_request, &HttpRequest::finished, this, [this] {
+        // Handed over before the verdict, whose receiver may start again.
+        HttpRequest *request = m_request;
+        m_request = nullptr;
+        request->deleteLater();
+        // No signature at all (404, no connection, a proxy's refusal) means an unsigned file.
+        const bool received = installerReceived(*request);
+        if (!received)
+            logInstallerFailure(*request, QStringLiteral("설치 파일의 서명을"));
+        const QByteArray signature = received ? request->body() : QByteArray();
         emit finished(received
             && verifyDetached(m_filePath, signature, SiteConfig::current().publisherKeyFile()));
     });
+    startInstallerRequest(*m_request, signatureAddress(address));
 }

@@ -7,7 +7,15 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QStandardPaths>
+
+namespace {
+
+// The test engine is a plugin of its own and links no site library.
+Q_LOGGING_CATEGORY(lcReferenceEngine, "paxendo.site.referenceengine")
+
+} // namespace
 
 QString EngineJournal::path()
 {
@@ -30,7 +38,7 @@ bool EngineJournal::append(const QString &call, const QJsonArray &arguments)
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append)
         && file.write(bytes) == bytes.size() && file.flush() && syncToDisk(file);
     if (!written)
-        qWarning() << "reference engine: cannot write journal" << file.fileName()
-                   << file.errorString();
+        qCWarning(lcReferenceEngine)
+            << "reference engine: cannot write journal" << file.fileName() << file.errorString();
     return written;
 }

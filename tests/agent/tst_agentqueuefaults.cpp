@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -28,6 +29,12 @@ IsolatedHome home;
 
 constexpr int answerTimeoutMs = 10000;
 constexpr int checkTimeoutMs = 120000;
+
+// Where the agent goes on when its data folder cannot be written.
+QString cacheFolder()
+{
+    return QDir::home().filePath(QStringLiteral(".cache/Paxendo/zezar_ivoduv"));
+}
 
 QString queuePath()
 {
@@ -132,7 +139,8 @@ private slots:
     void damagedQueueAtStartIsRebuilt_data();
     void damagedQueueAtStartIsRebuilt();
     void unwritableSharedMemoryFileIsNeverUsed();
-    void immutableQueueEndsTheAgentWithItsReason();
+    void immutableQueueMovesAndKeepsItsJobs_data();
+    void immutableQueueMovesAndKeepsItsJobs();
     void bigJobIsCheckedWhileTheAgentAnswers();
     void handOverRunsTheCallersEvents();
 
@@ -165,11 +173,13 @@ void tst_AgentQueueFaults::cleanup()
 {
     m_agent->kill();
     delete m_agent;
+    setTestFileImmutable(AgentFixture::dataFolder(), false);
     for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
         if (QFile::exists(queuePath() + suffix))
             setTestFileImmutable(queuePath() + suffix, false);
     }
     AgentFixture::clearData();
+    QDir(cacheFolder()).removeRecursively();
 }
 
 // The agent holds the deleted database open: before it acknowledges the next
@@ -194,20 +204,29 @@ void tst_AgentQueueFaults::queueDeletedUnderTheAgentLosesNoJob()
     QCOMPARE(sizes, (QList<int> { 2, 3 }));
 }
 
-// A damaged page of an index loses nothing; a file that is no database keeps
-// nothing, but the spool is still taken. Either way new jobs are taken again.
+// Whatever is damaged (an index, the rows themselves, the whole file), the
+// rebuilt queue holds every job accepted: what the file lost is taken in
+// again from the agent's journal of jobs, and the spool is taken too. New
+// jobs are taken again.
 void tst_AgentQueueFaults::damagedQueueAtStartIsRebuilt_data()
 {
     QTest::addColumn<QString>("damaged");
-    QTest::addColumn<int>("kept");
-    QTest::newRow("a page of an index") << QStringLiteral("files_item") << 300;
-    QTest::newRow("the whole file") << QString() << 0;
+    QTest::newRow("a page of an index") << QStringLiteral("files_item");
+    QTest::newRow("a page of the files") << QStringLiteral("files");
+    QTest::newRow("the whole file") << QString();
 }
 
 void tst_AgentQueueFaults::damagedQueueAtStartIsRebuilt()
 {
     QFETCH(QString, damaged);
-    QFETCH(int, kept);
+    const int kept = 300;
+    // Asked again only in an hour, the jobs stay unfinished, as those of a
+    // seller mostly are.
+    sitesim::Answer busy = sitesim::Answer::text("busy", 503);
+    busy.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("3600")));
+    m_site->server().answer("/module/upload_files.php", busy);
+    const auto answerAgain
+        = qScopeGuard([this] { m_site->server().unscript("/module/upload_files.php"); });
     QVERIFY(m_agent->start());
     for (int i = 0; i < 3; ++i)
         QVERIFY(submit(job(QStringLiteral("key-%1").arg(i), i * 100, 100)));
@@ -260,21 +279,45 @@ void tst_AgentQueueFaults::unwritableSharedMemoryFileIsNeverUsed()
     QCOMPARE(m_agent->files().size(), 3);
 }
 
-void tst_AgentQueueFaults::immutableQueueEndsTheAgentWithItsReason()
+// A queue that cannot be written at start: the agent goes on in a new file
+// beside it, or in its cache folder when its folder cannot be written either
+// (the one-agent lock goes there too), made of the old file's rows; it tells
+// the seller why and keeps to the new file at the next start.
+void tst_AgentQueueFaults::immutableQueueMovesAndKeepsItsJobs_data()
 {
+    QTest::addColumn<bool>("folder"); // the folder immutable, not the file
+    QTest::addColumn<QString>("moved");
+    QTest::newRow("the file")
+        << false
+        << QDir(AgentFixture::dataFolder()).filePath(QStringLiteral("upload-queue-moved.db"));
+    QTest::newRow("its folder")
+        << true << QDir(cacheFolder()).filePath(QStringLiteral("upload-queue-moved.db"));
+}
+
+void tst_AgentQueueFaults::immutableQueueMovesAndKeepsItsJobs()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, moved);
     QVERIFY(m_agent->start());
     QVERIFY(submit(job(QStringLiteral("key"), 1, 3)));
-    m_agent->kill();
-    if (!setTestFileImmutable(queuePath(), true))
+    // Ended cleanly, the queue leaves no journal file a write could use.
+    QCOMPARE(m_agent->terminate(), 0);
+    if (!setTestFileImmutable(folder ? AgentFixture::dataFolder() : queuePath(), true))
         QSKIP("making a file immutable needs root and chattr");
-    QVERIFY2(!m_agent->start(), qPrintable(m_agent->output()));
-    const QString expected
-        = QStringLiteral("큐를 열 수 없습니다: ") + queuePath() + QStringLiteral(": ");
-    const QString output = m_agent->output();
-    const int at = output.indexOf(expected);
-    QVERIFY2(at >= 0, qPrintable(output));
-    // A reason follows the file's name.
-    QVERIFY2(output.mid(at + expected.size()).trimmed().size() > 3, qPrintable(output));
+    QVERIFY2(m_agent->start(), qPrintable(m_agent->output()));
+    const QStringList told = notices(*m_agent);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(
+        told.first().startsWith(QStringLiteral("업로드 큐 파일 %1에 쓸 수 없어(").arg(queuePath()))
+            && told.first().contains(QStringLiteral(") %1에서 이어 갑니다.").arg(moved)),
+        qPrintable(told.first()));
+    QCOMPARE(m_agent->files().size(), 3);
+    QVERIFY(submit(job(QStringLiteral("key-2"), 10, 2)));
+
+    m_agent->kill();
+    QVERIFY(m_agent->start());
+    QCOMPARE(m_agent->files().size(), 5);
+    QVERIFY(notices(*m_agent).isEmpty());
 }
 
 // Checking the files of a big job takes a while; the agent answers meanwhile,

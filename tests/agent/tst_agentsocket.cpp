@@ -17,6 +17,7 @@
 #include <QPluginLoader>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +35,8 @@ namespace {
 IsolatedHome home;
 
 constexpr int timeoutMs = 20000;
+// Storing the biggest job may take long on a slow disk.
+constexpr int storeWaitMs = 600000;
 const QByteArray lookupPath = "/module/upload_files.php";
 
 QString socketPath()
@@ -86,6 +89,29 @@ int openDescriptors(qint64 pid, const QByteArray &prefix)
             && QByteArray(target).startsWith(prefix);
     }
     return found;
+}
+
+// The lowest descriptor number the process has free: with its open-file
+// limit set there, it can open nothing more.
+int lowestFreeDescriptor(qint64 pid)
+{
+    QSet<int> used;
+    for (const QString &name :
+        QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        used.insert(name.toInt());
+    int free = 0;
+    while (used.contains(free))
+        ++free;
+    return free;
+}
+
+bool setOpenFileLimit(qint64 pid, const QString &soft)
+{
+    return QProcess::execute(QStringLiteral("prlimit"),
+               { QStringLiteral("--pid"), QString::number(pid),
+                   QStringLiteral("--nofile=%1:").arg(soft) })
+        == 0;
 }
 
 int fileCount(const QJsonObject &counts)
@@ -224,6 +250,7 @@ private slots:
     void malformedCommandChangesNothing();
     void allIsSaidExplicitly();
     void idleClientsLeaveRoomForASubmit();
+    void noDescriptorLeftIsAnsweredAndTheSocketStays();
     void clientThatNeverReadsIsDropped();
     void otherRuntimeFolderReachesTheOneAgent();
     void runtimeFolderIsTheUsersOwn_data();
@@ -367,6 +394,11 @@ void tst_AgentSocket::malformedCommandChangesNothing_data()
     QTest::newRow("more a text") << QByteArray(
         R"({"cmd":"submit","user":"demo","key":"k","items":["101"],"more":"no"})")
                                  << "more";
+    QTest::newRow("progress a number")
+        << QByteArray(R"({"cmd":"submit","user":"demo","key":"k","items":["101"],"progress":1})")
+        << "progress";
+    QTest::newRow("progress on counts")
+        << QByteArray(R"({"cmd":"counts","progress":true})") << "progress";
 }
 
 void tst_AgentSocket::malformedCommandChangesNothing()
@@ -428,6 +460,36 @@ void tst_AgentSocket::idleClientsLeaveRoomForASubmit()
                        "\n");
     QVERIFY(idle.back()->waitForReadyRead(timeoutMs));
     QVERIFY(idle.back()->readLine().contains(R"("ok":true)"));
+}
+
+// The open-file limit reached with no client to give way (set under the
+// running agent at the first descriptor it has free): each connection is
+// taken with the descriptor kept in reserve, told why and closed, and the
+// socket stays; once descriptors are free again a submit is served.
+void tst_AgentSocket::noDescriptorLeftIsAnsweredAndTheSocketStays()
+{
+    QVERIFY(startAgent());
+    // Held, so that no transfer opens or closes a descriptor meanwhile.
+    QCOMPARE(ask(R"({"cmd":"pause","file":"all"})").value("ok"), QJsonValue(true));
+    const qint64 pid = m_agent->processId();
+    const int before = fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject());
+    QVERIFY(setOpenFileLimit(pid, QString::number(lowestFreeDescriptor(pid))));
+    int refused = 0;
+    for (int i = 0; i < 10; ++i) {
+        const QJsonObject answer = ask(R"({"cmd":"counts"})");
+        QVERIFY2(!answer.isEmpty(), "a connection got no answer");
+        refused += answer.value("error").toString().contains(QStringLiteral("한도"));
+    }
+    QVERIFY(refused > 0);
+    QVERIFY(QFileInfo(socketPath()).exists());
+    QTRY_VERIFY(m_agent->output().contains(QStringLiteral("연결을 받을 디스크립터가 없습니다")));
+
+    QVERIFY(setOpenFileLimit(pid, QStringLiteral("1024")));
+    QString reason;
+    QVERIFY2(AgentClient::submit({ "demo", "key-limit", { m_items.first() } }, timeoutMs, reason),
+        qPrintable(reason));
+    QCOMPARE(fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject()), before + 1);
+    QCOMPARE(ask(R"({"cmd":"resume","file":"all"})").value("ok"), QJsonValue(true));
 }
 
 // A client that asks and asks without reading: the agent drops it once its
@@ -700,8 +762,10 @@ void tst_AgentSocket::lookupsShareConnections()
     QVERIFY2(sockets > 0 && sockets < jobs / 2, qPrintable(QString::number(sockets)));
 }
 
-// As many files as the scan allows in one entry, with Korean names: the
-// engine's client hands the job over in parts and the agent commits it whole.
+// As many files as the scan allows in one entry, with Korean names: handed
+// over in parts and committed whole. While it stores them the agent tells
+// its progress, a line each 10,000 items checked or stored, so the engine's
+// client waits as long as the agent works instead of a fixed time.
 void tst_AgentSocket::bigJobIsQueuedWhole()
 {
     holdLookups();
@@ -713,9 +777,31 @@ void tst_AgentSocket::bigJobIsQueuedWhole()
             QStringLiteral("D:\\자료||%1||D:\\자료\\영화 모음\\한국어 이름의 파일 %1.mp4||"
                            "0123456789abcdef0123456789abcdef")
                 .arg(i));
-    QVERIFY(big.toParts().size() > 1);
+    const QList<QByteArray> parts = big.toParts();
+    QVERIFY(parts.size() > 1);
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    QVERIFY(socket.waitForConnected(timeoutMs));
+    int progressLines = 0;
+    QJsonObject answer;
+    for (const QByteArray &part : parts) {
+        socket.write(part + '\n');
+        do {
+            while (!socket.canReadLine())
+                QVERIFY(socket.waitForReadyRead(storeWaitMs));
+            answer = QJsonDocument::fromJson(socket.readLine()).object();
+            progressLines += answer.contains(QLatin1String("progress"));
+        } while (answer.contains(QLatin1String("progress")));
+        QVERIFY2(answer.value("ok").toBool(), qPrintable(answer.value("error").toString()));
+    }
+    QVERIFY(answer.value("job").toDouble() > 0);
+    QCOMPARE(progressLines, 2 * AgentJob::maxItems / AgentJob::progressItems);
+    QCOMPARE(fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject()),
+        before + AgentJob::maxItems);
+    // Handed again through the engine's client, which reads past the
+    // progress lines: the agent knows every item already.
     QString reason;
-    QVERIFY2(AgentClient::submit(big, 600000, reason), qPrintable(reason));
+    QVERIFY2(AgentClient::submit(big, timeoutMs, reason), qPrintable(reason));
     QCOMPARE(fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject()),
         before + AgentJob::maxItems);
     m_agent->kill();

@@ -1,7 +1,6 @@
 #include "agent/tusupload.h"
-#include "site/bandwidthbudget.h"
+#include "net/bandwidthbudget.h"
 #include "site/filefingerprint.h"
-#include "site/httpconnectionpool.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/tusserverfixture.h"
@@ -123,8 +122,7 @@ void tst_TusUpload::refusalsAreFinalOrRetried()
 
     m_site->server().answer("/files", status(creation, { { "Location", "/files/u1" } }));
     m_site->server().answer("/files/u1", status(patch));
-    HttpConnectionPool pool;
-    TusUpload upload(&pool, target());
+    TusUpload upload(target());
     QSignalSpy failed(&upload, &TusUpload::failed);
     QSignalSpy finished(&upload, &TusUpload::finished);
     upload.start();
@@ -153,8 +151,7 @@ void tst_TusUpload::vanishedUploadIsCreatedAgain()
     m_site->server().answer("/files", status(201, { { "Location", "/files/u1" } }));
     m_site->server().answer(
         "/files/u1", status(204, { { "Upload-Offset", QByteArray::number(fileSize) } }));
-    HttpConnectionPool pool;
-    TusUpload upload(&pool, target(m_site->server().httpBase() + QStringLiteral("/files/gone")));
+    TusUpload upload(target(m_site->server().httpBase() + QStringLiteral("/files/gone")));
     QSignalSpy created(&upload, &TusUpload::created);
     QSignalSpy finished(&upload, &TusUpload::finished);
     upload.start();
@@ -178,8 +175,7 @@ void tst_TusUpload::metadataAndOffsetsAreSent()
         }
         return status(204, { { "Upload-Offset", QByteArray::number(600 + request.body.size()) } });
     });
-    HttpConnectionPool pool;
-    TusUpload upload(&pool, target(m_site->server().httpBase() + QStringLiteral("/files/u1")));
+    TusUpload upload(target(m_site->server().httpBase() + QStringLiteral("/files/u1")));
     QSignalSpy finished(&upload, &TusUpload::finished);
     upload.start();
     QTRY_COMPARE(finished.size(), 1);
@@ -206,8 +202,7 @@ void tst_TusUpload::partOfABodyTakenGoesOnFromTheAnsweredOffset()
         return status(
             204, { { "Upload-Offset", QByteArray::number(std::min(from + 300, fileSize)) } });
     });
-    HttpConnectionPool pool;
-    TusUpload upload(&pool, target(m_site->server().httpBase() + QStringLiteral("/files/u1")));
+    TusUpload upload(target(m_site->server().httpBase() + QStringLiteral("/files/u1")));
     QSignalSpy finished(&upload, &TusUpload::finished);
     upload.start();
     QTRY_COMPARE(finished.size(), 1);
@@ -244,8 +239,7 @@ void tst_TusUpload::uploadStoppedMidBodyGoesOnFromTheServersOffset()
     BandwidthBudget slow(2 * 1024 * 1024);
     first.budget = &slow;
 
-    HttpConnectionPool pool;
-    TusUpload stopped(&pool, first);
+    TusUpload stopped(first);
     QSignalSpy progressed(&stopped, &TusUpload::progressed);
     stopped.start();
     // Handed to the connection is not yet received: a budget lets a
@@ -258,7 +252,7 @@ void tst_TusUpload::uploadStoppedMidBodyGoesOnFromTheServersOffset()
     TusUpload::Target second = first;
     second.uploadUrl = stopped.uploadUrl();
     second.budget = nullptr;
-    TusUpload resumed(&pool, second);
+    TusUpload resumed(second);
     QSignalSpy finished(&resumed, &TusUpload::finished);
     resumed.start();
     QTRY_COMPARE(finished.size(), 1);
@@ -306,8 +300,7 @@ void tst_TusUpload::emptyFileIsCompleteWithItsCreation()
     empty.fingerprint = fileFingerprint(path);
     empty.metadata = { { "filename", "empty.bin" }, { "filesize", "0" },
         { "fingerprint", empty.fingerprint.toLatin1() }, { "upload_key", "k" } };
-    HttpConnectionPool pool;
-    TusUpload upload(&pool, empty);
+    TusUpload upload(empty);
     QSignalSpy finished(&upload, &TusUpload::finished);
     QSignalSpy failed(&upload, &TusUpload::failed);
     upload.start();
@@ -332,8 +325,7 @@ void tst_TusUpload::failedCompletionCheckShowsTheServersReason()
     wrong.endpoint = QUrl(tus.endpoint());
     wrong.metadata = { { "filename", "f.bin" }, { "filesize", QByteArray::number(fileSize) },
         { "fingerprint", "0123456789abcdef0123456789abcdef" }, { "upload_key", "k" } };
-    HttpConnectionPool pool;
-    TusUpload upload(&pool, wrong);
+    TusUpload upload(wrong);
     QSignalSpy failed(&upload, &TusUpload::failed);
     QSignalSpy finished(&upload, &TusUpload::finished);
     upload.start();
@@ -357,8 +349,7 @@ void tst_TusUpload::untrustedCertificateFailsAtOnce()
     QVERIFY(tus.isReady());
     TusUpload::Target secure = target();
     secure.endpoint = QUrl(tus.endpoint());
-    HttpConnectionPool pool;
-    TusUpload upload(&pool, secure);
+    TusUpload upload(secure);
     QSignalSpy failed(&upload, &TusUpload::failed);
     upload.start();
     QTRY_COMPARE(failed.size(), 1);

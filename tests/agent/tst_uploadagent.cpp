@@ -1,5 +1,6 @@
 #include "agent/agentclient.h"
 #include "agent/agentendpoint.h"
+#include "agent/agentjob.h"
 #include "agent/agentspool.h"
 #include "agent/queuedfile.h"
 #include "base/utilities.h"
@@ -55,6 +56,17 @@ QByteArray sha256Of(const QString &path)
                                                                  : QByteArray();
 }
 
+// The agent's writes past a size limit fail as on a full disk (the soft
+// limit set on the running process, far below its queue's size, and lifted
+// again).
+bool limitWrites(qint64 pid, const QString &bytes)
+{
+    return QProcess::execute(QStringLiteral("prlimit"),
+               { QStringLiteral("--pid"), QString::number(pid),
+                   QStringLiteral("--fsize=%1").arg(bytes) })
+        == 0;
+}
+
 } // namespace
 
 // The agent as users get it: a real process started by the shipped engine or
@@ -75,17 +87,20 @@ private slots:
     void autostartedAgentWithNothingToSendEnds();
     void networkBackEndsTheRetryWaitAtOnce();
     void terminatedAgentEndsCleanlyAndResumes();
+    void fileWrittenWhileTheAgentWasDownIsNotResumed();
     void serverRestartMidFileIsRetried();
     void hovlinkResumeEndsAtOnceAndTheAgentFinishes();
     void badFilesFailWithTheirReasonsAndTheRestGoesOn();
     void sameJobTwiceUploadsOnce();
     void missingAgentKeepsTheJobForTheNextStart();
+    void fullDiskLosesNoJobAndUsesNoUnwrittenAddress();
     void vanishedFileIsToldFirstInTheWindow();
     void fileChangedWhileSentNeverEndsDone_data();
     void fileChangedWhileSentNeverEndsDone();
     void linkSwappedInSendsNoOtherBytes_data();
     void linkSwappedInSendsNoOtherBytes();
-    void killedAtRandomPointsStoresEachFileOnce();
+    void endedAtRandomPointsStoresEachFileOnce();
+    void strictServerStoresEachFileOnceThoughACreationAnswerIsLost_data();
     void strictServerStoresEachFileOnceThoughACreationAnswerIsLost();
     void uploadGoneAfterServerRestartIsCreatedAgain();
     void busyServerIsAskedAgainNoSoonerThanItSaid();
@@ -116,6 +131,8 @@ private:
     void checkKeyOnlyInQueue(const QString &key);
     // The creation requests the server received.
     int posts() const;
+    // The addresses the server received requests of this method for.
+    QStringList urlsOf(const QString &method) const;
 
     QTemporaryDir m_files;
     QStandardItemModel m_rows;
@@ -282,6 +299,16 @@ int tst_UploadAgent::posts() const
     for (const QJsonObject &event : m_tus->events(QStringLiteral("request")))
         posts += event.value(QLatin1String("method")).toString() == QLatin1String("POST");
     return posts;
+}
+
+QStringList tst_UploadAgent::urlsOf(const QString &method) const
+{
+    QStringList urls;
+    for (const QJsonObject &event : m_tus->events(QStringLiteral("request"))) {
+        if (event.value(QLatin1String("method")).toString() == method)
+            urls.append(event.value(QLatin1String("url")).toString());
+    }
+    return urls;
 }
 
 // The key may lie only in the owner-only queue; not in any log, window text
@@ -488,6 +515,33 @@ void tst_UploadAgent::terminatedAgentEndsCleanlyAndResumes()
     finishAfterRestart(big);
 }
 
+// Between a kill and the next start the file is written again, its size and
+// fingerprint unchanged: the upload begun with the old bytes is deleted, not
+// resumed, and the file fails with why.
+void tst_UploadAgent::fileWrittenWhileTheAgentWasDownIsNotResumed()
+{
+    const QString big = sendingBigFile(QStringLiteral("rewritten"), bigSize, 64 * 1024);
+    QVERIFY(!big.isEmpty());
+    m_agent->kill();
+    QFile file(big);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(-60),
+        QFileDevice::FileModificationTime));
+    file.close();
+    const QStringList patched = urlsOf(QStringLiteral("PATCH"));
+    QVERIFY(!patched.isEmpty());
+
+    limitBandwidth(0);
+    QVERIFY(m_agent->start());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("big.bin")), QStringLiteral("failed"), uploadTimeoutMs);
+    QCOMPARE(m_agent->file(QStringLiteral("big.bin")).value(QLatin1String("reason")).toString(),
+        QStringLiteral("전송 중에 파일이 바뀌었습니다"));
+    QTRY_COMPARE(urlsOf(QStringLiteral("DELETE")), QStringList { patched.first() });
+    QCOMPARE(urlsOf(QStringLiteral("PATCH")), patched);
+    QVERIFY(completions(QStringLiteral("big.bin")).isEmpty());
+}
+
 void tst_UploadAgent::serverRestartMidFileIsRetried()
 {
     const QString big = sendingBigFile(QStringLiteral("restart"), bigSize, 64 * 1024);
@@ -588,6 +642,8 @@ void tst_UploadAgent::badFilesFailWithTheirReasonsAndTheRestGoesOn()
     QCOMPARE(posts(), 2);
 }
 
+// The same file of the same upload handed over twice, by stowline and by a
+// hovlink resume, and again after the list was cleared: sent once.
 void tst_UploadAgent::sameJobTwiceUploadsOnce()
 {
     QVERIFY(!writeFile(QStringLiteral("twice/one.bin"), 3 * block).isEmpty());
@@ -610,6 +666,23 @@ void tst_UploadAgent::sameJobTwiceUploadsOnce()
             && m_agent->files().at(1).toObject().value(QLatin1String("state"))
                 == QLatin1String("merged"),
         uploadTimeoutMs);
+    QCOMPARE(posts(), 1);
+    QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 1);
+
+    // The list cleared ("완료 항목 지우기"), the same resume again: the agent
+    // still knows the file was sent.
+    QString reason;
+    QCOMPARE(AgentClient::request({ { "cmd", "clear_finished" } }, 5000, reason)
+                 .value(QLatin1String("removed"))
+                 .toInt(),
+        2);
+    hovlink.start(QStringLiteral(PAXENDO_PROGRAM_DIR "/hovlink"),
+        { QStringLiteral("paxendoupload://resume?user=demo&userpw=%1&item=%2").arg(key, idx) });
+    QVERIFY(hovlink.waitForFinished(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("one.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    QCOMPARE(m_agent->file(QStringLiteral("one.bin")).value(QLatin1String("reason")).toString(),
+        QStringLiteral("이미 보낸 파일입니다"));
     QCOMPARE(posts(), 1);
     QCOMPARE(m_tus->events(QStringLiteral("complete")).size(), 1);
 }
@@ -668,6 +741,62 @@ void tst_UploadAgent::missingAgentKeepsTheJobForTheNextStart()
 // under the list, the row has the file's name and its size as scanned, the
 // end of the job is announced with its failure, and clearing the finished
 // rows leaves the failed one alone.
+// The disk fills while a creation is on its way: the address that comes back
+// cannot be written down, so it is deleted on the server and never sent to;
+// a job handed over meanwhile is refused with the reason (the engine keeps
+// it). Once the disk takes writes again, each file is stored once.
+void tst_UploadAgent::fullDiskLosesNoJobAndUsesNoUnwrittenAddress()
+{
+    const QString first = writeFile(QStringLiteral("full/one.bin"), 2 * block + 5);
+    const QString second = writeFile(QStringLiteral("later/two.bin"), block);
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    {
+        QFile hold(m_holdCreations);
+        QVERIFY(hold.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(m_agent->start());
+    QVERIFY(registerFolder(QStringLiteral("full"), QStringLiteral("가득 찬 디스크")));
+    QTRY_COMPARE_WITH_TIMEOUT(posts(), 1, uploadTimeoutMs);
+    QVERIFY(limitWrites(m_agent->processId(), QStringLiteral("4096:unlimited")));
+
+    QStringList alerts;
+    {
+        AlertCatcher catcher;
+        QVERIFY(registerFolder(QStringLiteral("later"), QStringLiteral("나중 작업")));
+        alerts = catcher.texts();
+    }
+    QCOMPARE(alerts.size(), 1);
+    QVERIFY2(alerts.first().contains(QStringLiteral("보관해 두었습니다"))
+            && alerts.first().contains(QStringLiteral("작업을 큐에 저장하지 못했습니다: 디스크")),
+        qPrintable(alerts.first()));
+    const QStringList spooled = AgentSpool::pending();
+    QCOMPARE(spooled.size(), 1);
+    AgentJob kept;
+    QString reason;
+    QVERIFY2(AgentSpool::read(spooled.first(), kept, reason), qPrintable(reason));
+    QVERIFY(QFile::remove(spooled.first()));
+
+    QVERIFY(QFile::remove(m_holdCreations));
+    QTRY_COMPARE_WITH_TIMEOUT(urlsOf(QStringLiteral("DELETE")).size(), 1, uploadTimeoutMs);
+    const QString unwritten = urlsOf(QStringLiteral("DELETE")).first();
+    QVERIFY(!urlsOf(QStringLiteral("PATCH")).contains(unwritten));
+    QTRY_VERIFY(
+        m_agent->output().contains(QStringLiteral("업로드 큐에 기록하지 못해 전송을 멈췄습니다")));
+    QCOMPARE(posts(), 1);
+
+    QVERIFY(limitWrites(m_agent->processId(), QStringLiteral("unlimited:unlimited")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("one.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    // What the engine kept is handed over again, as its spool is at the next start.
+    QVERIFY2(AgentClient::submit(kept, uploadTimeoutMs, reason), qPrintable(reason));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("two.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    checkStored(QStringLiteral("one.bin"), first);
+    checkStored(QStringLiteral("two.bin"), second);
+    QCOMPARE(posts(), 3);
+    QVERIFY(!urlsOf(QStringLiteral("PATCH")).contains(unwritten));
+}
+
 void tst_UploadAgent::vanishedFileIsToldFirstInTheWindow()
 {
     QVERIFY(!writeFile(QStringLiteral("three/one.bin"), 3000).isEmpty());
@@ -823,11 +952,12 @@ void tst_UploadAgent::linkSwappedInSendsNoOtherBytes()
         QVERIFY2(sha256Of(stored.next()) != sha256Of(secret), "the private file was uploaded");
 }
 
-// The agent is killed (SIGKILL) again and again at random points of a job of
-// a 100 MiB file and 200 small ones, and started again each time. Every file
-// is stored once, whole: an address is on disk before a byte goes to it, so
-// a kill costs at most an empty upload for each creation in flight.
-void tst_UploadAgent::killedAtRandomPointsStoresEachFileOnce()
+// The agent is killed (SIGKILL) or ended as at a logout (SIGTERM) again and
+// again at random points of a job of a 100 MiB file and 200 small ones, and
+// started again each time. Every file is stored once, whole: an address is
+// on disk before a byte goes to it, so a kill costs at most an empty upload
+// for each creation in flight.
+void tst_UploadAgent::endedAtRandomPointsStoresEachFileOnce()
 {
     constexpr int smallFiles = 200;
     constexpr int kills = 20;
@@ -852,7 +982,11 @@ void tst_UploadAgent::killedAtRandomPointsStoresEachFileOnce()
         QVERIFY(QTest::qWaitFor(
             [&] { return m_tus->events(QStringLiteral("request")).size() >= until; },
             uploadTimeoutMs));
-        m_agent->kill();
+        // A logout's SIGTERM or a crash, at random.
+        if (random.bounded(2) == 0)
+            m_agent->kill();
+        else
+            QCOMPARE(m_agent->terminate(), 0);
         QVERIFY(m_agent->start());
     }
     limitBandwidth(0);
@@ -884,11 +1018,21 @@ void tst_UploadAgent::killedAtRandomPointsStoresEachFileOnce()
 // a PATCH, a file above the server's largest fails unsent, and the answer to
 // one creation is lost; that file is still stored once, since its creation
 // carried no bytes.
+// The empty file too: its length is deferred at the creation, so the upload
+// whose answer was lost is not a stored file.
+void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost_data()
+{
+    QTest::addColumn<QString>("lost");
+    QTest::newRow("a small file's") << QStringLiteral("small.bin");
+    QTest::newRow("an empty file's") << QStringLiteral("empty.bin");
+}
+
 void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost()
 {
+    QFETCH(QString, lost);
     TusServerFixture strict(TusServerFixture::Kind::Strict,
-        { QStringLiteral("--drop-creation-answer"), QStringLiteral("small.bin"),
-            QStringLiteral("--max-size"), QString::number(3 * block) });
+        { QStringLiteral("--drop-creation-answer"), lost, QStringLiteral("--max-size"),
+            QString::number(3 * block) });
     QVERIFY(strict.isReady());
     QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
     const QStringList names { QStringLiteral("empty.bin"), QStringLiteral("small.bin"),
@@ -926,8 +1070,8 @@ void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost(
     }
     QVERIFY(methods.contains(QStringLiteral("OPTIONS")));
     QCOMPARE(methods.count(QStringLiteral("POST")), 4);
-    // The empty file's creation completed it; only the two others were patched.
-    QCOMPARE(methods.count(QStringLiteral("PATCH")), 2);
+    // The empty file's PATCH declared its length and completed it.
+    QCOMPARE(methods.count(QStringLiteral("PATCH")), 3);
 }
 
 // The strict server forgets its uploads when it restarts and answers a HEAD

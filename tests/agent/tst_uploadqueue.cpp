@@ -1,10 +1,13 @@
+#include "agent/jobjournal.h"
 #include "agent/uploadqueue.h"
 #include "tests/common/testfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
@@ -29,7 +32,7 @@ private slots:
     void databaseDeletedWhileOpenIsWrittenAgain();
     void pageDamagedWhileOpenIsFoundAndMended();
     void unusableSharedMemoryFileIsNeverTouched();
-    void immutableQueueIsRefusedWithItsReason();
+    void unwritableQueueAndFolderMoveToTheCache();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("queue.db")); }
@@ -213,7 +216,9 @@ void tst_UploadQueue::onlyTheOwnerMayReadIt()
 }
 
 // Whatever a damaged page leaves readable is kept, the damaged file is set
-// aside, the user is told, and the queue takes jobs again.
+// aside, the user is told, and the queue takes jobs again. The journal of
+// jobs, which would give back what the file lost, is taken away first: this
+// is what the file alone still holds.
 void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead_data()
 {
     QTest::addColumn<QString>("damaged");
@@ -246,6 +251,7 @@ void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead()
         for (const QString &suffix : { QString(), QStringLiteral("-wal") })
             QVERIFY(QFile::copy(path() + suffix, path() + QStringLiteral(".killed") + suffix));
     }
+    QVERIFY(QDir(JobJournal::folderOf(path())).removeRecursively());
     if (damaged == QLatin1String("-wal")) {
         for (const QString &suffix : { QString(), QStringLiteral("-wal") }) {
             QFile::remove(path() + suffix);
@@ -349,6 +355,7 @@ void tst_UploadQueue::pageDamagedWhileOpenIsFoundAndMended()
     QVERIFY(queue.open(path(), error));
     QStringList notices;
     queue.setNoticeHandler([&](const QString &text) { notices.append(text); });
+    QVERIFY(QDir(JobJournal::folderOf(path())).removeRecursively());
     QVERIFY(overwrite((pages.first() - 1) * 4096 + 8, 4096 - 8));
 
     QVERIFY(queue.files().size() < count);
@@ -390,9 +397,9 @@ void tst_UploadQueue::unusableSharedMemoryFileIsNeverTouched()
         QVERIFY(setTestFileImmutable(shm, false));
 }
 
-// A queue that may not be written nor moved cannot be rebuilt: the agent is
-// told why, with the file's name.
-void tst_UploadQueue::immutableQueueIsRefusedWithItsReason()
+// Neither the queue nor its folder can be written: the queue goes on in the
+// agent's cache folder with the old file's rows, and stays there.
+void tst_UploadQueue::unwritableQueueAndFolderMoveToTheCache()
 {
     {
         UploadQueue queue;
@@ -403,13 +410,29 @@ void tst_UploadQueue::immutableQueueIsRefusedWithItsReason()
     }
     if (!setTestFileImmutable(path(), true))
         QSKIP("making a file immutable needs root and chattr");
-    UploadQueue queue;
-    QString error;
-    const bool opened = queue.open(path(), error);
-    QVERIFY(setTestFileImmutable(path(), false));
-    QVERIFY(!opened);
-    QVERIFY2(error.startsWith(path() + QStringLiteral(": ")), qPrintable(error));
-    QVERIFY2(error.size() > path().size() + 2, qPrintable(error));
+    const bool folderFixed = setTestFileImmutable(m_dir->path(), true);
+    const auto release = qScopeGuard([&] {
+        setTestFileImmutable(m_dir->path(), false);
+        setTestFileImmutable(path(), false);
+    });
+    QVERIFY(folderFixed);
+    const QString moved = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                              .filePath(QStringLiteral("queue-moved.db"));
+    QFile::remove(moved);
+    QStringList told;
+    for (int start = 0; start < 2; ++start) {
+        UploadQueue queue;
+        queue.setNoticeHandler([&](const QString &text) { told.append(text); });
+        QString error;
+        QVERIFY2(queue.open(path(), error), qPrintable(error));
+        QVERIFY(queue.addJob(
+                    QStringLiteral("u"), QStringLiteral("k%1").arg(start), { QStringLiteral("2") })
+            > 0);
+        QCOMPARE(queue.files().size(), 2 + start);
+    }
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(moved), qPrintable(told.first()));
+    QVERIFY(QFile::remove(moved));
 }
 
 QTEST_GUILESS_MAIN(tst_UploadQueue)

@@ -1,5 +1,5 @@
 // A strict tus 1.0 server for the tests, written from the protocol (core,
-// creation, creation-with-upload, termination) with Node's own modules and
+// creation, creation-with-upload, creation-defer-length, termination) with Node's own modules and
 // what the tus server of tools/tusserver shares only.
 // Where a lenient server lets a mistake pass, it refuses: Tus-Resumable on
 // every request but OPTIONS (412), the offset content type on every request
@@ -111,14 +111,17 @@ function create(req, res) {
     busyRetryAfter = '';
     return answer(res, 503, headers, 'busy\n');
   }
-  const length = integer(req.headers['upload-length']);
+  const deferred = req.headers['upload-defer-length'] === '1';
+  const length = deferred ? -1 : integer(req.headers['upload-length']);
   const metadata = parseMetadata(req.headers['upload-metadata']);
   const bodyLength = integer(req.headers['content-length'] ?? '0');
-  if (length < 0) return answer(res, 400, {}, 'Upload-Length required\n');
+  if (deferred && req.headers['upload-length'] !== undefined) return answer(res, 400, {}, 'Upload-Length and Upload-Defer-Length together\n');
+  if (length < 0 && !deferred) return answer(res, 400, {}, 'Upload-Length or Upload-Defer-Length: 1 required\n');
+  if (deferred && bodyLength > 0) return answer(res, 400, {}, 'no body before the length is declared\n');
   if (length > maxSize) return answer(res, 413, {}, 'upload too large\n');
   if (metadata === null) return answer(res, 400, {}, 'malformed Upload-Metadata\n');
   if (bodyLength > 0 && req.headers['content-type'] !== offsetType) return answer(res, 415, {}, 'Content-Type must be application/offset+octet-stream\n');
-  if (bodyLength > length) return answer(res, 400, {}, 'body longer than Upload-Length\n');
+  if (!deferred && bodyLength > length) return answer(res, 400, {}, 'body longer than Upload-Length\n');
   const id = randomBytes(12).toString('hex');
   const upload = { length, offset: 0, metadata, file: path.join(store, id) };
   closeSync(openSync(upload.file, 'w'));
@@ -148,8 +151,18 @@ function patch(req, res, id, upload) {
   if (req.headers['content-type'] !== offsetType) return answer(res, 415, {}, 'Content-Type must be application/offset+octet-stream\n');
   const offset = integer(req.headers['upload-offset']);
   if (offset < 0) return answer(res, 400, {}, 'Upload-Offset required\n');
-  if (upload.offset === upload.length) return answer(res, 403, {}, 'upload already complete\n');
   if (offset !== upload.offset) return answer(res, 409, {}, `offset ${offset} != ${upload.offset}\n`);
+  // A deferred length is declared by the first PATCH that carries it, once.
+  const declared = req.headers['upload-length'];
+  if (declared !== undefined) {
+    const length = integer(declared);
+    if (upload.length >= 0 || length < upload.offset || length > maxSize) return answer(res, 400, {}, 'Upload-Length not expected or out of range\n');
+    upload.length = length;
+  } else if (upload.length < 0) {
+    return answer(res, 400, {}, 'Upload-Length required on a PATCH of deferred length\n');
+  } else if (upload.offset === upload.length) {
+    return answer(res, 403, {}, 'upload already complete\n');
+  }
   receive(req, upload, upload.length - upload.offset, (error) => {
     if (error) {
       if (!res.headersSent) answer(res, 400, {}, 'body longer than the rest of the upload\n');
@@ -168,7 +181,7 @@ function handle(req, res) {
   });
   if (req.method === 'OPTIONS') {
     return answer(res, 204, {
-      'Tus-Version': '1.0.0', 'Tus-Extension': 'creation,creation-with-upload,termination',
+      'Tus-Version': '1.0.0', 'Tus-Extension': 'creation,creation-with-upload,creation-defer-length,termination',
       'Tus-Max-Size': String(maxSize),
     });
   }
@@ -182,7 +195,10 @@ function handle(req, res) {
   const id = match[1];
   switch (req.method) {
   case 'HEAD':
-    return answer(res, 200, { 'Upload-Offset': String(upload.offset), 'Upload-Length': String(upload.length), 'Cache-Control': 'no-store' });
+    return answer(res, 200, {
+      'Upload-Offset': String(upload.offset), 'Cache-Control': 'no-store',
+      ...(upload.length < 0 ? { 'Upload-Defer-Length': '1' } : { 'Upload-Length': String(upload.length) }),
+    });
   case 'PATCH':
     return patch(req, res, id, upload);
   case 'DELETE':

@@ -1,9 +1,8 @@
 #include "data/siteconfig.h"
-#include "site/multipartbody.h"
+#include "net/httpform.h"
 #include "site/syncrequest.h"
 #include "tests/common/sitefixture.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -44,10 +43,6 @@ private slots:
     void reusedConnectionSendsWithoutDelay();
     void undecodableBodyDoesNotCrash();
 
-    void percentEncodeEucKr_data();
-    void percentEncodeEucKr();
-    void decodeEucKrReadsKorean();
-
 private:
     QUrl url(const char *path) const
     {
@@ -65,7 +60,7 @@ void tst_SyncRequest::initTestCase()
     QVERIFY(m_site->isReady());
 }
 
-// A fresh manager each time: no cookie and no kept connection of the case before.
+// A fresh manager each time: no cookie of the case before.
 void tst_SyncRequest::init()
 {
     QVERIFY(m_site->reset());
@@ -170,18 +165,12 @@ void tst_SyncRequest::multipartSendsItsHeadersAndParts()
         Answer::text(
             eucKr ? QTextCodec::codecForName("EUC-KR")->fromUnicode(text) : text.toUtf8()));
 
-    auto *multipart = new MultipartBody;
-    multipart->addPart({ { "Content-Disposition", "form-data; name=\"mode\"" } }, "image");
+    HttpForm form;
+    form.addField("mode", "image");
     const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01\x02", 11);
-    auto *file = new QBuffer;
-    file->setData(picture);
-    file->open(QIODevice::ReadOnly);
-    multipart->addPart(
-        { { "Content-Type", "image/png" },
-            { "Content-Disposition", "form-data; name=\"upfile\"; filename=\"a.png\"" } },
-        file);
+    form.addFile("upfile", QStringLiteral("a.png"), picture, "image/png");
 
-    QCOMPARE(syncPostMultipart(m_manager, url("/upload"), multipart, referer, eucKr), text);
+    QCOMPARE(syncPostMultipart(m_manager, url("/upload"), form, referer, eucKr), text);
 
     const sitesim::Request r = onlyRequest("/upload");
     QVERIFY(r.header("Content-Type").startsWith("multipart/form-data; boundary="));
@@ -346,35 +335,6 @@ void tst_SyncRequest::reusedConnectionSendsWithoutDelay()
     const QList<int> flags = noDelayOfConnectionsTo(m_site->server().httpPort());
     QVERIFY(!flags.isEmpty());
     QCOMPARE(flags.count(1), flags.size());
-}
-
-void tst_SyncRequest::percentEncodeEucKr_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("encoded");
-    QTest::newRow("space and plus") << QStringLiteral("a b+c") << QStringLiteral("a%20b%2bc");
-    QTest::newRow("path kept") << QStringLiteral("C:\\dir/x.jpg")
-                               << QStringLiteral("C:\\dir/x.jpg");
-    QTest::newRow("syllable") << QStringLiteral("한") << QStringLiteral("%c7%d1");
-    QTest::newRow("kept punctuation")
-        << QStringLiteral("a@b.c-d_e:f") << QStringLiteral("a@b.c-d_e:f");
-    QTest::newRow("form characters")
-        << QStringLiteral("&=%?#") << QStringLiteral("%26%3d%25%3f%23");
-    QTest::newRow("empty") << QString() << QString();
-    QTest::newRow("mixed") << QStringLiteral("영화 2") << QStringLiteral("%bf%b5%c8%ad%202");
-}
-
-void tst_SyncRequest::percentEncodeEucKr()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, encoded);
-    QCOMPARE(::percentEncodeEucKr(text), encoded);
-}
-
-void tst_SyncRequest::decodeEucKrReadsKorean()
-{
-    QCOMPARE(decodeEucKr(QByteArray("\xc7\xd1\xb1\xdb abc")), QStringLiteral("한글 abc"));
-    QCOMPARE(decodeEucKr(QByteArray()), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_SyncRequest)

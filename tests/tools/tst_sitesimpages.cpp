@@ -1,3 +1,4 @@
+#include "net/httprequest.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 
@@ -6,8 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextCodec>
@@ -42,7 +41,6 @@ private:
     Fetched fetch(const QString &address);
 
     SiteFixture *m_site = nullptr;
-    QNetworkAccessManager m_network;
 };
 
 void tst_SitesimPages::initTestCase()
@@ -58,13 +56,13 @@ void tst_SitesimPages::cleanupTestCase()
 
 Fetched tst_SitesimPages::fetch(const QString &address)
 {
-    QNetworkReply *reply = m_network.get(QNetworkRequest(QUrl(address)));
+    HttpRequest request { HttpTransport() };
     QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-        reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll() };
+    connect(&request, &HttpRequest::finished, &loop, &QEventLoop::quit);
+    request.start("GET", QUrl(address), HttpHeaders());
+    if (!request.isFinished())
+        loop.exec();
+    return { request.status(), request.header("Content-Type"), request.body() };
 }
 
 void tst_SitesimPages::pages_data()

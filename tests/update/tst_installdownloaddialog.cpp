@@ -1,5 +1,7 @@
 #include "tests/common/isolatedhome.h"
+#include "tests/common/proxyenvironment.h"
 #include "tests/common/sitefixture.h"
+#include "tests/common/squidfixture.h"
 #include "tools/sitesim/installer.h"
 #include "tools/sitesim/publisher.h"
 #include "update/installdownloaddialog.h"
@@ -17,6 +19,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 using sitesim::Answer;
@@ -106,19 +113,29 @@ private slots:
     void targetFileName();
     void tryAgainStartsOverWithEmptyFile();
     void unwritableTargetFile();
+    void fileThatStopsGrowingFailsTheDownload();
     void preparedTargetNameIsRefused_data();
     void preparedTargetNameIsRefused();
     void installerThatCannotStartSaysSo();
+    void redirectsNoLessSafe_data();
+    void redirectsNoLessSafe();
+    void throughRealSquid_data();
+    void throughRealSquid();
 
 private:
     QUrl address(const QByteArray &path = installerPath, bool https = false) const;
     QString tempFile(const QString &name) const { return QDir(m_temp->path()).filePath(name); }
     bool trustPublisher(const Publisher &publisher);
     void serveSignedInstaller(const QByteArray &path = installerPath);
+    // Shows the dialog until it closes or shows a failure: whether it was
+    // accepted (the installer started).
+    bool downloadAccepted(InstallDownloadDialog &dialog);
+    QByteArray savedInstaller() const;
     // The stand-in installer's record of how it was started, or nothing.
     QStringList installerRecord(const QString &name = installerName) const;
 
     Publisher m_publisher;
+    std::unique_ptr<SquidFixture> m_squids[2]; // without and with proxy_auth, for the test case
     SiteFixture *m_site = nullptr;
     QTemporaryDir *m_temp = nullptr;
 };
@@ -164,6 +181,22 @@ void tst_InstallDownloadDialog::serveSignedInstaller(const QByteArray &path)
     const QByteArray installer = sitesim::standInInstaller();
     m_site->server().answer(path, Answer::binary(installer));
     m_site->server().answer(path + ".sig", Answer::binary(m_publisher.sign(installer)));
+}
+
+bool tst_InstallDownloadDialog::downloadAccepted(InstallDownloadDialog &dialog)
+{
+    const View view(dialog);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    const bool over = QTest::qWaitFor(
+        [&] { return finished.count() == 1 || view.title() == failedTitle; }, 60000);
+    return over && finished.count() == 1 && dialog.result() == 1;
+}
+
+QByteArray tst_InstallDownloadDialog::savedInstaller() const
+{
+    QFile saved(tempFile(installerName));
+    return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
 }
 
 QStringList tst_InstallDownloadDialog::installerRecord(const QString &name) const
@@ -507,6 +540,57 @@ void tst_InstallDownloadDialog::unwritableTargetFile()
     QCOMPARE(m_site->server().requests(installerPath).size(), 0);
 }
 
+namespace {
+
+// The largest file this process may write, as a full disk would stop it:
+// a write past it fails (EFBIG) instead of raising SIGXFSZ. The old limit
+// comes back when it ends.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+} // namespace
+
+// A file that cannot take the next piece (a full disk) ends the download at
+// once as a file that cannot be saved, never as a complete one.
+void tst_InstallDownloadDialog::fileThatStopsGrowingFailsTheDownload()
+{
+    // Above what the test's own output may have written to a file meanwhile.
+    const QByteArray installer(8 * 1024 * 1024, 'i');
+    m_site->server().answer(installerPath, Answer::binary(installer));
+    m_site->server().answer(installerPath + ".sig", Answer::binary(m_publisher.sign(installer)));
+    InstallDownloadDialog dialog(address(), QString());
+    const View view(dialog);
+    {
+        const FileSizeLimit limit(4 * 1024 * 1024);
+        QVERIFY(limit.isSet());
+        QVERIFY(!downloadAccepted(dialog));
+    }
+    QCOMPARE(view.message(), unwritableText);
+    QCOMPARE(view.title(), failedTitle);
+    QVERIFY(!QFile::exists(tempFile(installerName)));
+    QVERIFY(m_site->server().requests(installerPath + ".sig").isEmpty());
+}
+
 void tst_InstallDownloadDialog::preparedTargetNameIsRefused_data()
 {
     QTest::addColumn<QString>("kind");
@@ -577,6 +661,118 @@ void tst_InstallDownloadDialog::installerThatCannotStartSaysSo()
     QVERIFY(told);
     QCOMPARE(view.title(), QStringLiteral("업데이트 실패"));
     QVERIFY(dialog.installerNotStarted());
+}
+
+void tst_InstallDownloadDialog::redirectsNoLessSafe_data()
+{
+    QTest::addColumn<bool>("fromHttps");
+    QTest::addColumn<bool>("toHttps");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("http to http") << false << false << true;
+    QTest::newRow("http to https") << false << true << true;
+    QTest::newRow("https to https") << true << true << true;
+    QTest::newRow("https to http is less safe") << true << false << false;
+}
+
+// A download host may send the installer's address to a mirror; the file
+// saved is the mirror's, under the name of the address that was asked for.
+void tst_InstallDownloadDialog::redirectsNoLessSafe()
+{
+    QFETCH(bool, fromHttps);
+    QFETCH(bool, toHttps);
+    QFETCH(bool, followed);
+    const QByteArray mirrorPath = "/mirror/setup-1.0.0.1.exe";
+    serveSignedInstaller(mirrorPath);
+    m_site->server().answer(
+        installerPath + ".sig", Answer::binary(m_publisher.sign(sitesim::standInInstaller())));
+    Answer moved = Answer::text("moved to the mirror", 302);
+    moved.headers.append({ "Location", address(mirrorPath, toHttps).toEncoded() });
+    m_site->server().answer(installerPath, moved);
+
+    InstallDownloadDialog dialog(address(installerPath, fromHttps), QString());
+    const bool accepted = downloadAccepted(dialog);
+
+    QCOMPARE(m_site->server().requests(mirrorPath).size(), followed ? 1 : 0);
+    if (!followed) {
+        QVERIFY(!accepted);
+        QCOMPARE(View(dialog).message(), transferErrorText);
+        QVERIFY(!QFile::exists(tempFile(installerName)));
+        return;
+    }
+    QVERIFY2(accepted, qPrintable(View(dialog).message()));
+    QCOMPARE(savedInstaller(), sitesim::standInInstaller());
+}
+
+void tst_InstallDownloadDialog::throughRealSquid_data()
+{
+    QTest::addColumn<bool>("loginRequired");
+    QTest::addColumn<QString>("password"); // in the proxy's address; "" for none
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QString>("refusal"); // the proxy's words shown; "" when it carries the file
+    QTest::newRow("default rules, http") << false << QString() << false << QString();
+    QTest::newRow("proxy_auth, credentials in the address")
+        << true << QStringLiteral("p@ss word") << false << QString();
+    QTest::newRow("proxy_auth, wrong password")
+        << true << QStringLiteral("guess") << false << QStringLiteral("HTTP 407");
+    QTest::newRow("default rules refuse a tunnel to a port other than 443")
+        << false << QString() << true << QStringLiteral("HTTP 403");
+}
+
+// Debian's Squid, as a seller's network may have it, carries the installer
+// and its signature as ordinary proxied requests; its refusal fails the
+// download in its own words and never reads as success. The download host's
+// name resolves only inside Squid, so nothing can go around it.
+void tst_InstallDownloadDialog::throughRealSquid()
+{
+    QFETCH(bool, loginRequired);
+    QFETCH(QString, password);
+    QFETCH(bool, tls);
+    QFETCH(QString, refusal);
+    if (!SquidFixture::isInstalled())
+        QSKIP("Debian's squid is not installed (scripts/install-deps.sh installs it)");
+    const QString host = QStringLiteral("down.paxendo.test");
+    std::unique_ptr<SquidFixture> &kept = m_squids[loginRequired ? 1 : 0];
+    if (!kept)
+        kept = std::make_unique<SquidFixture>(QStringList { host },
+            loginRequired
+                ? SquidFixture::Login { QStringLiteral("seller"), QStringLiteral("p@ss word") }
+                : SquidFixture::Login());
+    QVERIFY2(kept->isReady(), qPrintable(kept->problem()));
+    serveSignedInstaller();
+    const QUrl installer(QStringLiteral("%1://%2:%3%4")
+                             .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host)
+                             .arg(tls ? m_site->server().httpsPort() : m_site->server().httpPort())
+                             .arg(QString::fromLatin1(installerPath)));
+    const QByteArray proxy = kept->address(password.isEmpty()
+            ? SquidFixture::Login()
+            : SquidFixture::Login { QStringLiteral("seller"), password });
+    const ProxyEnvironment environment(tls ? "https_proxy" : "http_proxy", proxy, QByteArray());
+
+    InstallDownloadDialog dialog(installer, QStringLiteral("1.0.0.1"));
+    const View view(dialog);
+    const bool accepted = downloadAccepted(dialog);
+
+    if (!refusal.isEmpty()) {
+        QVERIFY(!accepted);
+        QCOMPARE(view.title(), failedTitle);
+        QVERIFY2(view.message().contains(refusal), qPrintable(view.message()));
+        QVERIFY(view.buttonsShown());
+        QVERIFY(!QFile::exists(tempFile(installerName)));
+        QVERIFY(installerRecord().isEmpty());
+        QVERIFY(m_site->server().requests(installerPath).isEmpty());
+        return;
+    }
+    QVERIFY2(accepted, qPrintable(view.message()));
+    QCOMPARE(savedInstaller(), sitesim::standInInstaller());
+    QTRY_VERIFY(!installerRecord().isEmpty());
+    // Both went through Squid, the signature too: it was checked, and the
+    // installer started, only after it arrived.
+    for (const QByteArray &path : QByteArrayList { installerPath, installerPath + ".sig" }) {
+        const QList<sitesim::Request> arrived = m_site->server().requests(path);
+        QCOMPARE(arrived.size(), 1);
+        QVERIFY2(arrived.first().header("Via").contains("paxendo-test-squid"),
+            arrived.first().header("Via").constData());
+    }
 }
 
 QTEST_MAIN(tst_InstallDownloadDialog)

@@ -1,11 +1,10 @@
-#include "update/signaturecheck.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tools/sitesim/publisher.h"
+#include "update/signaturecheck.h"
 
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,19 +45,16 @@ private:
     Publisher m_rsa { Publisher::KeyType::Rsa };
     Publisher m_other;
     SiteFixture *m_site = nullptr;
-    QNetworkAccessManager *m_manager = nullptr;
 };
 
 void tst_SignatureCheck::init()
 {
     m_site = new SiteFixture;
     QVERIFY(m_site->isReady());
-    m_manager = new QNetworkAccessManager;
 }
 
 void tst_SignatureCheck::cleanup()
 {
-    delete m_manager;
     delete m_site;
 }
 
@@ -82,7 +78,7 @@ bool tst_SignatureCheck::configureKey(const QByteArray &keyPem)
 
 bool tst_SignatureCheck::verdictFor(const QString &filePath, const QUrl &address)
 {
-    SignatureCheck check(m_manager);
+    SignatureCheck check;
     QSignalSpy finished(&check, &SignatureCheck::finished);
     check.start(filePath, address);
     // Never synchronous: callers connect after start() and still get it.
@@ -179,7 +175,7 @@ void tst_SignatureCheck::cancelledCheckGivesNoVerdict()
     first.delayMs = 100;
     m_site->server().answer(installerPath + ".sig", first);
 
-    SignatureCheck check(m_manager);
+    SignatureCheck check;
     QSignalSpy finished(&check, &SignatureCheck::finished);
     check.start(path, address);
     QTRY_COMPARE(m_site->server().requests(installerPath + ".sig").size(), 1);

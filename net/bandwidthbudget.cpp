@@ -1,4 +1,4 @@
-#include "site/bandwidthbudget.h"
+#include "net/bandwidthbudget.h"
 
 #include <cmath>
 

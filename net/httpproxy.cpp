@@ -1,4 +1,4 @@
-#include "site/httpproxy.h"
+#include "net/httpproxy.h"
 
 #include <QHostAddress>
 #include <QNetworkProxyFactory>

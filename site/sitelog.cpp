@@ -1,0 +1,3 @@
+#include "site/sitelog.h"
+
+Q_LOGGING_CATEGORY(lcSite, "paxendo.site")
