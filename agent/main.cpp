@@ -12,6 +12,7 @@
 #include "base/programcommandline.h"
 #include "base/qttranslation.h"
 #include "data/settingskeys.h"
+#include "frame/accessibilitybus.h"
 #include "frame/widgetutilities.h"
 
 #include <QApplication>
@@ -122,6 +123,7 @@ int main(int argc, char *argv[])
         withWindow ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     if (withWindow) {
         QApplication::setQuitOnLastWindowClosed(false);
+        publishAccessibilityBus();
         loadProductFonts();
     }
     QTranslator translator;

@@ -657,7 +657,7 @@ int UploadScheduler::removeFinished(
     }
     const int removed = m_queue->removeFiles(states, createdBefore);
     if (removed > 0) {
-        qInfo().noquote() << "[uploadagent] 끝난 파일" << removed << "개를 목록에서 지웠습니다";
+        qCInfo(lcAgent).noquote() << "[uploadagent] 끝난 파일" << removed << "개를 목록에서 지웠습니다";
         emit filesRemoved();
     }
     return std::max(0, removed);

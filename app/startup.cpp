@@ -6,6 +6,7 @@
 #include "base/utilities.h"
 #include "data/siteconfig.h"
 #include "data/sitedb.h"
+#include "frame/accessibilitybus.h"
 #include "frame/widgetutilities.h"
 #include "resources/paxendoresources.h"
 #include "shell/mainwindow.h"
@@ -125,6 +126,7 @@ void identifyDesktopApplication()
     QGuiApplication::setDesktopFileName(QStringLiteral("com.paxendo.stowline"));
     setWindowClass(desktopName);
     QAccessible::installFactory(accessibleApplication);
+    publishAccessibilityBus();
 }
 
 void activateRunningInstance(qint64 holder)

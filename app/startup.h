@@ -33,8 +33,9 @@ void installTranslator(QTranslator &translator);
 void setWindowClass(const QString &name);
 // Tells the desktop which launcher and icon the windows belong to: the
 // desktop file name, the window class "stowline" and the accessible name of
-// the application (both were the settings store's internal name). Call it
-// once the application object exists, before any window.
+// the application (both were the settings store's internal name); and lets
+// a screen reader that already runs find the program. Call it once the
+// application object exists, before any window.
 void identifyDesktopApplication();
 
 // Brings the main window of the copy already running, process holder, to

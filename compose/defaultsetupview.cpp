@@ -7,6 +7,7 @@
 #include "editor/imageuploaddialog.h"
 #include "editor/titlecolorpicker.h"
 #include "editor/webeditorbridge.h"
+#include "editor/webviewname.h"
 #include "frame/deferredwidget.h"
 #include "frame/widgetutilities.h"
 
@@ -61,13 +62,14 @@ QFormLayout *newForm(const char *objectName, int verticalSpacing)
 
 // The page of an editor is loaded only when the set-up view is first shown,
 // which many sessions never do.
-DeferredWidget *newEditorSlot(const char *objectName, QWidget *parent)
+DeferredWidget *newEditorSlot(const char *objectName, const QString &name, QWidget *parent)
 {
     constexpr int editorHeight = 274;
     auto *slot = new DeferredWidget(
-        [objectName](QWidget *slotWidget) {
+        [objectName, name](QWidget *slotWidget) {
             auto *view = new QWebEngineView(slotWidget);
             view->setObjectName(QLatin1String(objectName));
+            nameWebView(view, name);
             view->setFixedHeight(editorHeight);
             return view;
         },
@@ -289,13 +291,15 @@ QWidget *DefaultSetupView::createContentHalf()
     m_headerBox = new QCheckBox(QStringLiteral("상단 설정"), body);
     m_headerBox->setObjectName(QStringLiteral("checkBoxTopContentBodySetup"));
     bodyLayout->addWidget(createEditorBar("frameTopContentBodySetup", m_headerBox, body));
-    m_headerSlot = newEditorSlot("webEngineTopContentBodySetup", body);
+    m_headerSlot
+        = newEditorSlot("webEngineTopContentBodySetup", QStringLiteral("상단 설명 편집기"), body);
     bodyLayout->addWidget(m_headerSlot);
 
     m_footerBox = new QCheckBox(QStringLiteral("하단 설정"), body);
     m_footerBox->setObjectName(QStringLiteral("checkBoxBottomContentBodySetup"));
     bodyLayout->addWidget(createEditorBar("frameBottomContentBodySetup", m_footerBox, body));
-    m_footerSlot = newEditorSlot("webEngineBottomContentBodySetup", body);
+    m_footerSlot = newEditorSlot(
+        "webEngineBottomContentBodySetup", QStringLiteral("하단 설명 편집기"), body);
     bodyLayout->addWidget(m_footerSlot);
 
     bodyLayout->addSpacing(12);

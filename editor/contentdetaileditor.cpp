@@ -9,6 +9,7 @@
 #include "editor/postersearchdialog.h"
 #include "editor/titlecolorpicker.h"
 #include "editor/webeditorbridge.h"
+#include "editor/webviewname.h"
 #include "frame/deferredwidget.h"
 #include "frame/entryrow.h"
 #include "frame/widgetutilities.h"
@@ -94,6 +95,7 @@ void ContentDetailEditor::buildForm()
         [](QWidget *parent) {
             auto *view = new QWebEngineView(parent);
             view->setObjectName(QStringLiteral("contentEditor"));
+            nameWebView(view, QStringLiteral("상세 설명 편집기"));
             return view;
         },
         body);

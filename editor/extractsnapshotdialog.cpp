@@ -5,6 +5,7 @@
 #include "data/settingskeys.h"
 #include "editor/editorlog.h"
 #include "frame/busyindicator.h"
+#include "frame/compositing.h"
 #include "frame/dialogplacement.h"
 #include "resources/paxendoresources.h"
 #include "site/wwcontrolfactory.h"
@@ -101,8 +102,18 @@ ExtractSnapshotDialog::ExtractSnapshotDialog(
     , m_extractorPath(joined(QCoreApplication::applicationDirPath(), extractorName))
 {
     initPaxendoResources();
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Only the animation shows where a compositing manager lets the desktop
+    // through; without one the transparent parts would be drawn black, so
+    // the dialog is a plain white panel instead.
+    if (compositingManagerRuns()) {
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, Qt::white);
+        setPalette(colours);
+        setAutoFillBackground(true);
+    }
     buildForm();
     DialogPlacement::placeAtEveryShow(this);
     m_indicator->start();

@@ -4,7 +4,9 @@
 #include "editor/dialogform.h"
 #include "editor/editorlog.h"
 #include "editor/htmlimageaddress.h"
+#include "editor/loadfailurenotice.h"
 #include "editor/sitewebpage.h"
+#include "editor/webviewname.h"
 #include "frame/busyindicator.h"
 #include "frame/widgetutilities.h"
 #include "net/httprequest.h"
@@ -142,6 +144,7 @@ QWidget *PosterSearchDialog::createImageColumn()
     layout->setContentsMargins(1, 1, 1, 1);
     m_posterImageWebview = new QWebEngineView(column);
     m_posterImageWebview->setObjectName(QStringLiteral("posterImageWebview"));
+    nameWebView(m_posterImageWebview, QStringLiteral("포스터 미리보기"));
     layout->addWidget(m_posterImageWebview);
     return column;
 }
@@ -152,6 +155,7 @@ void PosterSearchDialog::setupPreview()
     m_posterImageWebview->page()->setBackgroundColor(Qt::transparent);
     m_posterImageWebview->setContextMenuPolicy(Qt::NoContextMenu);
     m_posterImageWebview->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    LoadFailureNotice::attach(m_posterImageWebview);
     loadStartPage();
 }
 

@@ -1,6 +1,7 @@
 #include "editor/webeditorbridge.h"
 
 #include "data/siteconfig.h"
+#include "editor/loadfailurenotice.h"
 #include "frame/deferredwidget.h"
 
 #include <QChildEvent>
@@ -52,6 +53,7 @@ void WebEditorBridge::attachView(QWebEngineView *view)
     // A file dropped on the editor must never navigate away from the page.
     view->setAcceptDrops(false);
     view->setContextMenuPolicy(Qt::NoContextMenu);
+    LoadFailureNotice::attach(view);
     watchInput(view);
     view->load(pageAddress());
     view->page()->setWebChannel(m_channel);

@@ -1,6 +1,8 @@
 #include "shell/sidemenu.h"
 
 #include "data/siteconfig.h"
+#include "editor/loadfailurenotice.h"
+#include "editor/webviewname.h"
 #include "frame/deferredwidget.h"
 #include "frame/widgetutilities.h"
 #include "shell/mywebenginepage.h"
@@ -96,13 +98,15 @@ QWidget *SideMenu::newBanner(QWidget *parent)
 {
     auto *banner = new QWebEngineView(parent);
     banner->setObjectName(QStringLiteral("bannerWebview"));
+    nameWebView(banner, QStringLiteral("판매자 배너"));
     banner->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     banner->setFixedSize(bannerSize);
     banner->setUrl(QUrl(QStringLiteral("about:blank")));
     auto *page = new MyWebenginePage(banner);
+    banner->setPage(page);
+    LoadFailureNotice::attach(banner);
     page->load(SiteConfig::current().url(
         SiteConfig::Host::WebPage, QStringLiteral("/contents/seller_banner.html")));
-    banner->setPage(page);
     page->setBackgroundColor(Qt::transparent);
     banner->setContextMenuPolicy(Qt::NoContextMenu);
     banner->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);

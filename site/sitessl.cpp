@@ -4,7 +4,6 @@
 #include "net/httptransport.h"
 
 #include <QMutex>
-#include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
@@ -43,15 +42,6 @@ ExtraCa extraCa(const QString &path)
 }
 
 } // namespace
-
-void applySiteTransport(QNetworkRequest &request)
-{
-    const SiteConfig &config = SiteConfig::current();
-    request.setTransferTimeout(config.transferTimeoutMs());
-    if (request.url().scheme() != QLatin1String("https"))
-        return;
-    request.setSslConfiguration(siteTlsConfiguration());
-}
 
 HttpTransport siteTransport()
 {

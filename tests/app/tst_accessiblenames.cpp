@@ -1,7 +1,8 @@
 // What a screen reader reads of the main window: Qt's accessibility tree,
 // which the AT-SPI bridge hands over as it is. On the login, work and
-// set-up pages no control that takes focus is without a name, and the
-// set-up page is reached from the login page by the keyboard alone.
+// set-up pages no control that takes focus is without a name or without a
+// visible focus, and the set-up page is reached from the login page by the
+// keyboard alone.
 #include "shell/mainwindow.h"
 #include "shell/slidingstackedwidget.h"
 #include "tests/common/isolatedhome.h"
@@ -55,6 +56,7 @@ private slots:
 private:
     template <typename T> T *child(const char *name) const { return m_shown.child<T>(name); }
     void checkNames();
+    void checkFocusShows();
     void pressKey(Qt::Key key);
 
     ShownMainWindow m_shown;
@@ -82,6 +84,27 @@ void tst_AccessibleNames::checkNames()
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
 }
 
+// Every shown control that Tab reaches looks different with the focus: a
+// grab without it and one with it differ. A web view's page draws its focus
+// itself (the caret, a link's ring) and is left out.
+void tst_AccessibleNames::checkFocusShows()
+{
+    QStringList unmarked;
+    for (QWidget *widget : m_window->findChildren<QWidget *>()) {
+        const auto *view = qobject_cast<QWebEngineView *>(widget->parentWidget());
+        if (!widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus)
+            || widget->visibleRegion().isEmpty() || (view && view->focusProxy() == widget))
+            continue;
+        m_window->setFocus(Qt::OtherFocusReason);
+        const QImage without = widget->grab().toImage();
+        widget->setFocus(Qt::TabFocusReason);
+        if (widget->grab().toImage() == without)
+            unmarked.append(QStringLiteral("%1 %2").arg(
+                QLatin1String(widget->metaObject()->className()), widget->objectName()));
+    }
+    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QLatin1String(", "))));
+}
+
 void tst_AccessibleNames::pressKey(Qt::Key key)
 {
     // Before anything has the focus, the window takes the key.
@@ -92,6 +115,7 @@ void tst_AccessibleNames::pressKey(Qt::Key key)
 void tst_AccessibleNames::loginPage()
 {
     checkNames();
+    checkFocusShows();
 }
 
 // Tab to the id field, type, tab to the password, type, Enter; then Tab
@@ -131,6 +155,7 @@ void tst_AccessibleNames::workPage()
     child<SlidingStackedWidget>("stackBody")->slideInIdx(0);
     QTRY_COMPARE(slid.count(), 1);
     checkNames();
+    checkFocusShows();
 }
 
 void tst_AccessibleNames::setupPage()
@@ -140,6 +165,7 @@ void tst_AccessibleNames::setupPage()
     child<SlidingStackedWidget>("stackBody")->slideInIdx(1);
     QTRY_COMPARE(slid.count(), 1);
     checkNames();
+    checkFocusShows();
 }
 
 int main(int argc, char *argv[])

@@ -1,6 +1,7 @@
 #include "tests/common/xwindows.h"
 
 #include <QByteArray>
+#include <QVector>
 
 #include <xcb/xcb.h>
 
@@ -22,6 +23,22 @@ namespace {
     xcb_window_t rootOf(xcb_connection_t *connection)
     {
         return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    }
+
+    // The 32-bit values of a window's property, at most max of them.
+    QVector<quint32> cardinals(xcb_connection_t *connection, xcb_window_t window, const char *name,
+        xcb_atom_t type, quint32 max)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(connection,
+            xcb_get_property(connection, 0, window, atomOf(connection, name), type, 0, max),
+            nullptr);
+        QVector<quint32> values;
+        if (reply && reply->format == 32) {
+            const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
+            values = QVector<quint32>(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
     }
 
 } // namespace
@@ -53,6 +70,23 @@ bool isMinimized(quint32 window)
     std::free(reply);
     xcb_disconnect(connection);
     return iconic;
+}
+
+quint32 windowOfProcess(qint64 processId)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    quint32 found = 0;
+    for (const quint32 window :
+        cardinals(connection, rootOf(connection), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, 4096)) {
+        const QVector<quint32> pid
+            = cardinals(connection, window, "_NET_WM_PID", XCB_ATOM_CARDINAL, 1);
+        if (!pid.isEmpty() && qint64(pid.first()) == processId) {
+            found = window;
+            break;
+        }
+    }
+    xcb_disconnect(connection);
+    return found;
 }
 
 int width(quint32 window)

@@ -10,6 +10,8 @@ namespace XWindows {
 quint32 activeWindow();
 // Whether the window manager keeps the window minimised (ICCCM WM_STATE Iconic).
 bool isMinimized(quint32 window);
+// The first window the window manager lists of the process, or 0.
+quint32 windowOfProcess(qint64 processId);
 // The width of a window, 0 when it is gone.
 int width(quint32 window);
 // Where a window lies on the display, with the frame its window manager

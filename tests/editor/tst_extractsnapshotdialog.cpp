@@ -1,6 +1,7 @@
 #include "data/settingskeys.h"
 #include "editor/extractsnapshotdialog.h"
 #include "frame/busyindicator.h"
+#include "frame/compositing.h"
 #include "site/wwcontrolfactory.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,6 +61,8 @@ private slots:
     // First: no dialog of this run may have emptied the folders yet.
     void firstDialogEmptiesEarlierRuns();
     void formAndDefaults();
+    void seenOverTheDesktop_data();
+    void seenOverTheDesktop();
     void runsTakeTheNextNumbers();
     void collectedPictures_data();
     void collectedPictures();
@@ -190,7 +194,6 @@ void tst_ExtractSnapshotDialog::formAndDefaults()
     QCOMPARE(dialog.extractorPath(),
         QCoreApplication::applicationDirPath() + QStringLiteral("/Tordexa"));
     QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
-    QVERIFY(dialog.testAttribute(Qt::WA_TranslucentBackground));
     QCOMPARE(dialog.size(), QSize(94, 76));
     QCOMPARE(dialog.maximumSize(), QSize(94, 94));
     const auto *label = dialog.findChild<QLabel *>(QStringLiteral("loadingLabel"));
@@ -199,6 +202,58 @@ void tst_ExtractSnapshotDialog::formAndDefaults()
     const auto *indicator = label->findChild<BusyIndicator *>();
     QVERIFY(indicator && indicator->isTurning());
     QVERIFY(dialog.imageTags().isEmpty());
+}
+
+void tst_ExtractSnapshotDialog::seenOverTheDesktop_data()
+{
+    QTest::addColumn<bool>("compositor");
+    QTest::newRow("no compositing manager") << false;
+    QTest::newRow("xcompmgr") << true;
+}
+
+// What the display shows of the dialog over a white window: never a black
+// box; with a compositing manager only the animation, the white coming
+// through around it.
+void tst_ExtractSnapshotDialog::seenOverTheDesktop()
+{
+    QFETCH(bool, compositor);
+    QProcess manager;
+    if (compositor) {
+        manager.start(QStringLiteral("xcompmgr"), QStringList());
+        QVERIFY2(manager.waitForStarted(), "xcompmgr (scripts/install-deps.sh installs it)");
+        QTRY_VERIFY(compositingManagerRuns());
+    }
+    QCOMPARE(compositingManagerRuns(), compositor);
+
+    QWidget backdrop(nullptr, Qt::FramelessWindowHint);
+    QPalette white = backdrop.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    backdrop.setPalette(white);
+    backdrop.setAutoFillBackground(true);
+    backdrop.setGeometry(100, 100, 300, 300);
+    backdrop.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+    ExtractSnapshotDialog dialog(entryOf({}), 1);
+    dialog.move(200, 200);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    // The display's pixels, not the widget's: a corner of the dialog, away
+    // from the animation, is the white panel or the white window below.
+    const auto corner = [&dialog] {
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, dialog.x(), dialog.y(), 8, 8)
+                                 .toImage();
+        return shown.isNull() ? QColor(Qt::black) : shown.pixelColor(2, 2);
+    };
+    QTRY_COMPARE(corner(), QColor(Qt::white));
+    QCOMPARE(dialog.testAttribute(Qt::WA_TranslucentBackground), compositor);
+    dialog.hide();
+    if (compositor) {
+        manager.terminate();
+        QVERIFY(manager.waitForFinished());
+        QTRY_VERIFY(!compositingManagerRuns());
+    }
 }
 
 void tst_ExtractSnapshotDialog::runsTakeTheNextNumbers()
