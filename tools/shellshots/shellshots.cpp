@@ -36,6 +36,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindow>
 
 #include <functional>
@@ -242,6 +243,9 @@ int main(int argc, char *argv[])
     initSettingsStore();
     QSettings settings;
     QApplication app(argc, argv);
+    // Qt's own texts (the file dialog's) in Korean, as stowline shows them.
+    QTranslator translator;
+    Startup::installTranslator(translator);
     const QString entryFile = makeEntryFile();
     QTimer::singleShot(0, [entryFile] {
         const auto started = std::make_shared<std::function<void()>>();
