@@ -478,7 +478,13 @@ void tst_AgentSocket::noDescriptorLeftIsAnsweredAndTheSocketStays()
     for (int i = 0; i < 10; ++i) {
         const QJsonObject answer = ask(R"({"cmd":"counts"})");
         QVERIFY2(!answer.isEmpty(), "a connection got no answer");
-        refused += answer.value("error").toString().contains(QStringLiteral("한도"));
+        const bool atTheLimit = answer.value("error").toString().contains(QStringLiteral("한도"));
+        refused += atTheLimit;
+        // A kept connection that its server closed frees a descriptor now and
+        // then; the limit follows it down. Only after an answered ask: after a
+        // refusal the agent takes its reserve descriptor again.
+        if (!atTheLimit)
+            QVERIFY(setOpenFileLimit(pid, QString::number(lowestFreeDescriptor(pid))));
     }
     QVERIFY(refused > 0);
     QVERIFY(QFileInfo(socketPath()).exists());
