@@ -2,13 +2,15 @@
 
 #include "data/filedata.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 
 // The files of one content entry, packed: the entry's folder once, every
 // file's path below it in one shared text with an end offset each, and the
 // sizes side by side. An entry of 100,000 files holds five allocations, not
-// 300,000, and a file costs its relative path's characters and twelve bytes.
+// 300,000, and a file costs its relative path's characters and twelve bytes:
+// one byte a character while every path is Latin-1, two once one is not.
 // A file outside the folder keeps its whole path. Paths are absolute, with
 // forward slashes, as the scan found them.
 class FileList {
@@ -39,13 +41,19 @@ private:
     int start(int i) const { return i == 0 ? 0 : int(m_ends.at(i - 1) & endMask); }
     int end(int i) const { return int(m_ends.at(i) & endMask); }
     bool isWhole(int i) const { return m_ends.at(i) & wholePath; }
-    QStringRef text(int i) const { return m_text.midRef(start(i), end(i) - start(i)); }
+    // The file's path below the folder, or its whole path.
+    QString text(int i) const;
+    void insertText(int at, const QStringRef &piece);
 
     static constexpr quint32 wholePath = 0x80000000u; // the text is the whole path
     static constexpr quint32 endMask = ~wholePath;
 
     QString m_folder; // ends with "/"; empty keeps every path whole
-    QString m_text;
+    // The texts of every file, one after the other: Latin-1 bytes while every
+    // text fits, then UTF-16 for good.
+    QByteArray m_narrow;
+    QString m_wide;
+    bool m_isWide = false;
     QVector<quint32> m_ends;
     QVector<qint64> m_sizes;
 };

@@ -41,6 +41,9 @@ void tst_FileList::filesComeBackAsPutIn_data()
     QTest::newRow("below the folder") << "/m/Show" << below << belowNames;
     QTest::newRow("folder with its slash") << "/m/Show/" << below << belowNames;
     QTest::newRow("no folder") << QString() << below << belowNames;
+    QTest::newRow("Latin-1 beyond ASCII")
+        << "/m/Café" << QStringList { "/m/Café/ü.mp4", "/m/Café/x/ß é.mkv", "/m/Ω/a.mp4" }
+        << QStringList { "ü.mp4", "ß é.mkv", "a.mp4" };
     QTest::newRow("root folder") << "/" << QStringList { "/a.mp4", "/x/b.mp4" }
                                  << QStringList { "a.mp4", "b.mp4" };
     QTest::newRow("outside and beside the folder")
@@ -81,6 +84,9 @@ void tst_FileList::insertAndRemoveKeepTheOthers()
 
     files.insert(2, QStringLiteral("/elsewhere/x.avi"), 7);
     expected.insert(2, put(QStringLiteral("/elsewhere/x.avi"), 7));
+    QCOMPARE(contents(files), expected);
+    files.insert(4, QStringLiteral("/m/Show/특별편 ü.mp4"), 6);
+    expected.insert(4, put(QStringLiteral("/m/Show/특별편 ü.mp4"), 6));
     files.insert(0, QStringLiteral("/m/Show/first.mp4"), 8);
     expected.insert(0, put(QStringLiteral("/m/Show/first.mp4"), 8));
     QCOMPARE(contents(files), expected);
