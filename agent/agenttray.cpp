@@ -66,6 +66,11 @@ AgentTray::AgentTray(UploadScheduler *scheduler, UploadProgressWindow *window, Q
 
 void AgentTray::buildMenu(UploadScheduler *scheduler, UploadProgressWindow *window)
 {
+    // A window of its own, which the progress window's style sheet does not
+    // reach: the product's face is named here.
+    QFont font = m_menu.font();
+    font.setFamily(QStringLiteral("WebSubsetFont"));
+    m_menu.setFont(font);
     m_menu.addAction(QStringLiteral("진행 창 열기"), window, &UploadProgressWindow::bringToFront);
     m_menu.addSeparator();
     m_menu.addAction(QStringLiteral("모두 일시정지"), scheduler, &UploadScheduler::pauseAll);

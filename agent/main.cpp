@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QNetworkProxyFactory>
 #include <QTranslator>
@@ -49,6 +50,8 @@ AgentWindow makeWindow(UploadScheduler *scheduler, const QStringList &notices, b
             { QStringLiteral("geometry"),
                 QJsonArray { window->frameGeometry().x(), window->frameGeometry().y(),
                     window->frameGeometry().width(), window->frameGeometry().height() } },
+            { QStringLiteral("devicePixelRatio"), window->devicePixelRatioF() },
+            { QStringLiteral("fontFamily"), QFontInfo(window->font()).family() },
             { QStringLiteral("toolTip"), tray->toolTip() },
             { QStringLiteral("message"), tray->lastMessage() },
             { QStringLiteral("messages"), QJsonArray::fromStringList(tray->messages()) },

@@ -19,6 +19,11 @@ QString desktopExecArgument(const QString &text)
     return quoted + QLatin1Char('"');
 }
 
+QString existingFolderOrHome(const QString &folder)
+{
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
 QString formatByteSize(quint64 bytes)
 {
     const double v = double(bytes);

@@ -32,6 +32,11 @@ QString formatByteSize(quint64 bytes);
 // (so "rmvb" matches through "rm").
 bool isVideoFile(const QString &path);
 
+// The folder a file chooser starts in: the given one while it is an existing
+// folder, else the home folder. A chooser given a missing folder types its
+// last name into the file name field.
+QString existingFolderOrHome(const QString &folder);
+
 // Empties a folder and keeps it. A stubborn entry is retried after a pause
 // (20 tries for a file, 22 for a sub-folder) and then left.
 void clearFolder(const QString &path);

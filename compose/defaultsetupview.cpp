@@ -155,9 +155,10 @@ QWidget *DefaultSetupView::createCategoryAndTitleHalf()
     addCategoryRows(categories, frame);
     frameLayout->addLayout(categories);
     frameLayout->addWidget(newLine("line", frame));
+    // The title item picker always sits beside its label: the half is at
+    // least as wide as that row needs (below the window's least width).
     QFormLayout *titles = newForm("formLayout_2", 24);
-    // The title item picker is wide: in a narrow window it goes below its label.
-    titles->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    titles->setRowWrapPolicy(QFormLayout::DontWrapRows);
     addTitleRows(titles, frame);
     frameLayout->addLayout(titles);
     frameLayout->addWidget(newLine("line_2", frame));
@@ -202,7 +203,7 @@ void DefaultSetupView::addCategoryRows(QFormLayout *form, QWidget *parent)
     m_adultBox->setAccessibleName(QStringLiteral("성인 컨텐츠"));
     auto *icon = newLabel("label_6", QString(), parent);
     icon->setFixedSize(19, 19);
-    icon->setPixmap(QPixmap(QStringLiteral(":/images/icon_adult.png")));
+    icon->setPixmap(sharpPixmap(QStringLiteral(":/images/icon_adult.png")));
     adult->addWidget(m_adultBox);
     adult->addWidget(icon);
     adult->addWidget(newLabel(

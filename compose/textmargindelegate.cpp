@@ -25,9 +25,9 @@ void TextMarginDelegate::paint(
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
 
     painter->save();
-    QFont font = item.font;
-    font.setHintingPreference(QFont::PreferFullHinting);
-    painter->setFont(font);
+    // The item's font keeps the application's hinting: full hinting would
+    // round each letter's advance and space the row's text unevenly.
+    painter->setFont(item.font);
     style->drawItemText(painter, textRect, int(item.displayAlignment), item.palette,
         item.state & QStyle::State_Enabled, text, QPalette::Text);
     painter->restore();

@@ -1,5 +1,6 @@
 #include "compose/uploadview.h"
 
+#include "base/utilities.h"
 #include "compose/composelog.h"
 #include "compose/contentlistmodel.h"
 #include "compose/contentrowdelegate.h"
@@ -12,7 +13,9 @@
 #include "data/siteconfig.h"
 #include "editor/contentdetaileditor.h"
 #include "editor/extractsnapshotdialog.h"
+#include "frame/busyindicator.h"
 #include "frame/customalertdialog.h"
+#include "frame/dialogplacement.h"
 #include "frame/widgetutilities.h"
 #include "site/wwcontrolfactory.h"
 
@@ -29,7 +32,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
-#include <QMovie>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -84,11 +86,9 @@ UploadView::UploadView(QWidget *parent)
 {
     registerEntryMetaTypes();
     setupForm();
-    busyIndicator = new QLabel(this, Qt::ToolTip);
+    // Over the middle of the content list, whose entries are being registered.
+    busyIndicator = new BusyIndicator(contentListView);
     busyIndicator->setObjectName(QStringLiteral("busyIndicator"));
-    busyIndicator->setFixedSize(16, 16);
-    busyMovie = new QMovie(QStringLiteral(":/images/ajax-loader.gif"), QByteArray(), busyIndicator);
-    busyIndicator->setMovie(busyMovie);
     m_rowBatchTimer = new QTimer(this);
     m_rowBatchTimer->setSingleShot(true);
     m_rowBatchTimer->setInterval(rowBatchMs);
@@ -355,8 +355,9 @@ void UploadView::chooseAndAdd(bool folders)
 {
     QFileDialog dialog(nullptr,
         folders ? QStringLiteral("폴더를 선택하여주세요.") : QStringLiteral("파일을 선택해주세요"),
-        defaultDirectory);
+        existingFolderOrHome(defaultDirectory));
     dialog.setObjectName(QStringLiteral("contentPathDialog"));
+    DialogPlacement::placeAtEveryShow(&dialog);
     if (folders) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -421,6 +422,7 @@ void UploadView::startQueuedScan()
     if (!m_scanProgress) {
         m_scanProgress = new QProgressDialog(this);
         m_scanProgress->setObjectName(QStringLiteral("scanProgress"));
+        DialogPlacement::placeAtEveryShow(m_scanProgress);
         m_scanProgress->setWindowTitle(QStringLiteral("파일 찾기"));
         m_scanProgress->setCancelButtonText(QStringLiteral("취소"));
         m_scanProgress->setWindowModality(Qt::WindowModal);
@@ -673,14 +675,10 @@ void UploadView::removeContentRow(int row)
 void UploadView::setRegistering(bool registering)
 {
     setEnabled(!registering);
-    if (registering) {
-        busyIndicator->move(mapToGlobal(rect().center()) - QPoint(8, 8));
-        busyIndicator->show();
-        busyMovie->start();
-    } else {
-        busyMovie->stop();
-        busyIndicator->hide();
-    }
+    if (registering)
+        busyIndicator->start();
+    else
+        busyIndicator->stop();
 }
 
 void UploadView::onRegisterContent()

@@ -11,12 +11,12 @@
 #include <QString>
 #include <QWidget>
 
+class BusyIndicator;
 class ContentDetailEditor;
 class ContentListModel;
 class ContentScan;
 class FileListModel;
 class QLabel;
-class QMovie;
 class QProgressDialog;
 class QPushButton;
 class QSettings;
@@ -117,8 +117,7 @@ private:
     ContentListModel *contentModel = nullptr;
     FileListModel *fileModel = nullptr;
     QString defaultDirectory;
-    QLabel *busyIndicator = nullptr;
-    QMovie *busyMovie = nullptr;
+    BusyIndicator *busyIndicator = nullptr;
     QTimer *registerTimer = nullptr;
     QTimer *m_rowBatchTimer = nullptr;
 

@@ -4,7 +4,9 @@
 #include "base/utilities.h"
 #include "data/settingskeys.h"
 #include "editor/editorlog.h"
+#include "frame/busyindicator.h"
 #include "frame/compositing.h"
+#include "frame/dialogplacement.h"
 #include "resources/paxendoresources.h"
 #include "site/wwcontrolfactory.h"
 
@@ -15,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QMovie>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QStandardPaths>
@@ -114,7 +115,8 @@ ExtractSnapshotDialog::ExtractSnapshotDialog(
         setAutoFillBackground(true);
     }
     buildForm();
-    m_movie->start();
+    DialogPlacement::placeAtEveryShow(this);
+    m_indicator->start();
 
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (!QDir(base).exists())
@@ -141,11 +143,9 @@ void ExtractSnapshotDialog::buildForm()
     m_loadingLabel = new QLabel(this);
     m_loadingLabel->setObjectName(QStringLiteral("loadingLabel"));
     m_loadingLabel->setFixedSize(36, 36);
-    // The animation at its own size, in the middle of the label.
-    m_loadingLabel->setAlignment(Qt::AlignCenter);
     gridLayout->addWidget(m_loadingLabel, 0, 0, Qt::AlignCenter);
-    m_movie = new QMovie(QStringLiteral(":/images/ajax-loader.gif"), QByteArray(), this);
-    m_loadingLabel->setMovie(m_movie);
+    // The animation at its own size, in the middle of the label.
+    m_indicator = new BusyIndicator(m_loadingLabel);
 }
 
 int ExtractSnapshotDialog::exec()

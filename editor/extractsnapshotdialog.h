@@ -8,8 +8,8 @@
 #include <QSharedPointer>
 #include <QStringList>
 
+class BusyIndicator;
 class QLabel;
-class QMovie;
 
 // Takes still pictures from the videos of a content entry with the outside
 // extractor, uploads them to the site's picture host and hands back one
@@ -64,7 +64,7 @@ private:
     int collectPictures(const QString &pictureFolder, const QString &tempFolder);
 
     QLabel *m_loadingLabel = nullptr;
-    QMovie *m_movie = nullptr;
+    BusyIndicator *m_indicator = nullptr;
     QSharedPointer<CONTENT_DATA> m_entry;
     int m_count;
     QString m_shotRoot;

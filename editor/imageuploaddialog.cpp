@@ -1,8 +1,10 @@
 #include "editor/imageuploaddialog.h"
 
+#include "base/utilities.h"
 #include "data/settingskeys.h"
 #include "editor/dialogform.h"
 #include "editor/imagelistview.h"
+#include "frame/dialogplacement.h"
 #include "frame/widgetutilities.h"
 #include "site/wwcontrolfactory.h"
 
@@ -205,8 +207,10 @@ void ImageUploadDialog::onImageAddButtonClicked()
 QStringList ImageUploadDialog::chooseFiles()
 {
     QFileDialog dialog(nullptr, QStringLiteral("이미지 파일을 선택해주세요"),
-        SettingsKeys::imagePath.read(), QStringLiteral("이미지 파일(*.jpg *.jpeg *.gif *.png)"));
+        existingFolderOrHome(SettingsKeys::imagePath.read()),
+        QStringLiteral("이미지 파일(*.jpg *.jpeg *.gif *.png)"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    DialogPlacement::placeAtEveryShow(&dialog);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 

@@ -7,6 +7,7 @@
 #include "editor/loadfailurenotice.h"
 #include "editor/sitewebpage.h"
 #include "editor/webviewname.h"
+#include "frame/busyindicator.h"
 #include "frame/widgetutilities.h"
 #include "net/httprequest.h"
 #include "resources/paxendoresources.h"
@@ -18,10 +19,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMovie>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -69,14 +68,9 @@ PosterSearchDialog::PosterSearchDialog(QWidget *parent)
     m_posterListView->setResizeMode(QListView::Adjust);
     m_posterListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    // A small floating window over the search column while answers are awaited.
-    m_loadingIndicator = new QLabel(this, Qt::ToolTip);
+    // Over the middle of the result list while answers are awaited.
+    m_loadingIndicator = new BusyIndicator(m_posterListView);
     m_loadingIndicator->setObjectName(QStringLiteral("posterLoadingIndicator"));
-    m_loadingIndicator->setFixedSize(16, 16);
-    initPaxendoResources();
-    m_loadingMovie = new QMovie(QStringLiteral(":/images/ajax-loader.gif"), QByteArray(), this);
-    m_loadingIndicator->setMovie(m_loadingMovie);
-    m_loadingIndicator->hide();
 
     setupPreview();
 
@@ -202,16 +196,12 @@ QString PosterSearchDialog::searchAddress(const QString &title)
 
 void PosterSearchDialog::showLoadingIndicator()
 {
-    const QPoint centre = m_posterListView->mapToGlobal(m_posterListView->rect().center());
-    m_loadingIndicator->move(centre - QPoint(8, 8));
-    m_loadingIndicator->show();
-    m_loadingMovie->start();
+    m_loadingIndicator->start();
 }
 
 void PosterSearchDialog::hideLoadingIndicator()
 {
-    m_loadingMovie->stop();
-    m_loadingIndicator->hide();
+    m_loadingIndicator->stop();
 }
 
 // A failed exchange or an error status is silent; an answer over the bound

@@ -2,13 +2,12 @@
 
 #include "frame/framelessdialog.h"
 
+class BusyIndicator;
 class HttpRequest;
 class QJsonArray;
-class QLabel;
 class QLineEdit;
 class QListView;
 class QModelIndex;
-class QMovie;
 class QPushButton;
 class QStandardItemModel;
 class QWebEngineView;
@@ -62,8 +61,7 @@ private:
     QWebEngineView *m_posterImageWebview = nullptr;
     QPushButton *m_registrationButton = nullptr;
     QPushButton *m_closeButton = nullptr;
-    QLabel *m_loadingIndicator = nullptr;
-    QMovie *m_loadingMovie = nullptr;
+    BusyIndicator *m_loadingIndicator = nullptr;
     QString m_relPoster;
     QString m_imgUrl;
     QString m_idx;

@@ -90,7 +90,9 @@ void TitleColorPicker::buildForm()
     QString sheet;
     appendStyleSheet(sheet, QStringLiteral(":/qss/stylesheet/titlecolorpicker.qss"));
     setStyleSheet(sheet);
-    setMinimumWidth(500);
+    // Its columns need about 370 px; 430 lets it sit beside its label on the
+    // set-up page from the window's least width of 1600 px up.
+    setMinimumWidth(430);
     auto *row = new QHBoxLayout(this);
     row->setSpacing(0);
     row->setContentsMargins(0, 0, 0, 0);

@@ -1,9 +1,11 @@
 #include "frame/framelessdialog.h"
 
+#include "frame/dialogplacement.h"
 #include "frame/framelesswindowsmanager.h"
 #include "frame/utilities.h"
 #include "frame/widgetutilities.h"
 
+#include <QShowEvent>
 #include <QWindow>
 
 FramelessDialog::FramelessDialog(QWidget *parent)
@@ -18,10 +20,14 @@ FramelessDialog::FramelessDialog(QWidget *parent)
 void FramelessDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    registerFrameless();
+    if (!m_shown) {
+        m_shown = true;
+        registerFrameless();
+    }
+    // After the border margins, which may change a fixed size; a show that
+    // gives back a minimised dialog leaves it where it was.
+    if (!event->spontaneous())
+        DialogPlacement::place(this);
 }
 
 void FramelessDialog::registerFrameless()

@@ -6,7 +6,8 @@
 // construction and handed to the frameless layer at the first show; its
 // contents margins make room for the border the platform reports (none while
 // maximised or full screen), and where the system draws no border itself the
-// dialog paints a one-line border, grey while inactive.
+// dialog paints a one-line border, grey while inactive. It opens centred on
+// the window it belongs to, inside that window's screen (dialogplacement.h).
 class FramelessDialog : public QDialog {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "base/utilities.h"
 #include "frame/customalertdialog.h"
+#include "frame/screenscale.h"
 #include "resources/paxendoresources.h"
 
 #include <QAbstractButton>
@@ -58,15 +59,23 @@ void prepareHighDpi()
 {
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    QApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    // Unrounded, so that 125 % or 150 % are what the user chose; a scale a
+    // hair off a whole number is the screen's millimetres, not a choice.
+    QApplication::setHighDpiScaleFactorRoundingPolicy(ScreenScale::isNearlyWhole()
+            ? Qt::HighDpiScaleFactorRoundingPolicy::Round
+            : Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 
 void loadProductFonts()
 {
     initPaxendoResources();
     QFont font = QApplication::font();
-    font.setHintingPreference(QFont::PreferFullHinting);
+    // Full hinting rounds every glyph's advance to whole pixels, which at the
+    // 11 and 12 px of the forms spaces the letters of the web subsets
+    // unevenly (10 px for a 10.11 px syllable, 2 px for a 2.45 px space, and
+    // Latin letters one pixel wide or narrow at random). Vertical hinting
+    // keeps the lines crisp and the advances the font's own.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     QApplication::setFont(font);
     for (const char *path : { ":/fonts/fonts/NotoSansCJKkr-Medium-web.ttf",
              ":/fonts/fonts/NotoSansCJKkr-Regular-web.ttf",

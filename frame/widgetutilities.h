@@ -25,12 +25,14 @@ void setButtonImage(QAbstractButton *button, const QString &imagePath, bool comp
 void paintWindowBorder(QWidget *window, qreal thickness, const QColor &color);
 
 // The high-DPI attributes of every windowed program: scaling by the screen's
-// factor, unrounded, with double-density pictures. Before the application
+// factor, unrounded unless it lies within 5 % of a whole number
+// (screenscale.h), with double-density pictures. Before the application
 // object exists.
 void prepareHighDpi();
 
 // Registers the product's three embedded fonts (family "WebSubsetFont") and
-// makes full hinting the application font's preference. Failures are ignored.
+// makes vertical hinting the application font's preference, so that glyphs
+// keep the font's own advances. Failures are ignored.
 void loadProductFonts();
 
 // A picture for a label: its "@2x" twin where the screens' scale needs

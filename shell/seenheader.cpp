@@ -1,9 +1,10 @@
 #include "shell/seenheader.h"
 
+#include "frame/widgetutilities.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -39,7 +40,7 @@ void SeenHeader::setupForm()
     row->addWidget(m_headerLabel, 0, Qt::AlignVCenter);
     row->addItem(new QSpacerItem(200, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
     m_userImageLabel = addLabel("userImageLabel");
-    m_userImageLabel->setPixmap(QPixmap(QStringLiteral(":/images/icon_user.png")));
+    m_userImageLabel->setPixmap(sharpPixmap(QStringLiteral(":/images/icon_user.png")));
     row->addWidget(m_userImageLabel, 0, Qt::AlignVCenter);
     m_userIdLabel = addLabel("userIdLabel");
     m_userIdLabel->setText(QStringLiteral("aaaaaaaa"));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Takes pictures of stowline's login page, work page, default setup page and close confirmation
-# at scale factors 1 and 2, against a sitesim of its own on a virtual
-# display of its own: docs/screenshots/{login,work,setup,close}-{1,2}x.png.
+# Takes pictures of stowline's pages and dialogs (see tools/shellshots) and of
+# the upload agent's window at scale factors 1 and 2, against a sitesim of its
+# own on virtual displays of their own: docs/screenshots/<name>-{1,2}x.png.
 # Run after a build (scripts/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,8 +27,24 @@ for scale in 1 2; do
     PAXENDO_SITE_CONF="$work/site.conf" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
     SHELLSHOTS_OUT="$shots" XVFB_DPI=96 XVFB_SCREEN="$((1800 * scale))x$((1000 * scale))x24" \
     ../../cmake/xvfb-exec.sh ./shellshots)
-  for name in login work setup close; do
+  for name in login work file-dialog work-entry delete poster picture snapshot registering \
+    registered setup close; do
     cp "$shots/$name.png" "$out/$name-${scale}x.png"
   done
+  # The agent's window under openbox, at 96 or 192 dpi: the display's only
+  # window, cut out of the black root.
+  home="$work/agent-$scale"
+  mkdir -p "$home/run"
+  chmod 700 "$home/run"
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=xcb \
+    XVFB_DPI=$((96 * scale)) XVFB_SCREEN="$((1280 * scale))x$((800 * scale))x24" \
+    cmake/xvfb-exec.sh bash -c '
+      openbox --sm-disable >/dev/null 2>&1 & wm=$!
+      build/bin/uploadagent --window >/dev/null 2>&1 & agent=$!
+      sleep 4
+      import -window root "$0"
+      kill $agent $wm; wait' "$work/agent-$scale.png"
+  convert "$work/agent-$scale.png" -trim +repage "$out/agent-${scale}x.png"
 done
 echo "screenshots: $out"

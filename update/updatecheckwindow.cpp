@@ -1,15 +1,14 @@
 #include "update/updatecheckwindow.h"
 
 #include "base/utilities.h"
+#include "frame/busyindicator.h"
+#include "frame/dialogplacement.h"
 #include "resources/paxendoresources.h"
 #include "update/updatecard.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMovie>
-#include <QScreen>
 #include <QVBoxLayout>
 
 UpdateCheckWindow::UpdateCheckWindow(const QString &windowTitle, QWidget *parent)
@@ -27,9 +26,7 @@ UpdateCheckWindow::UpdateCheckWindow(const QString &windowTitle, QWidget *parent
 
     auto *busy = new QLabel;
     busy->setFixedSize(36, 36);
-    auto *movie = new QMovie(QStringLiteral(":/images/ajax-loader.gif"), QByteArray(), busy);
-    busy->setMovie(movie);
-    movie->start();
+    (new BusyIndicator(busy))->start();
     auto *title = new QLabel(QStringLiteral("업데이트 확인 중"));
     title->setObjectName(QStringLiteral("titleLabel"));
     auto *message
@@ -48,8 +45,7 @@ UpdateCheckWindow::UpdateCheckWindow(const QString &windowTitle, QWidget *parent
     m_delay.setSingleShot(true);
     connect(&m_delay, &QTimer::timeout, this, [this] {
         adjustSize();
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        DialogPlacement::place(this);
         show();
     });
     m_delay.start(showDelayMs);

@@ -2,6 +2,7 @@
 #include "agent/agentjob.h"
 #include "tests/agent/agentfixture.h"
 #include "tests/common/isolatedhome.h"
+#include "tests/common/xwindows.h"
 
 #include <QFile>
 #include <QTest>
@@ -39,6 +40,7 @@ private slots:
     void windowIsPaintedWithoutOpenGl();
     void windowAtStartOnlyWhenAsked_data();
     void windowAtStartOnlyWhenAsked();
+    void windowScalesWithTheScreen();
 };
 
 void tst_AgentDisplay::windowIsPaintedWithoutOpenGl_data()
@@ -98,6 +100,21 @@ void tst_AgentDisplay::windowAtStartOnlyWhenAsked()
     const QJsonObject window = agent.status().value(QLatin1String("window")).toObject();
     QVERIFY(!window.isEmpty());
     QCOMPARE(window.value(QLatin1String("visible")).toBool(), visible);
+    agent.kill();
+    AgentFixture::clearData();
+}
+
+// At 192 dpi (tst_agentdisplay_192dpi) the window is drawn at scale 2, as
+// stowline's are, and in the product's faces at any resolution.
+void tst_AgentDisplay::windowScalesWithTheScreen()
+{
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    AgentFixture agent;
+    QVERIFY(agent.start(AgentFixture::Display::Inherited, 0, { QStringLiteral("--window") }));
+    const QJsonObject window = agent.status().value(QLatin1String("window")).toObject();
+    const double ratio = window.value(QLatin1String("devicePixelRatio")).toDouble();
+    QVERIFY2(qAbs(ratio - XWindows::screenDpi() / 96.0) < 0.01, qPrintable(QString::number(ratio)));
+    QCOMPARE(window.value(QLatin1String("fontFamily")).toString(), QStringLiteral("WebSubsetFont"));
     agent.kill();
     AgentFixture::clearData();
 }

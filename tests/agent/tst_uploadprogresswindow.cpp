@@ -7,17 +7,23 @@
 #include "agent/uploadscheduler.h"
 #include "base/utilities.h"
 #include "data/settingskeys.h"
+#include "frame/widgetutilities.h"
 #include "site/filefingerprint.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/tusserverfixture.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -66,6 +72,7 @@ private slots:
     void opensScrolledToTheRowsUnderWay();
     void settingsApplyToFilesUnderWay();
     void logFolderOpensOwnerOnly();
+    void textIsInTheProductFaces();
 
 public slots:
     // Stands in for the file manager.
@@ -104,6 +111,7 @@ private:
 void tst_UploadProgressWindow::initTestCase()
 {
     initSettingsStore();
+    loadProductFonts();
     QVERIFY(m_dir.isValid());
     m_tus = new TusServerFixture;
     QVERIFY(m_tus->isReady());
@@ -526,6 +534,34 @@ void tst_UploadProgressWindow::opensScrolledToTheRowsUnderWay()
     QVERIFY(table()->viewport()->rect().contains(table()->visualRect(waiting).center()));
     const QModelIndex first = table()->model()->index(0, 0);
     QVERIFY(!table()->viewport()->rect().intersects(table()->visualRect(first)));
+}
+
+// Every text of the window, the table's included, is drawn in the product's
+// web faces, as stowline's are; a family named on the window alone reached
+// none of its children.
+void tst_UploadProgressWindow::textIsInTheProductFaces()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QStringList others;
+    for (QWidget *widget : m_window->findChildren<QWidget *>()) {
+        if (!widget->isVisible()
+            || !(qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget)
+                || qobject_cast<QAbstractItemView *>(widget) || qobject_cast<QHeaderView *>(widget)
+                || qobject_cast<QAbstractSpinBox *>(widget)))
+            continue;
+        const QString family = QFontInfo(widget->font()).family();
+        if (family != QLatin1String("WebSubsetFont"))
+            others.append(widget->objectName() + QLatin1Char(' ')
+                + QLatin1String(widget->metaObject()->className()) + QStringLiteral(": ") + family);
+    }
+    // The tray's menu, a window of its own.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMenu *>(widget)
+            && QFontInfo(widget->font()).family() != QLatin1String("WebSubsetFont"))
+            others.append(QStringLiteral("menu: ") + QFontInfo(widget->font()).family());
+    }
+    QVERIFY2(others.isEmpty(), qPrintable(others.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(tst_UploadProgressWindow)

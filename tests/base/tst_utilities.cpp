@@ -18,6 +18,8 @@ private slots:
     void formatByteSize();
     void isVideoFile_data();
     void isVideoFile();
+    void existingFolderOrHome_data();
+    void existingFolderOrHome();
     void clearFolderEmptiesAndKeepsFolder();
     void clearFolderRetriesStubbornEntries_data();
     void clearFolderRetriesStubbornEntries();
@@ -31,6 +33,29 @@ private slots:
     void hasWindowSystem_data();
     void hasWindowSystem();
 };
+
+void tst_Utilities::existingFolderOrHome_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("existing folder") << "folder" << true;
+    QTest::newRow("missing folder") << "missing" << false;
+    QTest::newRow("a file") << "file.txt" << false;
+    QTest::newRow("nothing") << "" << false;
+}
+
+void tst_Utilities::existingFolderOrHome()
+{
+    QFETCH(QString, given);
+    QFETCH(bool, kept);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QFile file(dir.filePath(QStringLiteral("file.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString path = given.isEmpty() ? QString() : dir.filePath(given);
+    QCOMPARE(::existingFolderOrHome(path), kept ? path : QDir::homePath());
+}
 
 void tst_Utilities::formatByteSize_data()
 {

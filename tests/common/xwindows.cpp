@@ -102,6 +102,45 @@ int width(quint32 window)
     return found;
 }
 
+QRect frameOnScreen(quint32 window)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(connection,
+        xcb_translate_coordinates(connection, xcb_window_t(window), rootOf(connection), 0, 0),
+        nullptr);
+    xcb_get_geometry_reply_t *size = xcb_get_geometry_reply(
+        connection, xcb_get_geometry(connection, xcb_drawable_t(window)), nullptr);
+    xcb_get_property_reply_t *extents = xcb_get_property_reply(connection,
+        xcb_get_property(connection, 0, xcb_window_t(window),
+            atomOf(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    QRect frame;
+    if (origin && size)
+        frame = QRect(origin->dst_x, origin->dst_y, size->width, size->height);
+    if (!frame.isEmpty() && extents
+        && xcb_get_property_value_length(extents) == 4 * int(sizeof(uint32_t))) {
+        // Left, right, top, bottom.
+        const auto *sides = static_cast<const uint32_t *>(xcb_get_property_value(extents));
+        frame.adjust(-int(sides[0]), -int(sides[2]), int(sides[1]), int(sides[3]));
+    }
+    std::free(origin);
+    std::free(size);
+    std::free(extents);
+    xcb_disconnect(connection);
+    return frame;
+}
+
+int screenDpi()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const int dpi = screen->width_in_millimeters > 0
+        ? qRound(screen->width_in_pixels * 25.4 / screen->width_in_millimeters)
+        : 0;
+    xcb_disconnect(connection);
+    return dpi;
+}
+
 void sendToWindowManager(quint32 window, const char *messageType, quint32 first, quint32 second)
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);

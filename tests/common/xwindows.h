@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QRect>
 
 // What GUI tests ask the X server and its window manager about the windows
 // of other programs: each call opens its own connection to the display.
@@ -14,6 +14,12 @@ bool isMinimized(quint32 window);
 quint32 windowOfProcess(qint64 processId);
 // The width of a window, 0 when it is gone.
 int width(quint32 window);
+// Where a window lies on the display, with the frame its window manager
+// declares around it (_NET_FRAME_EXTENTS), in the display's pixels; empty
+// when the window is gone.
+QRect frameOnScreen(quint32 window);
+// The resolution of the display's first screen, in dots per inch.
+int screenDpi();
 // Sends an EWMH or ICCCM client message about the window to the root
 // window, as a pager or a window's own buttons do.
 void sendToWindowManager(

@@ -4,6 +4,7 @@
 #include "data/settingskeys.h"
 #include "editor/contentdetaileditor.h"
 #include "editor/titlecolorpicker.h"
+#include "frame/busyindicator.h"
 #include "site/wwcontrolfactory.h"
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
@@ -203,18 +204,26 @@ void tst_UploadViewRegistration::nothingCheckedEndsSilently()
     QVERIFY(m_alerts->texts().isEmpty());
     QCOMPARE(rows(), 2);
     QVERIFY(sentTitles().isEmpty());
-    QVERIFY(!m_view->findChild<QLabel *>(QStringLiteral("busyIndicator"))->isVisible());
+    QVERIFY(!m_view->findChild<BusyIndicator *>(QStringLiteral("busyIndicator"))->isVisible());
 }
 
 void tst_UploadViewRegistration::checkedEntriesAreRegisteredOneSecondApart()
 {
     addEntries({ QStringLiteral("첫째"), QStringLiteral("둘째"), QStringLiteral("셋째") });
-    auto *busy = m_view->findChild<QLabel *>(QStringLiteral("busyIndicator"));
+    auto *busy = m_view->findChild<BusyIndicator *>(QStringLiteral("busyIndicator"));
+    // Part of the view's window, in the middle of the content list: it moves
+    // with the window and lies below any dialog, which a window of its own
+    // did not.
+    auto *list = m_view->findChild<QWidget *>(QStringLiteral("contentListView"));
+    const auto centredOverTheView = [&] {
+        return !busy->isWindow() && busy->parentWidget() == list
+            && (busy->geometry().center() - list->rect().center()).manhattanLength() <= 1;
+    };
     bool busyWhileSending = false;
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&] {
         if (!m_site->server().requests(writePath).isEmpty() && !busyWhileSending)
-            busyWhileSending = busy->isVisible() && !m_view->isEnabled();
+            busyWhileSending = busy->isVisible() && centredOverTheView() && !m_view->isEnabled();
     });
     watch.start(5);
 

@@ -1,5 +1,6 @@
 #include "data/settingskeys.h"
 #include "editor/extractsnapshotdialog.h"
+#include "frame/busyindicator.h"
 #include "frame/compositing.h"
 #include "site/wwcontrolfactory.h"
 #include "tests/common/isolatedhome.h"
@@ -194,7 +195,8 @@ void tst_ExtractSnapshotDialog::formAndDefaults()
     const auto *label = dialog.findChild<QLabel *>(QStringLiteral("loadingLabel"));
     QVERIFY(label);
     QCOMPARE(label->size(), QSize(36, 36));
-    QVERIFY(label->movie());
+    const auto *indicator = label->findChild<BusyIndicator *>();
+    QVERIFY(indicator && indicator->isTurning());
     QVERIFY(dialog.imageTags().isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "editor/postersearchdialog.h"
+#include "frame/busyindicator.h"
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
@@ -188,7 +189,7 @@ void tst_PosterSearchDialog::blankSearchSendsNothing()
 {
     PosterSearchDialog dialog;
     dialog.show();
-    auto *indicator = part<QLabel>(dialog, "posterLoadingIndicator");
+    auto *indicator = part<BusyIndicator>(dialog, "posterLoadingIndicator");
     dialog.search(QStringLiteral("  \t "));
     QVERIFY(!indicator->isVisible());
 
@@ -208,15 +209,17 @@ void tst_PosterSearchDialog::indicatorShowsWhileWaiting()
     PosterSearchDialog dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    auto *indicator = part<QLabel>(dialog, "posterLoadingIndicator");
-    QCOMPARE(indicator->windowType(), Qt::ToolTip);
+    auto *indicator = part<BusyIndicator>(dialog, "posterLoadingIndicator");
     QCOMPARE(indicator->size(), QSize(16, 16));
 
     dialog.search(QStringLiteral("a"));
     QVERIFY(indicator->isVisible());
+    // Part of the dialog, in the middle of the result list: it moves with
+    // the dialog and lies below an alert, which a window of its own did not.
     QListView *list = listOf(dialog);
-    const QRect column(list->mapToGlobal(QPoint()), list->size());
-    QVERIFY(column.contains(indicator->geometry()));
+    QVERIFY(!indicator->isWindow());
+    QCOMPARE(indicator->parentWidget(), list);
+    QVERIFY((indicator->geometry().center() - list->rect().center()).manhattanLength() <= 1);
     QTRY_VERIFY(!indicator->isVisible());
     QCOMPARE(rowTexts(dialog), QStringList { QStringLiteral("A") });
 }

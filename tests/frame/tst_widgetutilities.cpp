@@ -1,15 +1,19 @@
+#include "frame/busyindicator.h"
 #include "frame/customalertdialog.h"
 #include "frame/widgetutilities.h"
 #include "resources/paxendoresources.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRawFont>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 namespace {
@@ -46,6 +50,9 @@ private slots:
     void setButtonImageWithoutImageLeavesAnEmptyIcon();
     void setButtonImageTakesTheDoubleDensityTwin();
     void sharpPixmapTakesTheTwinAtScaleTwo();
+    void busyIndicatorTakesTheTwinAtScaleTwo();
+    void productTextKeepsTheFontsAdvances_data();
+    void productTextKeepsTheFontsAdvances();
 
 private:
     QTemporaryDir m_dir;
@@ -162,6 +169,77 @@ void tst_WidgetUtilities::sharpPixmapTakesTheTwinAtScaleTwo()
     const bool doubled = qApp->devicePixelRatio() > 1.5;
     QCOMPARE(logo.devicePixelRatio(), doubled ? 2.0 : 1.0);
     QCOMPARE(logo.size(), doubled ? plain.size() * 2 : plain.size());
+}
+
+// The wait animation: the plain picture's 16 x 16 on screen, the twin's
+// pixels at scale 2, centred over the widget it covers.
+void tst_WidgetUtilities::busyIndicatorTakesTheTwinAtScaleTwo()
+{
+    QWidget covered;
+    covered.resize(300, 200);
+    covered.show();
+    auto *indicator = new BusyIndicator(&covered);
+    QCOMPARE(indicator->size(), QSize(16, 16));
+    QCOMPARE(indicator->pictureRatio(), qApp->devicePixelRatio() > 1.5 ? 2.0 : 1.0);
+    indicator->start();
+    QVERIFY(indicator->isTurning());
+    QCOMPARE(indicator->geometry().center(), covered.rect().center());
+    covered.resize(500, 100);
+    QCOMPARE(indicator->geometry().center(), covered.rect().center());
+    indicator->stop();
+    QVERIFY(!indicator->isTurning());
+    QVERIFY(indicator->isHidden());
+}
+
+void tst_WidgetUtilities::productTextKeepsTheFontsAdvances_data()
+{
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<int>("weight");
+    for (const int size : { 11, 12, 14 }) {
+        QTest::addRow("%d px regular", size) << size << int(QFont::Normal);
+        QTest::addRow("%d px medium", size) << size << int(QFont::Medium);
+        QTest::addRow("%d px bold", size) << size << int(QFont::Bold);
+    }
+}
+
+// The forms' text in the product's fonts as the application font sets them
+// up: every glyph stands where the font's own advances put it, within half a
+// pixel, so the letters are evenly spaced. Advances rounded to whole pixels
+// drift by a pixel every few syllables.
+void tst_WidgetUtilities::productTextKeepsTheFontsAdvances()
+{
+    QFETCH(int, pixelSize);
+    QFETCH(int, weight);
+    loadProductFonts();
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("WebSubsetFont"));
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    // Kerning pairs move letters by design; the advances alone are compared.
+    font.setKerning(false);
+    QTextLayout layout(
+        QStringLiteral("내용을 입력하시면 머리말이 설정됩니다. demo1234 Paxendo"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QCOMPARE(runs.size(), 1);
+    const QGlyphRun &run = runs.first();
+    QCOMPARE(run.rawFont().familyName(), QStringLiteral("WebSubsetFont"));
+
+    const QVector<quint32> glyphs = run.glyphIndexes();
+    const QVector<QPointF> advances
+        = run.rawFont().advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    const QVector<QPointF> positions = run.positions();
+    qreal expected = positions.first().x();
+    for (int i = 0; i < glyphs.size(); ++i) {
+        QVERIFY2(qAbs(positions.at(i).x() - expected) <= 0.5,
+            qPrintable(QStringLiteral("glyph %1 at %2, the font puts it at %3")
+                           .arg(i)
+                           .arg(positions.at(i).x())
+                           .arg(expected)));
+        expected += advances.at(i).x();
+    }
 }
 
 QTEST_MAIN(tst_WidgetUtilities)

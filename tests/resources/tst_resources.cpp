@@ -79,6 +79,13 @@ QString atTwice(const QString &path)
     return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
 }
 
+// A bitmap picture of the resources named in code: its name and its suffix.
+const QRegularExpression &namedPicture()
+{
+    static const QRegularExpression named(QStringLiteral("\":/images/([^\"]+)\\.(png|gif)\""));
+    return named;
+}
+
 bool isKorean(char16_t c)
 {
     return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF)
@@ -128,6 +135,10 @@ private slots:
     void buttonStatesDiffer_data();
     void buttonStatesDiffer();
     void vectorAndAnimatedPicturesLoad();
+    void everyPictureHasItsTwin_data();
+    void everyPictureHasItsTwin();
+    void programLoadsPicturesThroughTheirTwin_data();
+    void programLoadsPicturesThroughTheirTwin();
 
     void fontsDeclareTheSubsetFamily_data();
     void fontsDeclareTheSubsetFamily();
@@ -365,6 +376,73 @@ void tst_Resources::vectorAndAnimatedPicturesLoad()
     const QList<QSize> iconSizes = QIcon(QStringLiteral(":/icon/project.ico")).availableSizes();
     for (const int side : { 16, 32, 48, 256 })
         QVERIFY2(iconSizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+}
+
+void tst_Resources::everyPictureHasItsTwin_data()
+{
+    QTest::addColumn<QString>("path");
+    QDirIterator it(QStringLiteral(":/images"), { "*.png", "*.gif" }, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.contains(QLatin1String("@2x")))
+            QTest::newRow(qPrintable(path)) << path;
+    }
+}
+
+// Every bitmap picture, wherever the program shows it, has a twin of twice
+// its size for a scale factor of 2.
+void tst_Resources::everyPictureHasItsTwin()
+{
+    QFETCH(QString, path);
+    const QSize plain = QImageReader(path).size();
+    QVERIFY(plain.isValid());
+    QVERIFY2(QFile::exists(atTwice(path)), qPrintable(atTwice(path)));
+    QCOMPARE(QImageReader(atTwice(path)).size(), plain * 2);
+}
+
+void tst_Resources::programLoadsPicturesThroughTheirTwin_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("source");
+    const QRegularExpression &named = namedPicture();
+    const QStringList folders = { "app", "base", "data", "frame", "site", "update", "editor",
+        "compose", "shell", "handler", "agent" };
+    for (const QString &folder : folders) {
+        QDirIterator it(QStringLiteral(PAXENDO_SOURCE_DIR "/") + folder, { "*.cpp" }, QDir::Files,
+            QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.size() > maxSourceSize || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const QString &line : text.split(QLatin1Char('\n'))) {
+                const QRegularExpressionMatch match = named.match(line);
+                if (match.hasMatch() && !match.captured(1).endsWith(QLatin1String("@2x")))
+                    QTest::newRow(
+                        qPrintable(folder + QLatin1Char('/') + QFileInfo(file.fileName()).fileName()
+                            + QLatin1Char(' ') + match.captured(1)))
+                        << line.trimmed() << text;
+            }
+        }
+    }
+}
+
+// A picture named in the program's code goes through a loader that takes its
+// twin at scale 2 (an icon, setButtonImage, sharpPixmap), or the code names
+// the twin itself and chooses; QPixmap, QImage or QMovie of the plain file
+// alone would show it doubled and blurred.
+void tst_Resources::programLoadsPicturesThroughTheirTwin()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, source);
+    static const QRegularExpression loader(
+        QStringLiteral(R"(\b(sharpPixmap|setButtonImage|QIcon)\()"));
+    const QRegularExpression &named = namedPicture();
+    const QRegularExpressionMatch match = named.match(line);
+    const QString twin
+        = QStringLiteral("\":/images/%1@2x.%2\"").arg(match.captured(1), match.captured(2));
+    QVERIFY2(loader.match(line).hasMatch() || source.contains(twin), qPrintable(line));
 }
 
 void tst_Resources::fontsDeclareTheSubsetFamily_data()

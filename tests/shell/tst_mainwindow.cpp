@@ -46,6 +46,7 @@ private slots:
     void loginAndLogout();
     void helpAndLogoOpenTheBrowser();
     void bannerLinksOpenTheBrowser();
+    void bannerTextStaysClearOfItsLinks();
     void closeAsksFirst_data();
     void closeAsksFirst();
 
@@ -267,6 +268,27 @@ void tst_MainWindow::bannerLinksOpenTheBrowser()
     const QUrl advert(m_site->server().httpBase() + "/advert.html");
     emit banner->newPageUrlChanged(advert);
     QCOMPARE(m_browser.opened, QList<QUrl> { advert });
+}
+
+// The banner's text ends above its two links, in the fonts the view draws
+// it with: the room left between them, in CSS pixels, is not negative.
+void tst_MainWindow::bannerTextStaysClearOfItsLinks()
+{
+    auto *banner = child<QWidget>("bannerWebview")->findChild<MyWebenginePage *>();
+    QVERIFY(banner);
+    // Answers of earlier asks may arrive after the test has moved on.
+    const auto room = std::make_shared<QVariant>();
+    const auto measure = [&] {
+        banner->runJavaScript(
+            QStringLiteral("document.fonts.status === 'loaded' && document.querySelector('.links')"
+                           " ? document.querySelector('.links').getBoundingClientRect().top"
+                           " - document.querySelector('p').getBoundingClientRect().bottom"
+                           " : null"),
+            [room](const QVariant &result) { *room = result; });
+        return room->isValid() && !room->isNull();
+    };
+    QTRY_VERIFY(measure());
+    QVERIFY2(room->toDouble() >= 0, qPrintable(room->toString()));
 }
 
 void tst_MainWindow::closeAsksFirst_data()

@@ -3,9 +3,11 @@
 // inside the screen's available area, and every control of the login, work
 // and set-up pages can be brought inside it. With SHOTS_DIR set, it also
 // saves a picture of each page there.
+#include "frame/busyindicator.h"
 #include "shell/mainwindow.h"
 #include "shell/slidingstackedwidget.h"
 #include "tests/common/isolatedhome.h"
+#include "tests/common/recttext.h"
 #include "tests/common/shownmainwindow.h"
 #include "tests/common/webenginesandbox.h"
 #include "tests/common/windowmanager.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -22,19 +25,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
-
-namespace {
-
-QString textOf(const QRect &rect)
-{
-    return QStringLiteral("%1,%2 %3x%4")
-        .arg(rect.x())
-        .arg(rect.y())
-        .arg(rect.width())
-        .arg(rect.height());
-}
-
-} // namespace
 
 class tst_WindowFit : public QObject {
     Q_OBJECT
@@ -46,6 +36,8 @@ private slots:
     void loginPageControlsAreReachable();
     void workPageControlsAreReachable();
     void setupPageControlsAreReachable();
+    void titleItemPickerSitsBesideItsLabel();
+    void picturesHaveTheScreensDensity();
 
 private:
     template <typename T> T *child(const char *name) const { return m_shown.child<T>(name); }
@@ -153,6 +145,43 @@ void tst_WindowFit::setupPageControlsAreReachable()
 {
     slideTo(child<SlidingStackedWidget>("stackBody"), 1);
     checkControlsOf(child<QWidget>("workWindow"), "fit-setup.png");
+}
+
+// At the window's least width and at its opening width, the picker lies on
+// its label's row, the label's text level with the picker's middle: it never
+// goes below the label, which left the label's height as a gap.
+void tst_WindowFit::titleItemPickerSitsBesideItsLabel()
+{
+    auto *label = child<QWidget>("label_8");
+    auto *picker = child<QWidget>("defaultTitleColorPicker");
+    for (const int width : { m_window->minimumWidth(), qMin(1714, available().width()) }) {
+        m_window->resize(width, m_window->height());
+        QTRY_COMPARE(m_window->width(), width);
+        const QRect labelRect(label->mapTo(m_window, QPoint()), label->size());
+        const QRect pickerRect(picker->mapTo(m_window, QPoint()), picker->size());
+        const QString where = QString::number(width) + QStringLiteral(" wide: ") + textOf(labelRect)
+            + QStringLiteral(" and ") + textOf(pickerRect);
+        QVERIFY2(pickerRect.left() > labelRect.right(), qPrintable(where));
+        QVERIFY2(qAbs(pickerRect.center().y() - labelRect.center().y()) <= 1, qPrintable(where));
+    }
+}
+
+// Every picture a label of the window shows, and every wait animation, has
+// as many pixels per point as the screen: the @2x pictures at scale 2.
+void tst_WindowFit::picturesHaveTheScreensDensity()
+{
+    const qreal screenRatio = m_window->devicePixelRatioF();
+    QStringList blurred;
+    for (const QLabel *label : m_window->findChildren<QLabel *>()) {
+        const QPixmap picture = label->pixmap(Qt::ReturnByValue);
+        if (!picture.isNull() && picture.devicePixelRatio() != screenRatio)
+            blurred.append(label->objectName());
+    }
+    for (const BusyIndicator *indicator : m_window->findChildren<BusyIndicator *>()) {
+        if (indicator->pictureRatio() != screenRatio)
+            blurred.append(indicator->objectName());
+    }
+    QVERIFY2(blurred.isEmpty(), qPrintable(blurred.join(QLatin1Char(' '))));
 }
 
 int main(int argc, char *argv[])
