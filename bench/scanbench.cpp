@@ -125,8 +125,9 @@ ScanRun timeScan(const QString &root)
     run.nanoseconds = timer.nsecsElapsed();
     run.files = content->files.size();
     run.heapBytes = heapInUse() - before;
-    for (const auto &file : qAsConst(content->files))
-        run.textBytes += size_t(file->path.size() + file->name.size()) * sizeof(QChar);
+    for (int i = 0; i < content->files.size(); ++i)
+        run.textBytes += size_t(content->files.path(i).size() + content->files.name(i).size())
+            * sizeof(QChar);
     delete content;
     return run;
 }

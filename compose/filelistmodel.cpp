@@ -22,16 +22,17 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
-    const QSharedPointer<FILE_DATA> &file = m_content->files.at(index.row());
+    const FileList &files = m_content->files;
+    const int row = index.row();
     if (index.column() == NameColumn) {
         if (role == Qt::DisplayRole)
-            return file->name;
+            return files.name(row);
         if (role == EntryDataRole)
-            return QVariant::fromValue(file);
+            return QVariant::fromValue(QSharedPointer<FILE_DATA>::create(files.at(row)));
         return QVariant();
     }
     if (role == Qt::DisplayRole)
-        return formatByteSize(quint64(file->size));
+        return formatByteSize(quint64(files.fileSize(row)));
     // Under its centred header, as the sheet centres the lists' text (a
     // style sheet cannot align an item's text itself).
     if (role == Qt::TextAlignmentRole)

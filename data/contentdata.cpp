@@ -76,15 +76,6 @@ void readSideFile(CONTENT_DATA &content, const QFileInfo &side, const ScanLimits
     content.description = decodeSideText(bytes);
 }
 
-QSharedPointer<FILE_DATA> fileRecord(const QString &path, const QString &name, qint64 size)
-{
-    auto record = QSharedPointer<FILE_DATA>::create();
-    record->path = path;
-    record->name = name;
-    record->size = size;
-    return record;
-}
-
 QString joined(const QString &folder, const QString &name)
 {
     if (folder.endsWith(QLatin1Char('/')))
@@ -126,6 +117,7 @@ public:
             return;
         m_root = folder.canonicalFilePath();
         const QString path = folder.absoluteFilePath();
+        m_files.setFolder(path);
         if (breaksUploadFields(path))
             skip(path, ScanSkip::FieldSeparator);
         else
@@ -199,10 +191,10 @@ private:
             m_stopped = true;
             return;
         }
-        m_files.append(fileRecord(path, entry.name, entry.size));
+        m_files.append(path, entry.size);
     }
 
-    QList<QSharedPointer<FILE_DATA>> &m_files;
+    FileList &m_files;
     QList<ScanSkip> &m_skipped;
     const ScanLimits &m_limits;
     QString m_root;
@@ -219,7 +211,7 @@ void CONTENT_DATA::scanContentFiles()
 
 void CONTENT_DATA::scanContentFiles(const ScanLimits &limits)
 {
-    files.clear();
+    files = FileList();
     skipped.clear();
     const QFileInfo entry(path);
     readSideFile(*this, QFileInfo(sideFilePath(entry)), limits);
@@ -230,12 +222,16 @@ void CONTENT_DATA::scanContentFiles(const ScanLimits &limits)
         const QString filePath = entry.absoluteFilePath();
         if (breaksUploadFields(filePath))
             skipped.append(ScanSkip { filePath, ScanSkip::FieldSeparator });
-        else
-            files.append(fileRecord(filePath, entry.fileName(), entry.size()));
+        else {
+            files.setFolder(entry.absolutePath());
+            files.append(filePath, entry.size());
+        }
     }
+    files.squeeze();
 }
 
 void CONTENT_DATA::collectFolderFiles(const QString &folderPath)
 {
     FolderWalk(*this, ScanLimits()).collect(folderPath, false);
+    files.squeeze();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/filedata.h"
+#include "data/filelist.h"
 #include "data/scanlimits.h"
 #include "data/scanskip.h"
 
@@ -36,7 +36,7 @@ struct CONTENT_DATA {
     bool isPrivate = false;
     bool isAdult = false;
     QString description;
-    QList<QSharedPointer<FILE_DATA>> files;
+    FileList files;
     // What the last scan left out of files (or of the description), in scan
     // order; ScanSkip::report(skipped) is the text to show the user.
     QList<ScanSkip> skipped;

@@ -4,8 +4,9 @@
 #include <QSharedPointer>
 #include <QString>
 
-// One file of a content entry, as found by the scan. Shared by reference count
-// between the entry's file list, the file list rows and the upload request.
+// One file of a content entry, as found by the scan. The entry keeps its files
+// packed (data/filelist.h) and makes one of these on demand, for a file list
+// row that hands its file over.
 struct FILE_DATA {
     QString path; // absolute, with forward slashes
     QString name; // file name with extension, no folder

@@ -178,11 +178,12 @@ void ExtractSnapshotDialog::runExtraction()
     QDir().mkpath(pictureFolder);
     QDir().mkpath(tempFolder);
     bool anyVideo = false;
-    for (const QSharedPointer<FILE_DATA> &file : qAsConst(m_entry->files)) {
-        if (!isVideoFile(file->path))
+    for (int i = 0; i < m_entry->files.size(); ++i) {
+        const QString video = m_entry->files.path(i);
+        if (!isVideoFile(video))
             continue;
         anyVideo = true;
-        extractVideo(file->path, pictureFolder, tempFolder);
+        extractVideo(video, pictureFolder, tempFolder);
     }
     if (!anyVideo)
         m_problems.append(QStringLiteral("동영상 파일이 없습니다."));

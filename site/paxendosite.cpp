@@ -255,11 +255,9 @@ void PaxendoSite::addFileFields(
     QList<QFileInfo> infos;
     QList<qint64> scannedSizes;
     QStringList paths;
-    for (const QSharedPointer<FILE_DATA> &file : content.files) {
-        if (!file)
-            continue;
-        infos.append(QFileInfo(file->path));
-        scannedSizes.append(file->size);
+    for (int i = 0; i < content.files.size(); ++i) {
+        infos.append(QFileInfo(content.files.path(i)));
+        scannedSizes.append(content.files.fileSize(i));
         paths.append(infos.last().absoluteFilePath());
     }
     const QStringList fingerprints = fileFingerprints(paths);

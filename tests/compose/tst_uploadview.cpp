@@ -225,9 +225,9 @@ void tst_UploadView::dropAddsOneEntryPerPathInOrder()
 
     QCOMPARE(entry(0)->path, path(QStringLiteral("Show")));
     QCOMPARE(entry(0)->files.size(), 3);
-    QCOMPARE(entry(0)->files.first()->name, QStringLiteral("making.mkv"));
+    QCOMPARE(entry(0)->files.name(0), QStringLiteral("making.mkv"));
     QCOMPARE(entry(1)->files.size(), 1);
-    QCOMPARE(entry(2)->files.first()->name, QStringLiteral("clip.final.avi"));
+    QCOMPARE(entry(2)->files.name(0), QStringLiteral("clip.final.avi"));
     for (int row = 0; row < 3; ++row) {
         QVERIFY(isChecked(row));
         QCOMPARE(shownTitle(row), entry(row)->title);
@@ -539,7 +539,7 @@ void tst_UploadView::removingFilesAndTheLastFile()
     clickRemoveButton(1);
     QCOMPARE(files->rowCount(), 2);
     QCOMPARE(entry(0)->files.size(), 2);
-    QCOMPARE(entry(0)->files.at(1)->name, QStringLiteral("ep2.mp4"));
+    QCOMPARE(entry(0)->files.name(1), QStringLiteral("ep2.mp4"));
     clickRemoveButton(0);
     // Delete on the current file row does what its button does.
     fileList()->setFocus();
@@ -565,7 +565,7 @@ void tst_UploadView::fileRowsOfALargeEntryAreRemovedWhereverTheyAre()
 
     QCOMPARE(files->rowCount(), 58);
     QCOMPARE(entry(0)->files.size(), 58);
-    QCOMPARE(entry(0)->files.last()->name, QStringLiteral("e58.mp4"));
+    QCOMPARE(entry(0)->files.name(57), QStringLiteral("e58.mp4"));
     QCOMPARE(files->index(30, 0).data().toString(), QStringLiteral("e31.mp4"));
 }
 

@@ -90,8 +90,8 @@ void tst_ContentData::makeTree(const QStringList &entries)
 QStringList tst_ContentData::relativePaths(const CONTENT_DATA &content) const
 {
     QStringList paths;
-    for (const auto &file : content.files)
-        paths << QDir(m_root->path()).relativeFilePath(file->path);
+    for (int i = 0; i < content.files.size(); ++i)
+        paths << QDir(m_root->path()).relativeFilePath(content.files.path(i));
     return paths;
 }
 
@@ -172,13 +172,13 @@ void tst_ContentData::recordsCarryPathNameAndSize()
     content.scanContentFiles();
 
     QCOMPARE(content.files.size(), 2);
-    const FILE_DATA &clip = *content.files.at(0);
+    const FILE_DATA clip = content.files.at(0);
     QCOMPARE(clip.path, QFileInfo(at("X/sub/clip.mp4")).absoluteFilePath());
     QVERIFY(!clip.path.contains(QLatin1Char('\\')));
     QCOMPARE(clip.name, QStringLiteral("clip.mp4"));
     QCOMPARE(clip.size, qint64(qstrlen("X/sub/clip.mp4")));
-    QCOMPARE(content.files.at(1)->name, QStringLiteral("poster.jpg"));
-    QCOMPARE(content.files.at(1)->size, qint64(3 * 1024 * 1024 + 7));
+    QCOMPARE(content.files.name(1), QStringLiteral("poster.jpg"));
+    QCOMPARE(content.files.fileSize(1), qint64(3 * 1024 * 1024 + 7));
 }
 
 void tst_ContentData::rescanReplacesTheList()
@@ -198,8 +198,7 @@ void tst_ContentData::collectFolderAppendsEveryFile()
 {
     makeTree({ "first.mp4", "X/info.txt", "X/s/c.mp4", "X/a.jpg" });
     CONTENT_DATA content;
-    content.files.append(
-        QSharedPointer<FILE_DATA>::create(FILE_DATA { at("first.mp4"), "first.mp4", 9 }));
+    content.files.append(at("first.mp4"), 9);
 
     content.collectFolderFiles(at("X"));
     content.collectFolderFiles(at("missing"));
@@ -430,8 +429,8 @@ void tst_ContentData::pathsPastTheLimitAreReported()
         QCOMPARE(skip.reason, ScanSkip::PathTooLong);
         QVERIFY(QFile::encodeName(skip.path).size() > 4095);
     }
-    for (const auto &file : content.files)
-        QVERIFY(QFileInfo::exists(file->path));
+    for (int i = 0; i < content.files.size(); ++i)
+        QVERIFY(QFileInfo::exists(content.files.path(i)));
     QCOMPARE(content.files.size() + content.skipped.size(), (4200 - at("X").size()) / 201 + 2);
 }
 

@@ -24,12 +24,8 @@ int main(int argc, char *argv[])
     if (arguments.size() < 3)
         return 2;
     auto entry = QSharedPointer<CONTENT_DATA>::create();
-    for (const QString &path : arguments.mid(3)) {
-        auto file = QSharedPointer<FILE_DATA>::create();
-        file->path = path;
-        file->name = QFileInfo(path).fileName();
-        entry->files.append(file);
-    }
+    for (const QString &path : arguments.mid(3))
+        entry->files.append(path, 0);
     ExtractSnapshotDialog dialog(entry, arguments.at(2).toInt());
     dialog.setExtractorPath(arguments.at(1));
     const int result = dialog.exec();

@@ -667,12 +667,8 @@ void tst_ContentDetailEditor::snapshotsGoToTheCaretExceptForAdults()
     broken.close();
     QSharedPointer<CONTENT_DATA> record = newEntry(validTitle, QString());
     record->mainCateName = mainCategory;
-    for (const QString &name : files) {
-        auto file = QSharedPointer<FILE_DATA>::create();
-        file->path = m_videos.filePath(name);
-        file->name = name;
-        record->files.append(file);
-    }
+    for (const QString &name : files)
+        record->files.append(m_videos.filePath(name), 0);
     m_editor->setContentItem(record->item);
     child<CustomSpinBox>(QStringLiteral("extractSnapshotCountSpinBox"))->setValue(4);
     const int runs = SettingsKeys::snapNumber.read();

@@ -142,12 +142,8 @@ QString tst_ExtractSnapshotDialog::base() const
 QSharedPointer<CONTENT_DATA> tst_ExtractSnapshotDialog::entryOf(const QStringList &names) const
 {
     auto entry = QSharedPointer<CONTENT_DATA>::create();
-    for (const QString &name : names) {
-        auto file = QSharedPointer<FILE_DATA>::create();
-        file->path = QDir(m_media).filePath(name);
-        file->name = name;
-        entry->files.append(file);
-    }
+    for (const QString &name : names)
+        entry->files.append(QDir(m_media).filePath(name), 0);
     return entry;
 }
 

@@ -173,8 +173,7 @@ void tst_PaxendoRegistration::bodyIsByteExact()
     QByteArray expected;
     if (everything) {
         QSharedPointer<CONTENT_DATA> content = entry(folder);
-        content->files.append(QSharedPointer<FILE_DATA>::create());
-        content->files.last()->path = folder + QStringLiteral("/gone.avi");
+        content->files.append(folder + QStringLiteral("/gone.avi"), 0);
         content->isPrivate = true;
         content->keywords = QStringLiteral("액션  영화 a+b");
         content->hasPoster = true;
@@ -381,9 +380,7 @@ void tst_PaxendoRegistration::unreadableFilesKeepTheirEntries()
     const bool canLock = ::geteuid() != 0;
     if (canLock)
         QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
-    content->files.insert(1, QSharedPointer<FILE_DATA>::create());
-    content->files.at(1)->path = m_dir.path();
-    content->files.insert(2, QSharedPointer<FILE_DATA>());
+    content->files.insert(1, m_dir.path(), 0);
     QVERIFY(m_control->registerContent(content));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 

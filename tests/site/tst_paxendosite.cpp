@@ -112,7 +112,7 @@ void tst_PaxendoSite::logsInRegistersAndLists()
     QVERIFY2(site.registerContent(content, uploadList, refusal), qPrintable(refusal));
 
     QCOMPARE(uploadList.size(), 1);
-    QVERIFY(uploadList.first().endsWith(fileFingerprint(content.files.first()->path)));
+    QVERIFY(uploadList.first().endsWith(fileFingerprint(content.files.path(0))));
     const QStringList calls = engine.dynamicCall("calls()").toStringList();
     QCOMPARE(calls.size(), 3);
     QCOMPARE(calls.at(0), QStringLiteral("init"));
