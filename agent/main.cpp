@@ -28,17 +28,16 @@
 
 namespace {
 
-// "--window": started from the menu, the seller asked for the window.
-bool windowAsked = false;
-
-AgentWindow makeWindow(UploadScheduler *scheduler, const QStringList &notices, bool hidden)
+// shown: "--window", started from the menu, the seller asked for the window.
+AgentWindow makeWindow(
+    UploadScheduler *scheduler, const QStringList &notices, bool hidden, bool shown)
 {
     // Both live until the program ends.
     auto *window = new UploadProgressWindow(scheduler);
     auto *tray = new AgentTray(scheduler, window, window);
     // Files left from the last run are under way again: show them, unless
     // the session is only starting (the tray icon tells of them then).
-    if (windowAsked || (!hidden && scheduler->hasUnfinished()))
+    if (shown || (!hidden && scheduler->hasUnfinished()))
         window->show();
     if (!notices.isEmpty())
         tray->announce(notices.first(), notices.mid(1).join(QLatin1Char('\n')));
@@ -113,7 +112,6 @@ int main(int argc, char *argv[])
         return setAutostart(argc, argv, choice == QLatin1String("on"));
 
     const bool withWindow = AgentProcess::hasDisplay();
-    windowAsked = parser.isSet(windowOption);
     if (withWindow) {
         AgentProcess::paintWithoutOpenGl();
         // Sharp at any scale, as stowline's windows.
@@ -134,6 +132,10 @@ int main(int argc, char *argv[])
     QString logError;
     if (!AgentLog::install(logError))
         qCWarning(lcAgent).noquote() << "[uploadagent] 로그 파일을 열 수 없습니다:" << logError;
-    return runAgent(
-        withWindow ? WindowFactory(makeWindow) : WindowFactory(), parser.isSet(autostartedOption));
+    const bool shown = parser.isSet(windowOption);
+    const WindowFactory factory
+        = [shown](UploadScheduler *scheduler, const QStringList &notices, bool hidden) {
+              return makeWindow(scheduler, notices, hidden, shown);
+          };
+    return runAgent(withWindow ? factory : WindowFactory(), parser.isSet(autostartedOption));
 }
