@@ -1,13 +1,23 @@
 // Time of one small form exchange with sitesim on a reused connection:
 // syncPostForm against curl to the same server, in interleaved rounds of the
-// same run. The same form posted through QNetworkAccessManager (what the site
-// functions used before they had a client of their own) is timed beside them.
-// Every client is a process of its own (the project's two are this program
-// started again with --client), and sitesim runs in the bench: on a loaded
-// machine all three meet the same scheduling. Each client times its own
-// exchanges from the request's start to the whole answer, the first one
-// (which opens the connection) left out; the ratios are the medians of each
-// round's own.
+// same run. Every client is a process of its own (the project's ones are this
+// program started again with --client), and sitesim runs in the bench: on a
+// loaded machine all of them meet the same scheduling. The first exchange of
+// a client (which opens the connection) is left out; the ratios are the
+// medians of each round's own.
+//
+// What each side times of an exchange:
+// - syncPostForm: the whole call, from the function's start to the answer's
+//   text in hand;
+// - libcurl: a bare blocking libcurl caller, timed as syncPostForm is: the
+//   options set anew on one kept easy handle, curl_easy_perform and the
+//   answer in memory;
+// - curl: the command-line program (one process, "--next" between requests)
+//   by its own time_total, which counts from the transfer's start inside
+//   libcurl to its end and leaves out the program's own set-up of each
+//   transfer;
+// - QNetworkAccessManager (what the site functions used before they had a
+//   client of their own): post() to the reply's end.
 //
 //   siteexchangebench [--rounds N] [--requests N]
 #include "bench/pairedrounds.h"
@@ -27,6 +37,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <curl/curl.h>
 
 #include <algorithm>
 #include <vector>
@@ -75,6 +87,37 @@ std::vector<double> managerRound(QNetworkAccessManager &manager, const QUrl &url
     return times;
 }
 
+size_t appendAnswer(char *data, size_t size, size_t count, void *answer)
+{
+    static_cast<QByteArray *>(answer)->append(data, int(size * count));
+    return size * count;
+}
+
+std::vector<double> libcurlRound(const QUrl &url, int requests, const QString &caFile)
+{
+    CURL *easy = curl_easy_init();
+    const QByteArray address = url.toEncoded();
+    const QByteArray body = formBody.toUtf8();
+    const QByteArray ca = QFile::encodeName(caFile);
+    std::vector<double> times;
+    for (int i = 0; i <= requests; ++i) {
+        QByteArray answer;
+        QElapsedTimer clock;
+        clock.start();
+        curl_easy_setopt(easy, CURLOPT_URL, address.constData());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
+        curl_easy_setopt(easy, CURLOPT_CAINFO, ca.constData());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendAnswer);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+        if (curl_easy_perform(easy) != CURLE_OK || answer.isEmpty())
+            qFatal("no answer from sitesim through libcurl");
+        if (i > 0)
+            times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    curl_easy_cleanup(easy);
+    return times;
+}
+
 // One curl process sends all requests on one connection ("--next").
 std::vector<double> curlRound(const QUrl &url, int requests, const QString &caFile)
 {
@@ -101,25 +144,30 @@ std::vector<double> curlRound(const QUrl &url, int requests, const QString &caFi
 }
 
 // One of the project's clients, in a process of its own; its times on stdout.
-int runClient(const QString &kind, const QUrl &url, int requests)
+int runClient(const QString &kind, const QUrl &url, int requests, const QString &caFile)
 {
     QNetworkAccessManager manager;
-    const std::vector<double> times = kind == QLatin1String("syncPostForm")
-        ? qtRound(manager, url, requests)
-        : managerRound(manager, url, requests);
+    std::vector<double> times;
+    if (kind == QLatin1String("syncPostForm"))
+        times = qtRound(manager, url, requests);
+    else if (kind == QLatin1String("libcurl"))
+        times = libcurlRound(url, requests, caFile);
+    else
+        times = managerRound(manager, url, requests);
     QTextStream out(stdout);
     for (const double ms : times)
         out << QString::number(ms, 'f', 4) << '\n';
     return 0;
 }
 
-std::vector<double> clientRound(const QString &kind, const QUrl &url, int requests)
+std::vector<double> clientRound(
+    const QString &kind, const QUrl &url, int requests, const QString &caFile)
 {
     QProcess client;
     client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     client.start(QCoreApplication::applicationFilePath(),
         { QStringLiteral("--client"), kind, QStringLiteral("--requests"), QString::number(requests),
-            url.toString() });
+            QStringLiteral("--cacert"), caFile, url.toString() });
     if (!client.waitForFinished(120000) || client.exitCode() != 0)
         qFatal("the %s client failed", qPrintable(kind));
     std::vector<double> times;
@@ -150,6 +198,16 @@ std::vector<double> joined(const std::vector<std::vector<double>> &rounds)
     return all;
 }
 
+// The machine's load, which the figures depend on.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("load average unknown");
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return QStringLiteral("load average %1").arg(QString::fromLatin1(fields.value(0)));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -158,9 +216,11 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption clientOption(QStringLiteral("client"),
-        QStringLiteral("run as the client syncPostForm or QNetworkAccessManager"),
+        QStringLiteral("run as the client syncPostForm, libcurl or QNetworkAccessManager"),
         QStringLiteral("kind"));
-    parser.addOption(clientOption);
+    const QCommandLineOption caOption(QStringLiteral("cacert"),
+        QStringLiteral("the CA file of the libcurl client"), QStringLiteral("file"));
+    parser.addOptions({ clientOption, caOption });
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("the client's URL"));
     const QCommandLineOption roundsOption(
         QStringLiteral("rounds"), QStringLiteral("rounds of each side"), QStringLiteral("N"), "5");
@@ -171,8 +231,8 @@ int main(int argc, char *argv[])
     const int rounds = std::max(1, parser.value(roundsOption).toInt());
     const int requests = std::max(1, parser.value(requestsOption).toInt());
     if (parser.isSet(clientOption) && parser.positionalArguments().size() == 1)
-        return runClient(
-            parser.value(clientOption), QUrl(parser.positionalArguments().first()), requests);
+        return runClient(parser.value(clientOption), QUrl(parser.positionalArguments().first()),
+            requests, parser.value(caOption));
 
     sitesim::Server server;
     QTemporaryDir folder;
@@ -188,22 +248,27 @@ int main(int argc, char *argv[])
 
     QTextStream out(stdout);
     out << "small form POST to sitesim on a reused connection, " << rounds << " x " << requests
-        << " exchanges a side, each client a process of its own, interleaved rounds (medians)\n";
+        << " exchanges a side, each client a process of its own, interleaved rounds (medians); "
+        << loadAverage() << "\n";
     for (const QString &base : { server.httpBase(), server.httpsBase() }) {
         const QUrl url(base + QLatin1String(formPath));
-        std::vector<std::vector<double>> qt, curl, plain;
+        std::vector<std::vector<double>> qt, bare, curl, plain;
         for (int round = 0; round < rounds; ++round) {
-            qt.push_back(clientRound(QStringLiteral("syncPostForm"), url, requests));
+            qt.push_back(clientRound(QStringLiteral("syncPostForm"), url, requests, caFile));
+            bare.push_back(clientRound(QStringLiteral("libcurl"), url, requests, caFile));
             curl.push_back(curlRound(url, requests, caFile));
-            plain.push_back(clientRound(QStringLiteral("QNetworkAccessManager"), url, requests));
+            plain.push_back(
+                clientRound(QStringLiteral("QNetworkAccessManager"), url, requests, caFile));
         }
         out << url.scheme().leftJustified(6)
-            << QString::asprintf("syncPostForm %.3f ms, curl %.3f ms, QNetworkAccessManager %.3f "
-                                 "ms; syncPostForm / curl %.2f, QNetworkAccessManager / curl %.2f "
+            << QString::asprintf("syncPostForm %.3f ms, libcurl %.3f ms, curl %.3f ms, "
+                                 "QNetworkAccessManager %.3f ms; syncPostForm / libcurl %.2f, "
+                                 "syncPostForm / curl %.2f, QNetworkAccessManager / curl %.2f "
                                  "(time, median of the rounds)\n",
-                   PairedRounds::median(joined(qt)), PairedRounds::median(joined(curl)),
-                   PairedRounds::median(joined(plain)), pairedRatio(qt, curl),
-                   pairedRatio(plain, curl));
+                   PairedRounds::median(joined(qt)), PairedRounds::median(joined(bare)),
+                   PairedRounds::median(joined(curl)), PairedRounds::median(joined(plain)),
+                   pairedRatio(qt, bare), pairedRatio(qt, curl), pairedRatio(plain, curl));
     }
+    out << loadAverage() << "\n";
     return 0;
 }
