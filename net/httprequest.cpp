@@ -7,6 +7,7 @@
 #include "net/httpform.h"
 #include "net/httpproxy.h"
 
+#include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
@@ -15,7 +16,7 @@
 #include <QNetworkCookieJar>
 #include <QNetworkProxy>
 #include <QPointer>
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <curl/curl.h>
 
@@ -130,8 +131,10 @@ struct HttpRequest::Transfer {
 
     std::unique_ptr<BandwidthBudget> ownBudget;
     QPointer<BandwidthBudget> budget;
-    QTimer pace;
-    QTimer progress;
+    // Timers without objects of their own (a small exchange would make and
+    // connect four); each is started for one time-out, see onTimer().
+    QBasicTimer pace;
+    QBasicTimer progress;
     bool paused = false;
 
     QPointer<QNetworkCookieJar> jar;
@@ -149,9 +152,9 @@ struct HttpRequest::Transfer {
     QByteArray reason;
     HttpHeaders headers;
 
-    QTimer inactivity;
+    QBasicTimer inactivity;
     QElapsedTimer lastActivity;
-    QTimer deadline;
+    QBasicTimer deadline;
     bool started = false;
     bool finished = false;
     bool running = false;
@@ -166,30 +169,6 @@ struct HttpRequest::Transfer {
         : q(request)
         , transport(t)
     {
-        inactivity.setSingleShot(true);
-        deadline.setSingleShot(true);
-        // A coarse timer may fire up to 5 % early; a deadline never does.
-        deadline.setTimerType(Qt::PreciseTimer);
-        pace.setSingleShot(true);
-        progress.setSingleShot(true);
-        QObject::connect(&progress, &QTimer::timeout, q, [this] { flushProgress(); });
-        QObject::connect(&inactivity, &QTimer::timeout, q, [this] {
-            // Bytes moved since the timer was set: it waits for the rest.
-            const qint64 quiet = lastActivity.elapsed();
-            if (quiet < transport.inactivityMs) {
-                inactivity.start(int(transport.inactivityMs - quiet));
-                return;
-            }
-            complete(Error::Inactivity,
-                QStringLiteral("%1초 동안 오가는 데이터가 없어 중단했습니다")
-                    .arg(transport.inactivityMs / 1000.0));
-        });
-        QObject::connect(&deadline, &QTimer::timeout, q, [this] {
-            complete(Error::Deadline,
-                QStringLiteral("%1초 안에 끝나지 않아 중단했습니다")
-                    .arg(transport.deadlineMs / 1000.0));
-        });
-        QObject::connect(&pace, &QTimer::timeout, q, [this] { resume(); });
     }
 
     ~Transfer() { release(); }
@@ -211,8 +190,10 @@ struct HttpRequest::Transfer {
     void watchActivity()
     {
         activity();
-        inactivity.start(transport.inactivityMs);
+        inactivity.start(transport.inactivityMs, q);
     }
+    void onTimer(int id);
+    void onQuiet();
     void resume();
     void onDone(CURLcode code);
     void failByProxy(int code, const QByteArray &phrase);
@@ -301,6 +282,11 @@ void HttpRequest::start(const QUrl &url, const HttpHeaders &headers, const HttpF
     d->begin("POST", url, headers);
 }
 
+void HttpRequest::timerEvent(QTimerEvent *event)
+{
+    d->onTimer(event->timerId());
+}
+
 void HttpRequest::abort()
 {
     d->complete(Error::Aborted, QStringLiteral("중단했습니다"));
@@ -383,7 +369,8 @@ void HttpRequest::Transfer::begin(
         return;
     }
     if (transport.deadlineMs > 0)
-        deadline.start(transport.deadlineMs);
+        // A coarse timer may fire up to 5 % early; a deadline never does.
+        deadline.start(transport.deadlineMs, Qt::PreciseTimer, q);
     watchActivity();
     running = CurlMulti::forThisThread().add(easy, [this](CURLcode code) {
         running = false;
@@ -557,6 +544,39 @@ void HttpRequest::Transfer::setForm(const HttpForm &form)
     }
 }
 
+void HttpRequest::Transfer::onTimer(int id)
+{
+    // Each timer is single-shot: stopped before its work, which may start it again.
+    if (id == inactivity.timerId()) {
+        inactivity.stop();
+        onQuiet();
+    } else if (id == deadline.timerId()) {
+        deadline.stop();
+        complete(Error::Deadline,
+            QStringLiteral("%1초 안에 끝나지 않아 중단했습니다")
+                .arg(transport.deadlineMs / 1000.0));
+    } else if (id == pace.timerId()) {
+        pace.stop();
+        resume();
+    } else if (id == progress.timerId()) {
+        progress.stop();
+        flushProgress();
+    }
+}
+
+void HttpRequest::Transfer::onQuiet()
+{
+    // Bytes moved since the timer was set: it waits for the rest.
+    const qint64 quiet = lastActivity.elapsed();
+    if (quiet < transport.inactivityMs) {
+        inactivity.start(int(transport.inactivityMs - quiet), q);
+        return;
+    }
+    complete(Error::Inactivity,
+        QStringLiteral("%1초 동안 오가는 데이터가 없어 중단했습니다")
+            .arg(transport.inactivityMs / 1000.0));
+}
+
 void HttpRequest::Transfer::resume()
 {
     if (!paused || finished || !running)
@@ -632,7 +652,7 @@ size_t HttpRequest::Transfer::onRead(char *data, size_t size, size_t count, void
         block = t->budget->take(block, waitMs);
         if (block == 0) {
             t->paused = true;
-            t->pace.start(waitMs);
+            t->pace.start(waitMs, t->q);
             return CURL_READFUNC_PAUSE;
         }
     }
@@ -696,7 +716,7 @@ void HttpRequest::Transfer::emitProgress()
     if (progressDue || !(q->isSignalConnected(body) || q->isSignalConnected(answer)))
         return;
     progressDue = true;
-    progress.start(progressIntervalMs);
+    progress.start(progressIntervalMs, q);
 }
 void HttpRequest::Transfer::flushProgress()
 {
