@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -465,7 +466,8 @@ void tst_AgentSocket::idleClientsLeaveRoomForASubmit()
 // The open-file limit reached with no client to give way (set under the
 // running agent at the first descriptor it has free): each connection is
 // taken with the descriptor kept in reserve, told why and closed, and the
-// socket stays; once descriptors are free again a submit is served.
+// socket stays; a connection that takes the last free descriptor is served;
+// once descriptors are free again a submit is served.
 void tst_AgentSocket::noDescriptorLeftIsAnsweredAndTheSocketStays()
 {
     QVERIFY(startAgent());
@@ -473,18 +475,23 @@ void tst_AgentSocket::noDescriptorLeftIsAnsweredAndTheSocketStays()
     QCOMPARE(ask(R"({"cmd":"pause","file":"all"})").value("ok"), QJsonValue(true));
     const qint64 pid = m_agent->processId();
     const int before = fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject());
-    QVERIFY(setOpenFileLimit(pid, QString::number(lowestFreeDescriptor(pid))));
+    int limit = std::numeric_limits<int>::max();
+    bool answered = true;
     int refused = 0;
     for (int i = 0; i < 10; ++i) {
+        // After an answered ask, once the agent has closed its side.
+        if (answered)
+            QTRY_VERIFY(lowestFreeDescriptor(pid) < limit);
+        // Every other time one descriptor is left: the connection takes the
+        // last one and must be served, not dropped for the next.
+        limit = lowestFreeDescriptor(pid) + i % 2;
+        QVERIFY(setOpenFileLimit(pid, QString::number(limit)));
         const QJsonObject answer = ask(R"({"cmd":"counts"})");
-        QVERIFY2(!answer.isEmpty(), "a connection got no answer");
-        const bool atTheLimit = answer.value("error").toString().contains(QStringLiteral("한도"));
-        refused += atTheLimit;
-        // A kept connection that its server closed frees a descriptor now and
-        // then; the limit follows it down. Only after an answered ask: after a
-        // refusal the agent takes its reserve descriptor again.
-        if (!atTheLimit)
-            QVERIFY(setOpenFileLimit(pid, QString::number(lowestFreeDescriptor(pid))));
+        QVERIFY2(!answer.isEmpty(), qPrintable(QStringLiteral("ask %1 got no answer").arg(i)));
+        answered = !answer.value("error").toString().contains(QStringLiteral("한도"));
+        refused += !answered;
+        if (i % 2)
+            QVERIFY2(answer.value("ok").toBool(), QJsonDocument(answer).toJson().constData());
     }
     QVERIFY(refused > 0);
     QVERIFY(QFileInfo(socketPath()).exists());
