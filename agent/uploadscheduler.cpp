@@ -239,13 +239,15 @@ void UploadScheduler::pump()
 {
     if (m_stopped || m_unwritable || !m_queue->mend())
         return;
-    if (m_capabilities != Capabilities::Known) {
-        learnCapabilities();
-        return;
-    }
+    // The site's look-ups need nothing of the upload server: a slow one
+    // (or its name still being resolved) holds only the transfers.
     for (const QueuedFile &file : m_queue->files(QueuedFile::Resolving)) {
         if (!m_resolving.contains(file.job))
             resolveJob(file.job);
+    }
+    if (m_capabilities != Capabilities::Known) {
+        learnCapabilities();
+        return;
     }
     if (m_active.size() >= m_options.parallelFiles)
         return;
