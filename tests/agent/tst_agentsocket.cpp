@@ -259,8 +259,8 @@ private slots:
     void runtimeFolderIsTheUsersOwn();
     void foreignListenerNeverGetsTheJob();
     void foreignClientIsRefused();
-    void badSpoolEntriesDoNotBlockAValidJob();
     void silentUploadServerHoldsNoLookup();
+    void badSpoolEntriesDoNotBlockAValidJob();
     void lookupsShareConnections();
     void bigJobIsQueuedWhole();
 
@@ -699,6 +699,35 @@ void tst_AgentSocket::foreignClientIsRefused()
     QCOMPARE(::chmod(QFile::encodeName(QDir::homePath()).constData(), 0700), 0);
 }
 
+// An upload server that takes the connection and never answers holds the
+// transfers, not the site's look-up: the files of a new job show their
+// states at once (the gone one failed), not when the server's ask gives up.
+void tst_AgentSocket::silentUploadServerHoldsNoLookup()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QVERIFY(m_site->rewriteConf("[hosts]\nupload=http://127.0.0.1:"
+        + QByteArray::number(silent.serverPort()) + "/files\n"));
+    QVERIFY(startAgent());
+    QCOMPARE(ask(R"({"cmd":"pause","file":"all"})").value("ok"), QJsonValue(true));
+    QString reason;
+    QVERIFY2(AgentClient::submit(
+                 { "demo", "key-silent", { m_items.first(), m_items.last() } }, timeoutMs, reason),
+        qPrintable(reason));
+    // The states of the newest job's files.
+    const auto newest = [this] {
+        QMap<int, QStringList> byJob;
+        for (const QJsonValue &file : m_agent->files())
+            byJob[file.toObject().value("job").toInt()].append(
+                file.toObject().value("state").toString());
+        return byJob.isEmpty() ? QStringList() : byJob.last();
+    };
+    QTRY_COMPARE(newest(), QStringList({ "waiting", "failed" }));
+    QVERIFY(silent.hasPendingConnections() || silent.waitForNewConnection(timeoutMs));
+    QCOMPARE(ask(R"({"cmd":"resume","file":"all"})").value("ok"), QJsonValue(true));
+    QVERIFY(m_site->rewriteConf(QByteArray()));
+}
+
 // A link to a pipe, a link to /dev/zero and a thousand files that hold no
 // job lie before a valid job in the spool: the agent starts, takes the job,
 // and keeps each bad entry aside with its reason.
@@ -743,30 +772,6 @@ void tst_AgentSocket::badSpoolEntriesDoNotBlockAValidJob()
     const QString told = m_agent->status().value("window").toObject().value("message").toString();
     QVERIFY2(
         told.startsWith(QStringLiteral("보관된 작업 1002개를 받지 못했습니다")), qPrintable(told));
-}
-
-// An upload server that takes the connection and never answers holds the
-// transfers, not the site's look-up: the files of a new job show their
-// states at once (the gone one failed), not when the server's ask gives up.
-void tst_AgentSocket::silentUploadServerHoldsNoLookup()
-{
-    QTcpServer silent;
-    QVERIFY(silent.listen(QHostAddress::LocalHost));
-    QVERIFY(m_site->rewriteConf("[hosts]\nupload=http://127.0.0.1:"
-        + QByteArray::number(silent.serverPort()) + "/files\n"));
-    QVERIFY(startAgent());
-    QCOMPARE(ask(R"({"cmd":"pause","file":"all"})").value("ok"), QJsonValue(true));
-    const int before = fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject());
-    QString reason;
-    QVERIFY2(AgentClient::submit(
-                 { "demo", "key-silent", { m_items.first(), m_items.last() } }, timeoutMs, reason),
-        qPrintable(reason));
-    QTRY_COMPARE(
-        ask(R"({"cmd":"counts"})").value("counts").toObject().value("resolving").toInt(), 0);
-    QCOMPARE(fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject()), before + 2);
-    QVERIFY(silent.hasPendingConnections() || silent.waitForNewConnection(timeoutMs));
-    QCOMPARE(ask(R"({"cmd":"resume","file":"all"})").value("ok"), QJsonValue(true));
-    QVERIFY(m_site->rewriteConf(QByteArray()));
 }
 
 // Many jobs at once whose lookups the site never answers: a few lookups go
