@@ -82,7 +82,9 @@ bool CurlMulti::add(CURL *easy, Done done)
     // A connection keeps the close callback of the request that opened it.
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &CurlMulti::onCloseSocket);
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+    m_adding = true;
     const CURLMcode code = curl_multi_add_handle(m_multi, easy);
+    m_adding = false;
     if (code != CURLM_OK) {
         qCWarning(lcNet) << "curl_multi_add_handle:" << curl_multi_strerror(code);
         return false;
@@ -90,8 +92,9 @@ bool CurlMulti::add(CURL *easy, Done done)
     m_running.insert(easy, std::move(done));
     // Sent now rather than at the next turn of the event loop; an end that
     // comes at once is still reported from the event loop, after start().
-    // The time-out of 0 that adding asked for is served by this call; curl
-    // names the next one itself, as it differs from that 0.
+    // The time-out of 0 that adding asked for is served by this call (the
+    // timer was not even set for it); curl names the next one itself, as it
+    // differs from that 0.
     m_timer.stop();
     int running = 0;
     curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &running);
@@ -115,6 +118,8 @@ int CurlMulti::onSocket(CURL *, curl_socket_t socket, int what, void *self, void
 int CurlMulti::onTimer(CURLM *, long timeoutMs, void *self)
 {
     auto *multi = static_cast<CurlMulti *>(self);
+    if (multi->m_adding)
+        return 0;
     // curl must not be called from its own callback: the timer runs it from
     // the event loop, at once for a time-out of 0.
     if (timeoutMs < 0)

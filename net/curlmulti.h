@@ -61,6 +61,8 @@ private:
     CURLM *m_multi = nullptr;
     CURLSH *m_share = nullptr;
     QTimer m_timer;
+    // Within curl_multi_add_handle, whose time-out of 0 add() serves itself.
+    bool m_adding = false;
     QHash<CURL *, Done> m_running;
     QVector<CURL *> m_idle;
     // By socket, from curl's first word on it until curl closes it. curl
