@@ -16,6 +16,8 @@
 //   by its own time_total, which counts from the transfer's start inside
 //   libcurl to its end and leaves out the program's own set-up of each
 //   transfer;
+//   both curl sides send the header lines that syncPostForm sent (as sitesim
+//   received them), so that every side makes the same request;
 // - QNetworkAccessManager (what the site functions used before they had a
 //   client of their own): post() to the reply's end.
 //
@@ -47,6 +49,33 @@ namespace {
 
 const QByteArray formPath = "/bench/form";
 const QString formBody = QStringLiteral("user=demo&item=9001&type=file_list");
+
+// Where a client sends its form, and with which header lines besides those
+// that curl writes itself.
+struct Target {
+    QUrl url;
+    QString caFile;
+    QStringList headers;
+};
+
+// The header lines of syncPostForm's request as sitesim received it, for the
+// curl sides to send the same request: without those that curl writes itself
+// (Host, Content-Length) and the server's notes of the connection
+// (REMOTE_ADDR, LOCAL_PORT, ...), and with curl's "Accept: */*" left out,
+// as syncPostForm sends none.
+QStringList sentHeaderLines(const sitesim::Request &request)
+{
+    QStringList lines { QStringLiteral("Accept:") };
+    for (const auto &header : request.headers) {
+        const QByteArray &name = header.first;
+        if (name.compare("Host", Qt::CaseInsensitive) == 0
+            || name.compare("Content-Length", Qt::CaseInsensitive) == 0
+            || name.startsWith("REMOTE_") || name.startsWith("LOCAL_"))
+            continue;
+        lines << QString::fromLatin1(name + ": " + header.second);
+    }
+    return lines;
+}
 
 // Milliseconds of each exchange after the first (which opens the connection).
 std::vector<double> qtRound(QNetworkAccessManager &manager, const QUrl &url, int requests)
@@ -93,18 +122,22 @@ size_t appendAnswer(char *data, size_t size, size_t count, void *answer)
     return size * count;
 }
 
-std::vector<double> libcurlRound(const QUrl &url, int requests, const QString &caFile)
+std::vector<double> libcurlRound(const Target &target, int requests)
 {
     CURL *easy = curl_easy_init();
-    const QByteArray address = url.toEncoded();
+    const QByteArray address = target.url.toEncoded();
     const QByteArray body = formBody.toUtf8();
-    const QByteArray ca = QFile::encodeName(caFile);
+    const QByteArray ca = QFile::encodeName(target.caFile);
+    curl_slist *headers = nullptr;
+    for (const QString &line : target.headers)
+        headers = curl_slist_append(headers, line.toLatin1().constData());
     std::vector<double> times;
     for (int i = 0; i <= requests; ++i) {
         QByteArray answer;
         QElapsedTimer clock;
         clock.start();
         curl_easy_setopt(easy, CURLOPT_URL, address.constData());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
         curl_easy_setopt(easy, CURLOPT_CAINFO, ca.constData());
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendAnswer);
@@ -115,20 +148,23 @@ std::vector<double> libcurlRound(const QUrl &url, int requests, const QString &c
             times.push_back(clock.nsecsElapsed() / 1e6);
     }
     curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
     return times;
 }
 
 // One curl process sends all requests on one connection ("--next").
-std::vector<double> curlRound(const QUrl &url, int requests, const QString &caFile)
+std::vector<double> curlRound(const Target &target, int requests)
 {
     QStringList arguments;
     for (int i = 0; i <= requests; ++i) {
         if (i > 0)
             arguments << QStringLiteral("--next");
-        arguments << QStringLiteral("--cacert") << caFile << QStringLiteral("-s")
+        for (const QString &line : target.headers)
+            arguments << QStringLiteral("-H") << line;
+        arguments << QStringLiteral("--cacert") << target.caFile << QStringLiteral("-s")
                   << QStringLiteral("-o") << QStringLiteral("/dev/null") << QStringLiteral("-w")
                   << QStringLiteral("%{time_total}\\n") << QStringLiteral("--data") << formBody
-                  << url.toString();
+                  << target.url.toString();
     }
     QProcess curl;
     curl.start(QStringLiteral("curl"), arguments);
@@ -144,30 +180,31 @@ std::vector<double> curlRound(const QUrl &url, int requests, const QString &caFi
 }
 
 // One of the project's clients, in a process of its own; its times on stdout.
-int runClient(const QString &kind, const QUrl &url, int requests, const QString &caFile)
+int runClient(const QString &kind, const Target &target, int requests)
 {
     QNetworkAccessManager manager;
     std::vector<double> times;
     if (kind == QLatin1String("syncPostForm"))
-        times = qtRound(manager, url, requests);
+        times = qtRound(manager, target.url, requests);
     else if (kind == QLatin1String("libcurl"))
-        times = libcurlRound(url, requests, caFile);
+        times = libcurlRound(target, requests);
     else
-        times = managerRound(manager, url, requests);
+        times = managerRound(manager, target.url, requests);
     QTextStream out(stdout);
     for (const double ms : times)
         out << QString::number(ms, 'f', 4) << '\n';
     return 0;
 }
 
-std::vector<double> clientRound(
-    const QString &kind, const QUrl &url, int requests, const QString &caFile)
+std::vector<double> clientRound(const QString &kind, const Target &target, int requests)
 {
+    QStringList arguments { QStringLiteral("--client"), kind, QStringLiteral("--requests"),
+        QString::number(requests), QStringLiteral("--cacert"), target.caFile };
+    for (const QString &line : target.headers)
+        arguments << QStringLiteral("--header") << line;
     QProcess client;
     client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    client.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--client"), kind, QStringLiteral("--requests"), QString::number(requests),
-            QStringLiteral("--cacert"), caFile, url.toString() });
+    client.start(QCoreApplication::applicationFilePath(), arguments << target.url.toString());
     if (!client.waitForFinished(120000) || client.exitCode() != 0)
         qFatal("the %s client failed", qPrintable(kind));
     std::vector<double> times;
@@ -220,7 +257,9 @@ int main(int argc, char *argv[])
         QStringLiteral("kind"));
     const QCommandLineOption caOption(QStringLiteral("cacert"),
         QStringLiteral("the CA file of the libcurl client"), QStringLiteral("file"));
-    parser.addOptions({ clientOption, caOption });
+    const QCommandLineOption headerOption(QStringLiteral("header"),
+        QStringLiteral("a header line of the libcurl client"), QStringLiteral("line"));
+    parser.addOptions({ clientOption, caOption, headerOption });
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("the client's URL"));
     const QCommandLineOption roundsOption(
         QStringLiteral("rounds"), QStringLiteral("rounds of each side"), QStringLiteral("N"), "5");
@@ -231,8 +270,10 @@ int main(int argc, char *argv[])
     const int rounds = std::max(1, parser.value(roundsOption).toInt());
     const int requests = std::max(1, parser.value(requestsOption).toInt());
     if (parser.isSet(clientOption) && parser.positionalArguments().size() == 1)
-        return runClient(parser.value(clientOption), QUrl(parser.positionalArguments().first()),
-            requests, parser.value(caOption));
+        return runClient(parser.value(clientOption),
+            { QUrl(parser.positionalArguments().first()), parser.value(caOption),
+                parser.values(headerOption) },
+            requests);
 
     sitesim::Server server;
     QTemporaryDir folder;
@@ -251,16 +292,18 @@ int main(int argc, char *argv[])
         << " exchanges a side, each client a process of its own, interleaved rounds (medians); "
         << loadAverage() << "\n";
     for (const QString &base : { server.httpBase(), server.httpsBase() }) {
-        const QUrl url(base + QLatin1String(formPath));
+        Target target { QUrl(base + QLatin1String(formPath)), caFile, {} };
         std::vector<std::vector<double>> qt, bare, curl, plain;
         for (int round = 0; round < rounds; ++round) {
-            qt.push_back(clientRound(QStringLiteral("syncPostForm"), url, requests, caFile));
-            bare.push_back(clientRound(QStringLiteral("libcurl"), url, requests, caFile));
-            curl.push_back(curlRound(url, requests, caFile));
-            plain.push_back(
-                clientRound(QStringLiteral("QNetworkAccessManager"), url, requests, caFile));
+            server.clearRequests();
+            qt.push_back(clientRound(QStringLiteral("syncPostForm"), target, requests));
+            if (round == 0)
+                target.headers = sentHeaderLines(server.requests(formPath).value(0));
+            bare.push_back(clientRound(QStringLiteral("libcurl"), target, requests));
+            curl.push_back(curlRound(target, requests));
+            plain.push_back(clientRound(QStringLiteral("QNetworkAccessManager"), target, requests));
         }
-        out << url.scheme().leftJustified(6)
+        out << target.url.scheme().leftJustified(6)
             << QString::asprintf("syncPostForm %.3f ms, libcurl %.3f ms, curl %.3f ms, "
                                  "QNetworkAccessManager %.3f ms; syncPostForm / libcurl %.2f, "
                                  "syncPostForm / curl %.2f, QNetworkAccessManager / curl %.2f "
