@@ -80,11 +80,6 @@ bool isProtocolFailure(CURLcode code)
     }
 }
 
-QByteArray headerName(const QByteArray &line)
-{
-    return line.left(line.indexOf(':')).trimmed();
-}
-
 // A length is digits alone, and every length an answer names (in one list or
 // on several lines) is the same: two readers of lengths that differ could
 // see two different answers, so such an answer is refused. curl itself takes
@@ -440,35 +435,34 @@ bool HttpRequest::Transfer::configure(const HttpHeaders &given)
 
     // curl's own defaults that the caller did not ask for are left out: no
     // "Expect: 100-continue" wait, no form type on a body of another kind.
-    HttpHeaders headers = given;
-    const auto has = [&headers](const QByteArray &name) {
-        return std::any_of(headers.cbegin(), headers.cend(),
-            [&name](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+    const auto has = [&given](const char *name) {
+        return std::any_of(given.cbegin(), given.cend(),
+            [name](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
     };
+    const auto append = [this](const QByteArray &line) {
+        headerList = curl_slist_append(headerList, line.constData());
+    };
+    append("Expect:");
+    if (!has("Accept"))
+        append("Accept:");
+    if (!has("Content-Type") && !mime)
+        append("Content-Type:");
+    // An empty value is sent as such, not taken as "leave it out".
+    for (const auto &header : given) {
+        if (header.second.isEmpty())
+            append(header.first + ';');
+        else
+            append(header.first + ": " + header.second);
+    }
     if (jar) {
         QByteArray line;
         for (const QNetworkCookie &cookie : jar->cookiesForUrl(url)) {
-            if (!line.isEmpty())
-                line += "; ";
+            line += line.isEmpty() ? QByteArrayLiteral("Cookie: ") : QByteArrayLiteral("; ");
             line += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
         }
         if (!line.isEmpty())
-            headers.append({ "Cookie", line });
+            append(line);
     }
-    QList<QByteArray> lines { "Expect:" };
-    if (!has("Accept"))
-        lines.append("Accept:");
-    if (!has("Content-Type") && !mime)
-        lines.append("Content-Type:");
-    for (const auto &header : headers) {
-        // An empty value is sent as such, not taken as "leave it out".
-        if (header.second.isEmpty())
-            lines.append(header.first + ';');
-        else
-            lines.append(header.first + ": " + header.second);
-    }
-    for (const QByteArray &line : lines)
-        headerList = curl_slist_append(headerList, line.constData());
     set(CURLOPT_HTTPHEADER, headerList);
     return ok;
 }
@@ -591,17 +585,18 @@ size_t HttpRequest::Transfer::onHeader(char *data, size_t size, size_t count, vo
     const size_t length = size * count;
     t->activity();
     const QByteArray line = QByteArray(data, int(length)).trimmed();
+    const int colon = line.indexOf(':');
     if (line.startsWith("HTTP/")) {
-        const QList<QByteArray> words = line.split(' ');
-        t->status = words.value(1).toInt();
-        t->reason = line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1);
-        if (words.size() < 3)
-            t->reason.clear();
+        // "HTTP/1.1 200 OK": the words are split by single spaces.
+        const int code = line.indexOf(' ');
+        const int phrase = code < 0 ? -1 : line.indexOf(' ', code + 1);
+        t->status = line.mid(code + 1, phrase < 0 ? -1 : phrase - code - 1).toInt();
+        t->reason = phrase < 0 ? QByteArray() : line.mid(phrase + 1);
         t->headers.clear();
     } else if (!line.isEmpty() && (data[0] == ' ' || data[0] == '\t') && !t->headers.isEmpty()) {
         t->headers.last().second += ' ' + line;
-    } else if (line.contains(':')) {
-        t->headers.append({ headerName(line), line.mid(line.indexOf(':') + 1).trimmed() });
+    } else if (colon >= 0) {
+        t->headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
         if (t->headers.last().first.compare("Content-Length", Qt::CaseInsensitive) == 0
             && !lengthsAgree(t->headers)) {
             t->refusal = Error::Protocol;
