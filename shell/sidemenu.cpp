@@ -2,6 +2,7 @@
 
 #include "data/siteconfig.h"
 #include "editor/loadfailurenotice.h"
+#include "editor/pagewidget.h"
 #include "editor/webviewname.h"
 #include "frame/deferredwidget.h"
 #include "frame/widgetutilities.h"
@@ -99,6 +100,10 @@ QWidget *SideMenu::newBanner(QWidget *parent)
     auto *banner = new QWebEngineView(parent);
     banner->setObjectName(QStringLiteral("bannerWebview"));
     nameWebView(banner, QStringLiteral("판매자 배너"));
+    // Not a stop of Tab: a screen reader reads nothing of the site's page
+    // (made before accessibility may come on), so the keyboard would vanish
+    // into it unseen. A click still reaches its links.
+    onEachPageWidget(banner, [](QWidget *page) { page->setFocusPolicy(Qt::ClickFocus); });
     banner->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     banner->setFixedSize(bannerSize);
     banner->setUrl(QUrl(QStringLiteral("about:blank")));

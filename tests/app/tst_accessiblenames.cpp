@@ -1,21 +1,29 @@
 // What a screen reader reads of the main window: Qt's accessibility tree,
 // which the AT-SPI bridge hands over as it is. On the login, work and
 // set-up pages no control that takes focus is without a name or without a
-// visible focus, and the set-up page is reached from the login page by the
-// keyboard alone.
+// visible focus, Tab and Shift+Tab go round every such control and never
+// into the side menu's banner, and the set-up page is reached from the
+// login page by the keyboard alone.
+#include "compose/uploadview.h"
 #include "shell/mainwindow.h"
 #include "shell/slidingstackedwidget.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/shownmainwindow.h"
 #include "tests/common/webenginesandbox.h"
+#include "tests/compose/testfiles.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -40,6 +48,81 @@ void collectUnnamed(QAccessibleInterface *node, QStringList &unnamed, int depth 
         collectUnnamed(node->child(i), unnamed, depth + 1);
 }
 
+// The web view whose page the widget is: the view's focus proxy.
+QWebEngineView *pageViewOf(QWidget *widget)
+{
+    auto *view = widget ? qobject_cast<QWebEngineView *>(widget->parentWidget()) : nullptr;
+    return view && view->focusProxy() == widget ? view : nullptr;
+}
+
+// What the script gives back as text ("?" when the page does not answer).
+QString evaluated(QWebEnginePage *page, const QString &script)
+{
+    const auto answer = std::make_shared<QString>();
+    const auto done = std::make_shared<bool>(false);
+    page->runJavaScript(script, [answer, done](const QVariant &value) {
+        *answer = value.toString();
+        *done = true;
+    });
+    return QTest::qWaitFor([done] { return *done; }, 20000) ? *answer : QStringLiteral("?");
+}
+
+// The element that has the focus inside the page ("" for none but the page
+// itself).
+QString focusedElement(QWebEnginePage *page)
+{
+    return evaluated(page,
+        QStringLiteral("(function () { const e = document.activeElement;"
+                       " return !e || e === document.body ? '' : e.outerHTML.slice(0, 160); })()"));
+}
+
+// Where the keyboard focus is: the widget and, inside a web page, the element.
+struct FocusPlace {
+    QWidget *widget = nullptr;
+    QString element;
+    bool operator==(const FocusPlace &other) const
+    {
+        return widget == other.widget && element == other.element;
+    }
+    bool operator!=(const FocusPlace &other) const { return !(*this == other); }
+};
+
+FocusPlace focusPlace()
+{
+    FocusPlace place;
+    place.widget = QApplication::focusWidget();
+    if (QWebEngineView *view = pageViewOf(place.widget))
+        place.element = focusedElement(view->page());
+    return place;
+}
+
+// A page entered by Tab moves its focus to its first (or last) control on
+// its own, a little later: until then the focus has not settled.
+bool hasSettled(const FocusPlace &place)
+{
+    return !pageViewOf(place.widget) || !place.element.isEmpty();
+}
+
+// The shown controls that Tab should reach, each as the widget that takes
+// the focus for it (not one that hands it to a proxy).
+QList<QWidget *> tabStopsOf(QWidget *window)
+{
+    QList<QWidget *> stops;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->focusProxy() && widget->isVisible() && widget->isEnabled()
+            && (widget->focusPolicy() & Qt::TabFocus) && !widget->visibleRegion().isEmpty())
+            stops.append(widget);
+    }
+    return stops;
+}
+
+QString nameOf(const QWidget *widget)
+{
+    return widget ? QStringLiteral("%1 %2").arg(
+               QLatin1String(widget->metaObject()->className()), widget->objectName())
+                  : QStringLiteral("(none)");
+}
+
 } // namespace
 
 class tst_AccessibleNames : public QObject {
@@ -57,6 +140,10 @@ private:
     template <typename T> T *child(const char *name) const { return m_shown.child<T>(name); }
     void checkNames();
     void checkFocusShows();
+    void checkTabCycle();
+    // The widgets the focus stops at in one round of Tab (or Shift+Tab) from
+    // the current focus, in order; a web page's own stops count once.
+    QList<QWidget *> tabRound(Qt::KeyboardModifiers modifiers);
     void pressKey(Qt::Key key);
 
     ShownMainWindow m_shown;
@@ -90,10 +177,8 @@ void tst_AccessibleNames::checkNames()
 void tst_AccessibleNames::checkFocusShows()
 {
     QStringList unmarked;
-    for (QWidget *widget : m_window->findChildren<QWidget *>()) {
-        const auto *view = qobject_cast<QWebEngineView *>(widget->parentWidget());
-        if (!widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus)
-            || widget->visibleRegion().isEmpty() || (view && view->focusProxy() == widget))
+    for (QWidget *widget : tabStopsOf(m_window)) {
+        if (pageViewOf(widget))
             continue;
         m_window->setFocus(Qt::OtherFocusReason);
         const QImage without = widget->grab().toImage();
@@ -103,6 +188,59 @@ void tst_AccessibleNames::checkFocusShows()
                 QLatin1String(widget->metaObject()->className()), widget->objectName()));
     }
     QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QLatin1String(", "))));
+}
+
+QList<QWidget *> tst_AccessibleNames::tabRound(Qt::KeyboardModifiers modifiers)
+{
+    QList<QWidget *> round;
+    const FocusPlace start = focusPlace();
+    FocusPlace place = start;
+    for (int i = 0; i < 400; ++i) {
+        const FocusPlace before = place;
+        QTest::keyClick(before.widget, Qt::Key_Tab, modifiers);
+        // Each press moves the focus; a page answers on its own time.
+        if (!QTest::qWaitFor(
+                [&] {
+                    place = focusPlace();
+                    return place != before && hasSettled(place);
+                },
+                20000))
+            return round << nullptr;
+        if (round.isEmpty() || round.last() != place.widget)
+            round.append(place.widget);
+        if (place == start)
+            return round;
+    }
+    return round << nullptr;
+}
+
+// From the first control, Tab goes round every shown control and back to
+// it, Shift+Tab the same round the other way; none is in the banner, whose
+// page a screen reader does not read.
+void tst_AccessibleNames::checkTabCycle()
+{
+    m_window->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(m_window, Qt::Key_Tab);
+    QTRY_VERIFY(hasSettled(focusPlace()));
+    QWidget *first = QApplication::focusWidget();
+    QVERIFY(first && first->window() == m_window);
+
+    const QList<QWidget *> forward = tabRound(Qt::NoModifier);
+    QVERIFY2(!forward.contains(nullptr), "Tab lost the focus or never came back");
+    QCOMPARE(forward.last(), first);
+    QStringList missed;
+    for (QWidget *stop : tabStopsOf(m_window))
+        if (!forward.contains(stop))
+            missed.append(nameOf(stop));
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1String(", "))));
+    const auto *banner = m_window->findChild<QWidget *>(QStringLiteral("bannerWebview"));
+    for (QWidget *stop : forward)
+        QVERIFY2(!banner || !banner->isAncestorOf(stop), qPrintable(nameOf(stop)));
+
+    QList<QWidget *> backward = tabRound(Qt::ShiftModifier);
+    QVERIFY2(!backward.contains(nullptr), "Shift+Tab lost the focus or never came back");
+    std::reverse(backward.begin(), backward.end() - 1);
+    QCOMPARE(backward, forward);
 }
 
 void tst_AccessibleNames::pressKey(Qt::Key key)
@@ -116,6 +254,7 @@ void tst_AccessibleNames::loginPage()
 {
     checkNames();
     checkFocusShows();
+    checkTabCycle();
 }
 
 // Tab to the id field, type, tab to the password, type, Enter; then Tab
@@ -154,8 +293,21 @@ void tst_AccessibleNames::workPage()
         child<SlidingStackedWidget>("stackBody"), &SlidingStackedWidget::animationFinished);
     child<SlidingStackedWidget>("stackBody")->slideInIdx(0);
     QTRY_COMPARE(slid.count(), 1);
+    // With an entry, so that its detail editor and description page take
+    // part.
+    QTemporaryDir folder;
+    const QString video = folder.filePath(QStringLiteral("movie.mp4"));
+    QVERIFY(writeTestFile(video));
+    m_window->findChild<UploadView *>()->addContentFromPath(video);
+    auto *editor = child<QWebEngineView>("contentEditor");
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->isEnabled());
+    QTRY_COMPARE(
+        evaluated(editor->page(), QStringLiteral("String(!!document.getElementById('editor'))")),
+        QStringLiteral("true"));
     checkNames();
     checkFocusShows();
+    checkTabCycle();
 }
 
 void tst_AccessibleNames::setupPage()
@@ -166,6 +318,7 @@ void tst_AccessibleNames::setupPage()
     QTRY_COMPARE(slid.count(), 1);
     checkNames();
     checkFocusShows();
+    checkTabCycle();
 }
 
 int main(int argc, char *argv[])
