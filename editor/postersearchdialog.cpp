@@ -124,6 +124,10 @@ QWidget *PosterSearchDialog::createSearchColumn()
     m_searchEdit = new QLineEdit(searchBox);
     m_searchEdit->setObjectName(QStringLiteral("posterSearchButton2LineEdit"));
     m_searchEdit->setFixedHeight(28);
+    // It has no label of its own: a screen reader names it by these.
+    m_searchEdit->setAccessibleName(QStringLiteral("포스터 검색어"));
+    m_searchEdit->setAccessibleDescription(
+        QStringLiteral("등록할 컨텐츠의 제목을 입력하고 검색합니다"));
     boxLayout->addWidget(m_searchEdit);
     m_searchButton = DialogForm::createButton(
         searchBox, "posterSearchButton2", QStringLiteral("검색"), QSize(64, 28));

@@ -4,7 +4,13 @@
 // visible focus, Tab and Shift+Tab go round every such control and never
 // into the side menu's banner, and the set-up page is reached from the
 // login page by the keyboard alone.
+#include "agent/uploadprogresswindow.h"
+#include "agent/uploadqueue.h"
+#include "agent/uploadscheduler.h"
 #include "compose/uploadview.h"
+#include "editor/imageuploaddialog.h"
+#include "editor/postersearchdialog.h"
+#include "frame/customalertdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/slidingstackedwidget.h"
 #include "tests/common/isolatedhome.h"
@@ -135,19 +141,27 @@ private slots:
     void setupPageByKeyboardAlone();
     void workPage();
     void setupPage();
+    void otherWindows_data();
+    void otherWindows();
 
 private:
     template <typename T> T *child(const char *name) const { return m_shown.child<T>(name); }
-    void checkNames();
-    void checkFocusShows();
+    void checkNames(QWidget *window);
+    void checkFocusShows(QWidget *window);
     void checkTabCycle();
     // The widgets the focus stops at in one round of Tab (or Shift+Tab) from
     // the current focus, in order; a web page's own stops count once.
     QList<QWidget *> tabRound(Qt::KeyboardModifiers modifiers);
     void pressKey(Qt::Key key);
 
+    // The window of the kind, shown; the agent's over a queue of its own.
+    std::unique_ptr<QWidget> makeWindow(const QString &kind);
+
     ShownMainWindow m_shown;
     mainwindow *m_window = nullptr;
+    QTemporaryDir m_agentFolder;
+    std::unique_ptr<UploadQueue> m_agentQueue;
+    std::unique_ptr<UploadScheduler> m_agentScheduler;
 };
 
 void tst_AccessibleNames::initTestCase()
@@ -164,28 +178,27 @@ void tst_AccessibleNames::cleanupTestCase()
     m_window = nullptr;
 }
 
-void tst_AccessibleNames::checkNames()
+void tst_AccessibleNames::checkNames(QWidget *window)
 {
     QStringList unnamed;
-    collectUnnamed(QAccessible::queryAccessibleInterface(m_window), unnamed);
+    collectUnnamed(QAccessible::queryAccessibleInterface(window), unnamed);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1String(", "))));
 }
 
 // Every shown control that Tab reaches looks different with the focus: a
 // grab without it and one with it differ. A web view's page draws its focus
 // itself (the caret, a link's ring) and is left out.
-void tst_AccessibleNames::checkFocusShows()
+void tst_AccessibleNames::checkFocusShows(QWidget *window)
 {
     QStringList unmarked;
-    for (QWidget *widget : tabStopsOf(m_window)) {
+    for (QWidget *widget : tabStopsOf(window)) {
         if (pageViewOf(widget))
             continue;
-        m_window->setFocus(Qt::OtherFocusReason);
+        window->setFocus(Qt::OtherFocusReason);
         const QImage without = widget->grab().toImage();
         widget->setFocus(Qt::TabFocusReason);
         if (widget->grab().toImage() == without)
-            unmarked.append(QStringLiteral("%1 %2").arg(
-                QLatin1String(widget->metaObject()->className()), widget->objectName()));
+            unmarked.append(nameOf(widget));
     }
     QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QLatin1String(", "))));
 }
@@ -252,8 +265,8 @@ void tst_AccessibleNames::pressKey(Qt::Key key)
 
 void tst_AccessibleNames::loginPage()
 {
-    checkNames();
-    checkFocusShows();
+    checkNames(m_window);
+    checkFocusShows(m_window);
     checkTabCycle();
 }
 
@@ -305,8 +318,8 @@ void tst_AccessibleNames::workPage()
     QTRY_COMPARE(
         evaluated(editor->page(), QStringLiteral("String(!!document.getElementById('editor'))")),
         QStringLiteral("true"));
-    checkNames();
-    checkFocusShows();
+    checkNames(m_window);
+    checkFocusShows(m_window);
     checkTabCycle();
 }
 
@@ -316,9 +329,66 @@ void tst_AccessibleNames::setupPage()
         child<SlidingStackedWidget>("stackBody"), &SlidingStackedWidget::animationFinished);
     child<SlidingStackedWidget>("stackBody")->slideInIdx(1);
     QTRY_COMPARE(slid.count(), 1);
-    checkNames();
-    checkFocusShows();
+    checkNames(m_window);
+    checkFocusShows(m_window);
     checkTabCycle();
+}
+
+std::unique_ptr<QWidget> tst_AccessibleNames::makeWindow(const QString &kind)
+{
+    if (kind == QLatin1String("notice") || kind == QLatin1String("question")) {
+        auto alert = std::make_unique<CustomAlertDialog>();
+        alert->setAlertText(QStringLiteral("선택된 목록을 삭제하시겠습니까?"));
+        if (kind == QLatin1String("notice"))
+            alert->hideNegativeButton();
+        return alert;
+    }
+    if (kind == QLatin1String("poster search"))
+        return std::make_unique<PosterSearchDialog>();
+    if (kind == QLatin1String("picture dialog"))
+        return std::make_unique<ImageUploadDialog>();
+    if (!m_agentQueue) {
+        m_agentQueue = std::make_unique<UploadQueue>();
+        QString error;
+        if (!m_agentFolder.isValid()
+            || !m_agentQueue->open(m_agentFolder.filePath(QStringLiteral("queue.db")), error))
+            return nullptr;
+        m_agentScheduler
+            = std::make_unique<UploadScheduler>(m_agentQueue.get(), UploadScheduler::Options());
+    }
+    return std::make_unique<UploadProgressWindow>(m_agentScheduler.get());
+}
+
+void tst_AccessibleNames::otherWindows_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : { "notice", "question", "poster search", "picture dialog", "agent" })
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// The alerts and questions, the poster search and picture dialogs, and the
+// agent's window (which the agent shows with stowline's fonts but its own
+// sheet alone): no unnamed focusable control, a visible focus on each.
+void tst_AccessibleNames::otherWindows()
+{
+    QFETCH(QString, kind);
+    const QString programSheet = qApp->styleSheet();
+    if (kind == QLatin1String("agent"))
+        qApp->setStyleSheet(QString());
+    const std::unique_ptr<QWidget> window = makeWindow(kind);
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    QTRY_VERIFY(window->isActiveWindow());
+    QVERIFY(!window->windowTitle().isEmpty());
+    // A keyboard user's first Tab: from then on the window shows where the
+    // keyboard is.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
+        Qt::Key_Tab);
+    checkNames(window.get());
+    checkFocusShows(window.get());
+    qApp->setStyleSheet(programSheet);
 }
 
 int main(int argc, char *argv[])
