@@ -154,6 +154,8 @@ QWidget *ContentDetailEditor::buildInfoRows()
     m_picker = new TitleColorPicker(info);
     m_picker->setObjectName(QStringLiteral("titleColorPicker"));
     m_picker->setFixedHeight(64);
+    // Its colour swatches cannot turn grey: a veil mutes them while disabled.
+    new DisabledVeil(m_picker);
     QLabel *itemLabel = newLabel(QStringLiteral("label_24"), tr("아이템 적용"), info);
     itemLabel->setFixedHeight(64);
     form->addRow(itemLabel, m_picker);

@@ -111,26 +111,25 @@ void tst_DisabledLook::controlsLookDisabled_data()
     // Whether the page as a whole is disabled (as a registration does), or
     // the control alone.
     QTest::addColumn<bool>("wholePage");
-    QTest::newRow("content rows") << "work"
-                                  << "contentListView" << true;
-    QTest::newRow("file rows") << "work"
-                               << "fileListView" << true;
-    QTest::newRow("title field") << "work"
-                                 << "contentTitleEdit" << true;
-    QTest::newRow("poster field") << "work"
-                                  << "postereLineEdit" << true;
-    QTest::newRow("keyword field") << "work"
-                                   << "relatedSearchWordLineEdit" << true;
-    QTest::newRow("publish box") << "work"
-                                 << "checkBoxPrivateUpload" << true;
-    QTest::newRow("snapshot count") << "work"
-                                    << "extractSnapshotCountSpinBox" << true;
-    QTest::newRow("description page") << "work"
-                                      << "contentEditor" << true;
-    QTest::newRow("set-up category box") << "setup"
-                                         << "defaultMainCateComboBox" << false;
-    QTest::newRow("set-up adult box") << "setup"
-                                      << "checkBoxDefaultAdult" << false;
+    const struct {
+        const char *tag, *page, *control;
+        bool wholePage;
+    } cases[] = {
+        { "content rows", "work", "contentListView", true },
+        { "file rows", "work", "fileListView", true },
+        { "title field", "work", "contentTitleEdit", true },
+        { "poster field", "work", "postereLineEdit", true },
+        { "keyword field", "work", "relatedSearchWordLineEdit", true },
+        { "title item picker", "work", "titleColorPicker", true },
+        { "publish box", "work", "checkBoxPrivateUpload", true },
+        { "snapshot count", "work", "extractSnapshotCountSpinBox", true },
+        { "description page", "work", "contentEditor", true },
+        { "set-up category box", "setup", "defaultMainCateComboBox", false },
+        { "set-up adult box", "setup", "checkBoxDefaultAdult", false },
+    };
+    for (const auto &c : cases)
+        QTest::newRow(c.tag) << QString::fromLatin1(c.page) << QString::fromLatin1(c.control)
+                             << c.wholePage;
 }
 
 void tst_DisabledLook::controlsLookDisabled()
