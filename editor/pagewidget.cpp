@@ -42,3 +42,8 @@ void onEachPageWidget(QWebEngineView *view, std::function<void(QWidget *page)> a
 {
     new PageWidgetWatch(view, std::move(apply));
 }
+
+void keepPageOutOfTabChain(QWebEngineView *view)
+{
+    onEachPageWidget(view, [](QWidget *page) { page->setFocusPolicy(Qt::ClickFocus); });
+}

@@ -5,6 +5,7 @@
 #include "editor/editorlog.h"
 #include "editor/htmlimageaddress.h"
 #include "editor/loadfailurenotice.h"
+#include "editor/pagewidget.h"
 #include "editor/sitewebpage.h"
 #include "editor/webviewname.h"
 #include "frame/busyindicator.h"
@@ -149,6 +150,8 @@ QWidget *PosterSearchDialog::createImageColumn()
     m_posterImageWebview = new QWebEngineView(column);
     m_posterImageWebview->setObjectName(QStringLiteral("posterImageWebview"));
     nameWebView(m_posterImageWebview, QStringLiteral("포스터 미리보기"));
+    // It only shows the chosen poster: nothing in it to operate.
+    keepPageOutOfTabChain(m_posterImageWebview);
     layout->addWidget(m_posterImageWebview);
     return column;
 }

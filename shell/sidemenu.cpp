@@ -100,10 +100,8 @@ QWidget *SideMenu::newBanner(QWidget *parent)
     auto *banner = new QWebEngineView(parent);
     banner->setObjectName(QStringLiteral("bannerWebview"));
     nameWebView(banner, QStringLiteral("판매자 배너"));
-    // Not a stop of Tab: a screen reader reads nothing of the site's page
-    // (made before accessibility may come on), so the keyboard would vanish
-    // into it unseen. A click still reaches its links.
-    onEachPageWidget(banner, [](QWidget *page) { page->setFocusPolicy(Qt::ClickFocus); });
+    // Its links stay the mouse's: the keyboard passes by.
+    keepPageOutOfTabChain(banner);
     banner->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     banner->setFixedSize(bannerSize);
     banner->setUrl(QUrl(QStringLiteral("about:blank")));

@@ -148,7 +148,7 @@ private:
     template <typename T> T *child(const char *name) const { return m_shown.child<T>(name); }
     void checkNames(QWidget *window);
     void checkFocusShows(QWidget *window);
-    void checkTabCycle();
+    void checkTabCycle(QWidget *window);
     // The widgets the focus stops at in one round of Tab (or Shift+Tab) from
     // the current focus, in order; a web page's own stops count once.
     QList<QWidget *> tabRound(Qt::KeyboardModifiers modifiers);
@@ -230,23 +230,29 @@ QList<QWidget *> tst_AccessibleNames::tabRound(Qt::KeyboardModifiers modifiers)
 // From the first control, Tab goes round every shown control and back to
 // it, Shift+Tab the same round the other way; none is in the banner, whose
 // page a screen reader does not read.
-void tst_AccessibleNames::checkTabCycle()
+void tst_AccessibleNames::checkTabCycle(QWidget *window)
 {
-    m_window->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(m_window, Qt::Key_Tab);
+    window->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(window, Qt::Key_Tab);
     QTRY_VERIFY(hasSettled(focusPlace()));
     QWidget *first = QApplication::focusWidget();
-    QVERIFY(first && first->window() == m_window);
+    QVERIFY(first && first->window() == window);
+    // A window of one control (a notice's button) keeps it.
+    if (tabStopsOf(window).size() == 1) {
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), first);
+        return;
+    }
 
     const QList<QWidget *> forward = tabRound(Qt::NoModifier);
     QVERIFY2(!forward.contains(nullptr), "Tab lost the focus or never came back");
     QCOMPARE(forward.last(), first);
     QStringList missed;
-    for (QWidget *stop : tabStopsOf(m_window))
+    for (QWidget *stop : tabStopsOf(window))
         if (!forward.contains(stop))
             missed.append(nameOf(stop));
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1String(", "))));
-    const auto *banner = m_window->findChild<QWidget *>(QStringLiteral("bannerWebview"));
+    const auto *banner = window->findChild<QWidget *>(QStringLiteral("bannerWebview"));
     for (QWidget *stop : forward)
         QVERIFY2(!banner || !banner->isAncestorOf(stop), qPrintable(nameOf(stop)));
 
@@ -267,7 +273,7 @@ void tst_AccessibleNames::loginPage()
 {
     checkNames(m_window);
     checkFocusShows(m_window);
-    checkTabCycle();
+    checkTabCycle(m_window);
 }
 
 // Tab to the id field, type, tab to the password, type, Enter; then Tab
@@ -320,7 +326,7 @@ void tst_AccessibleNames::workPage()
         QStringLiteral("true"));
     checkNames(m_window);
     checkFocusShows(m_window);
-    checkTabCycle();
+    checkTabCycle(m_window);
 }
 
 void tst_AccessibleNames::setupPage()
@@ -331,7 +337,7 @@ void tst_AccessibleNames::setupPage()
     QTRY_COMPARE(slid.count(), 1);
     checkNames(m_window);
     checkFocusShows(m_window);
-    checkTabCycle();
+    checkTabCycle(m_window);
 }
 
 std::unique_ptr<QWidget> tst_AccessibleNames::makeWindow(const QString &kind)
@@ -368,7 +374,8 @@ void tst_AccessibleNames::otherWindows_data()
 
 // The alerts and questions, the poster search and picture dialogs, and the
 // agent's window (which the agent shows with stowline's fonts but its own
-// sheet alone): no unnamed focusable control, a visible focus on each.
+// sheet alone): no unnamed focusable control, a visible focus on each, and
+// Tab and Shift+Tab go round them all.
 void tst_AccessibleNames::otherWindows()
 {
     QFETCH(QString, kind);
@@ -384,10 +391,11 @@ void tst_AccessibleNames::otherWindows()
     QVERIFY(!window->windowTitle().isEmpty());
     // A keyboard user's first Tab: from then on the window shows where the
     // keyboard is.
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
-        Qt::Key_Tab);
+    QTest::keyClick(
+        QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Tab);
     checkNames(window.get());
     checkFocusShows(window.get());
+    checkTabCycle(window.get());
     qApp->setStyleSheet(programSheet);
 }
 
