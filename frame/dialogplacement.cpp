@@ -30,7 +30,7 @@ QWidget *largestVisibleWindow(const QWidget *dialog)
 }
 
 // The screen most of the anchor lies on, as far as its centre tells.
-QScreen *screenOf(const QWidget *anchorWindow)
+QScreen *anchorScreen(const QWidget *anchorWindow)
 {
     if (QScreen *screen = QGuiApplication::screenAt(anchorWindow->frameGeometry().center()))
         return screen;
@@ -72,13 +72,28 @@ protected:
         } else if (watched == m_window && event->type() == QEvent::Expose && m_frameToCheck
             && m_window->isExposed()) {
             m_frameToCheck = false;
-            if (!m_window->frameMargins().isNull())
+            if (!m_window->frameMargins().isNull()) {
+                shrinkToArea();
                 DialogPlacement::place(m_dialog);
+            }
         }
         return false;
     }
 
 private:
+    // The frame's title bar comes on top of a dialog's own size: one that
+    // fitted the area alone may not fit it framed (Qt's file dialog at
+    // scale 2 on a small screen).
+    void shrinkToArea()
+    {
+        const QSize area = DialogPlacement::screenOf(m_dialog)->availableGeometry().size();
+        const QSize overflow = m_window->frameGeometry().size() - area;
+        if (overflow.width() <= 0 && overflow.height() <= 0)
+            return;
+        m_dialog->resize((m_dialog->size() - overflow.expandedTo(QSize(0, 0)))
+                             .expandedTo(m_dialog->minimumSize()));
+    }
+
     QWidget *m_dialog;
     QWindow *m_window = nullptr;
     bool m_frameToCheck = false;
@@ -109,10 +124,16 @@ QWidget *anchorOf(const QWidget *dialog)
     return largestVisibleWindow(dialog);
 }
 
+QScreen *screenOf(const QWidget *dialog)
+{
+    const QWidget *anchorWindow = anchorOf(dialog);
+    return anchorWindow ? anchorScreen(anchorWindow) : screenUnderPointer();
+}
+
 void place(QWidget *dialog)
 {
     const QWidget *anchorWindow = anchorOf(dialog);
-    QScreen *screen = anchorWindow ? screenOf(anchorWindow) : screenUnderPointer();
+    QScreen *screen = screenOf(dialog);
     const QRect anchor = anchorWindow ? anchorWindow->frameGeometry() : screen->availableGeometry();
     QWindow *window = dialog->windowHandle();
     // On screen, the window knows its frame, which the widget may not have
