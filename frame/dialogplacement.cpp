@@ -62,12 +62,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_dialog && event->type() == QEvent::Show && !event->spontaneous()) {
-            DialogPlacement::place(m_dialog);
             QWindow *window = m_dialog->windowHandle();
             if (window && window != m_window) {
                 m_window = window;
                 window->installEventFilter(this);
             }
+            shrinkToArea();
+            DialogPlacement::place(m_dialog);
             m_frameToCheck = true;
         } else if (watched == m_window && event->type() == QEvent::Expose && m_frameToCheck
             && m_window->isExposed()) {
@@ -81,13 +82,14 @@ protected:
     }
 
 private:
-    // The frame's title bar comes on top of a dialog's own size: one that
-    // fitted the area alone may not fit it framed (Qt's file dialog at
-    // scale 2 on a small screen).
+    // A resizable dialog larger than the area (Qt's file dialog at scale 2
+    // on a small screen) shrinks to it, with its frame once that is known:
+    // the title bar comes on top of the dialog's own size.
     void shrinkToArea()
     {
         const QSize area = DialogPlacement::screenOf(m_dialog)->availableGeometry().size();
-        const QSize overflow = m_window->frameGeometry().size() - area;
+        const QMargins frame = m_window ? m_window->frameMargins() : QMargins();
+        const QSize overflow = m_dialog->size().grownBy(frame) - area;
         if (overflow.width() <= 0 && overflow.height() <= 0)
             return;
         m_dialog->resize((m_dialog->size() - overflow.expandedTo(QSize(0, 0)))

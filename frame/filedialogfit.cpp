@@ -29,20 +29,23 @@ int cellWidth(const QTreeView *view, const QString &text)
     return view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view).width();
 }
 
-// Typical texts of the columns, formatted as Qt's file model formats them:
-// in the system's locale, sizes in binary units, times in the short format
-// (a late date with two-digit parts is among the widest).
-QString typicalText(Column column)
+// The widest of the typical texts of a column, formatted as Qt's file model
+// formats them: in the system's locale, sizes in binary units (1.2 GB, and
+// the longest figure of a unit, just under 1024 MiB), times in the short
+// format (a late date with two-digit parts is among the widest).
+int typicalWidth(const QTreeView *view, Column column)
 {
     const QLocale locale = QLocale::system();
     switch (column) {
     case Size:
-        return locale.formattedDataSize(qint64(1288490189));
+        return qMax(cellWidth(view, locale.formattedDataSize(qint64(1288490189))),
+            cellWidth(view, locale.formattedDataSize(qint64(1073731461))));
     case Date:
-        return locale.toString(
-            QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+        return cellWidth(view,
+            locale.toString(
+                QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat));
     default:
-        return QString();
+        return 0;
     }
 }
 
@@ -50,8 +53,7 @@ void widenColumns(QTreeView *view)
 {
     QHeaderView *header = view->header();
     for (const Column column : { Size, Type, Date }) {
-        const int needed
-            = qMax(header->sectionSizeHint(column), cellWidth(view, typicalText(column)));
+        const int needed = qMax(header->sectionSizeHint(column), typicalWidth(view, column));
         if (header->sectionSize(column) < needed)
             header->resizeSection(column, needed);
     }

@@ -304,13 +304,18 @@ void tst_DialogPlacement::dialogFitsItsScreen()
 // list's width, and the dialog inside the area.
 void tst_DialogPlacement::fileDialogShowsItsColumns()
 {
+    // Sparse files: the sizes without the bytes. 1.2 GB, and just under
+    // 1024 MiB, the longest figure of a unit.
+    const QList<QPair<QString, qint64>> files = {
+        { QStringLiteral("바람의 정원 1부.mp4"), qint64(1288490189) },
+        { QStringLiteral("바람의 정원 2부.mp4"), qint64(1073731461) },
+    };
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString name = QStringLiteral("바람의 정원 1부.mp4");
-    QFile large(folder.filePath(name));
-    // Sparse: the size without the bytes.
-    QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(qint64(1288490189)));
-    large.close();
+    for (const auto &file : files) {
+        QFile made(folder.filePath(file.first));
+        QVERIFY(made.open(QIODevice::WriteOnly) && made.resize(file.second));
+    }
 
     QFileDialog dialog(nullptr, QStringLiteral("파일을 선택해주세요"), folder.path());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -319,18 +324,21 @@ void tst_DialogPlacement::fileDialogShowsItsColumns()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *view = dialog.findChild<QTreeView *>();
     QVERIFY(view);
-    QTRY_VERIFY(rowOf(view, name).isValid());
-    const QModelIndex row = rowOf(view, name);
-    QVERIFY(!row.siblingAtColumn(1).data().toString().isEmpty());
     QHeaderView *header = view->header();
-    for (int column = 1; column <= 3; ++column) {
-        const QModelIndex cell = row.siblingAtColumn(column);
-        const QString what = header->model()->headerData(column, Qt::Horizontal).toString()
-            + QStringLiteral(": ") + QString::number(header->sectionSize(column))
-            + QStringLiteral(" for ") + cell.data().toString();
-        QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column), qPrintable(what));
-        QVERIFY2(
-            header->sectionSize(column) >= view->sizeHintForIndex(cell).width(), qPrintable(what));
+    for (const auto &file : files) {
+        QTRY_VERIFY(rowOf(view, file.first).isValid());
+        const QModelIndex row = rowOf(view, file.first);
+        QVERIFY(!row.siblingAtColumn(1).data().toString().isEmpty());
+        for (int column = 1; column <= 3; ++column) {
+            const QModelIndex cell = row.siblingAtColumn(column);
+            const QString what = header->model()->headerData(column, Qt::Horizontal).toString()
+                + QStringLiteral(": ") + QString::number(header->sectionSize(column))
+                + QStringLiteral(" for ") + cell.data().toString();
+            QVERIFY2(
+                header->sectionSize(column) >= header->sectionSizeHint(column), qPrintable(what));
+            QVERIFY2(header->sectionSize(column) >= view->sizeHintForIndex(cell).width(),
+                qPrintable(what));
+        }
     }
     const int right = header->sectionViewportPosition(3) + header->sectionSize(3);
     QVERIFY2(right <= view->viewport()->width(),
