@@ -73,7 +73,12 @@ protected:
         } else if (watched == m_window && event->type() == QEvent::Expose && m_frameToCheck
             && m_window->isExposed()) {
             m_frameToCheck = false;
-            if (!m_window->frameMargins().isNull()) {
+            // A frameless one is placed once more too: openbox maps it in an
+            // invisible frame at (0, 0), which Qt takes for its place (and
+            // the first screen for its screen) until a move is asked of the
+            // window manager, whose answer tells Qt where it really is.
+            const bool frameless = m_window->flags() & Qt::FramelessWindowHint;
+            if (frameless || !m_window->frameMargins().isNull()) {
                 shrinkToArea();
                 DialogPlacement::place(m_dialog);
             }

@@ -185,6 +185,7 @@ void tst_DialogPlacement::dialogOpensOnItsWindow_data()
 {
     QTest::addColumn<DialogMaker>("make");
     QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<int>("screen");
 
     const QList<QPair<const char *, DialogMaker>> kinds = {
         { "alert",
@@ -224,17 +225,26 @@ void tst_DialogPlacement::dialogOpensOnItsWindow_data()
         { "off centre", QPoint(5, 10) },
         { "past the right and bottom", QPoint(150, 140) },
     };
-    for (const auto &kind : kinds)
-        for (const auto &place : places)
-            QTest::addRow("%s, %s", kind.first, place.first) << kind.second << place.second;
+    // On a display of two screens (the test's entry with two), the anchor
+    // is put on the second one too: its dialogs follow it there.
+    for (const auto &kind : kinds) {
+        for (const auto &place : places) {
+            QTest::addRow("%s, %s", kind.first, place.first) << kind.second << place.second << 0;
+            if (QGuiApplication::screens().size() > 1)
+                QTest::addRow("%s, %s, second screen", kind.first, place.first)
+                    << kind.second << place.second << 1;
+        }
+    }
 }
 
 void tst_DialogPlacement::dialogOpensOnItsWindow()
 {
     QFETCH(DialogMaker, make);
     QFETCH(QPoint, offset);
+    QFETCH(int, screen);
 
-    const QRect area = available();
+    QScreen *onScreen = QGuiApplication::screens().at(screen);
+    const QRect area = onScreen->availableGeometry();
     const QSize room = area.size() - m_anchor->size();
     const QRect anchor(
         area.topLeft() + QPoint(room.width() * offset.x() / 100, room.height() * offset.y() / 100),
@@ -242,11 +252,13 @@ void tst_DialogPlacement::dialogOpensOnItsWindow()
     moveAnchor(anchor);
     if (QTest::currentTestFailed())
         return;
+    QTRY_COMPARE(m_anchor->screen(), onScreen);
 
     std::unique_ptr<QDialog> dialog(make(m_anchor.get()));
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    QCOMPARE(dialog->screen(), m_anchor->screen());
+    // As Qt has it: the screen decides the dialog's scale.
+    QTRY_COMPARE(dialog->screen()->name(), m_anchor->screen()->name());
 
     const QRect deviceArea = inDevicePixels(area, ratio());
     const QRect deviceAnchor = XWindows::frameOnScreen(quint32(m_anchor->winId()));
@@ -276,7 +288,8 @@ void tst_DialogPlacement::dialogFitsItsScreen_data()
 void tst_DialogPlacement::dialogFitsItsScreen()
 {
     QFETCH(DialogMaker, make);
-    moveAnchor(QRect(available().topLeft(), m_anchor->size()));
+    moveAnchor(
+        QRect(QGuiApplication::primaryScreen()->availableGeometry().topLeft(), m_anchor->size()));
     if (QTest::currentTestFailed())
         return;
     std::unique_ptr<QDialog> dialog(make(m_anchor.get()));
