@@ -5,8 +5,13 @@
 # primary, left to right), joined by Xinerama, inside a fresh Xvfb of its
 # own. RandR is turned off in the nested server: it would report a single
 # monitor, and Qt reads the Xinerama heads only without it. Both servers pick
-# a free display number themselves (-displayfd).
+# a free display number themselves (-displayfd). Without Xephyr it says so
+# and exits with 77, the skip code of the tests that use it.
 set -u
+if ! command -v Xephyr >/dev/null; then
+  echo "twoscreens-exec: Xephyr is not installed (scripts/install-deps.sh installs it)" >&2
+  exit 77
+fi
 read -r -a sizes <<<"${TWO_SCREENS:-1366x768 1920x1080}"
 host_pid=
 nested_pid=
@@ -22,6 +27,10 @@ start() {
   read -r display <"$fifo"
   rm -f "$fifo"
   started_display=$display
+  if [ -z "$display" ]; then
+    echo "twoscreens-exec: $1 did not start" >&2
+    exit 1
+  fi
 }
 
 width=0
