@@ -101,12 +101,14 @@ void tst_AgentTray::initTestCase()
         QSKIP("no tray host: trayer is not installed (scripts/install-deps.sh installs it)");
     // A panel along the top edge, as tall as a tray of the screen's density.
     const int height = 24 * XWindows::screenDpi() / 96;
+    m_host.setProcessChannelMode(QProcess::ForwardedChannels);
     m_host.start(trayer,
         { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
             QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
             QStringLiteral("--height"), QString::number(height) });
     QVERIFY(m_host.waitForStarted());
-    QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+    // Given as long as the window manager's start (a GTK program on a busy machine).
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 20000);
 
     initSettingsStore();
     loadProductFonts();
