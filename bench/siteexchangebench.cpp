@@ -21,7 +21,10 @@
 // - QNetworkAccessManager (what the site functions used before they had a
 //   client of their own): post() to the reply's end.
 //
-//   siteexchangebench [--rounds N] [--requests N]
+// With --before, an older build's siteexchangebench runs its syncPostForm as
+// one more side, for the figures before and after a change in one run.
+//
+//   siteexchangebench [--rounds N] [--requests N] [--before OLD_SITEEXCHANGEBENCH]
 #include "bench/pairedrounds.h"
 #include "site/sitessl.h"
 #include "site/syncrequest.h"
@@ -196,15 +199,21 @@ int runClient(const QString &kind, const Target &target, int requests)
     return 0;
 }
 
-std::vector<double> clientRound(const QString &kind, const Target &target, int requests)
+// A client run by `program`: this bench or an older build's, which knows the
+// options of the project's own clients alone.
+std::vector<double> clientRound(
+    const QString &program, const QString &kind, const Target &target, int requests)
 {
     QStringList arguments { QStringLiteral("--client"), kind, QStringLiteral("--requests"),
-        QString::number(requests), QStringLiteral("--cacert"), target.caFile };
-    for (const QString &line : target.headers)
-        arguments << QStringLiteral("--header") << line;
+        QString::number(requests) };
+    if (kind == QLatin1String("libcurl")) {
+        arguments << QStringLiteral("--cacert") << target.caFile;
+        for (const QString &line : target.headers)
+            arguments << QStringLiteral("--header") << line;
+    }
     QProcess client;
     client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    client.start(QCoreApplication::applicationFilePath(), arguments << target.url.toString());
+    client.start(program, arguments << target.url.toString());
     if (!client.waitForFinished(120000) || client.exitCode() != 0)
         qFatal("the %s client failed", qPrintable(kind));
     std::vector<double> times;
@@ -265,7 +274,11 @@ int main(int argc, char *argv[])
         QStringLiteral("rounds"), QStringLiteral("rounds of each side"), QStringLiteral("N"), "5");
     const QCommandLineOption requestsOption(
         QStringLiteral("requests"), QStringLiteral("exchanges a round"), QStringLiteral("N"), "20");
-    parser.addOptions({ roundsOption, requestsOption });
+    const QCommandLineOption beforeOption(QStringLiteral("before"),
+        QStringLiteral("the siteexchangebench of an older build, whose syncPostForm is timed "
+                       "beside this one's"),
+        QStringLiteral("program"));
+    parser.addOptions({ roundsOption, requestsOption, beforeOption });
     parser.process(app);
     const int rounds = std::max(1, parser.value(roundsOption).toInt());
     const int requests = std::max(1, parser.value(requestsOption).toInt());
@@ -291,19 +304,26 @@ int main(int argc, char *argv[])
     out << "small form POST to sitesim on a reused connection, " << rounds << " x " << requests
         << " exchanges a side, each client a process of its own, interleaved rounds (medians); "
         << loadAverage() << "\n";
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString before = parser.value(beforeOption);
     for (const QString &base : { server.httpBase(), server.httpsBase() }) {
         Target target { QUrl(base + QLatin1String(formPath)), caFile, {} };
-        std::vector<std::vector<double>> qt, bare, curl, plain;
+        std::vector<std::vector<double>> qt, earlier, bare, curl, plain;
         for (int round = 0; round < rounds; ++round) {
             server.clearRequests();
-            qt.push_back(clientRound(QStringLiteral("syncPostForm"), target, requests));
+            qt.push_back(clientRound(self, QStringLiteral("syncPostForm"), target, requests));
             if (round == 0)
                 target.headers = sentHeaderLines(server.requests(formPath).value(0));
-            bare.push_back(clientRound(QStringLiteral("libcurl"), target, requests));
+            if (!before.isEmpty())
+                earlier.push_back(
+                    clientRound(before, QStringLiteral("syncPostForm"), target, requests));
+            bare.push_back(clientRound(self, QStringLiteral("libcurl"), target, requests));
             curl.push_back(curlRound(target, requests));
-            plain.push_back(clientRound(QStringLiteral("QNetworkAccessManager"), target, requests));
+            plain.push_back(
+                clientRound(self, QStringLiteral("QNetworkAccessManager"), target, requests));
         }
-        out << target.url.scheme().leftJustified(6)
+        const QString scheme = target.url.scheme().leftJustified(6);
+        out << scheme
             << QString::asprintf("syncPostForm %.3f ms, libcurl %.3f ms, curl %.3f ms, "
                                  "QNetworkAccessManager %.3f ms; syncPostForm / libcurl %.2f, "
                                  "syncPostForm / curl %.2f, QNetworkAccessManager / curl %.2f "
@@ -311,6 +331,12 @@ int main(int argc, char *argv[])
                    PairedRounds::median(joined(qt)), PairedRounds::median(joined(bare)),
                    PairedRounds::median(joined(curl)), PairedRounds::median(joined(plain)),
                    pairedRatio(qt, bare), pairedRatio(qt, curl), pairedRatio(plain, curl));
+        if (!before.isEmpty())
+            out << scheme
+                << QString::asprintf("the older build's syncPostForm %.3f ms; this build / that "
+                                     "one %.2f, that one / libcurl %.2f, that one / curl %.2f\n",
+                       PairedRounds::median(joined(earlier)), pairedRatio(qt, earlier),
+                       pairedRatio(earlier, bare), pairedRatio(earlier, curl));
     }
     out << loadAverage() << "\n";
     return 0;
