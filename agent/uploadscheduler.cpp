@@ -56,6 +56,7 @@ UploadScheduler::UploadScheduler(UploadQueue *queue, const Options &options, QOb
     connect(&m_probe, &ReachabilityProbe::reachable, this, &UploadScheduler::retryNow);
     m_queue->setNoticeHandler([this](const QString &text) {
         m_notices.append(text);
+        m_rebuildNotices.append(text);
         emit queueNotice(text);
     });
 }
@@ -196,11 +197,12 @@ void UploadScheduler::refusedWrite()
     if (m_unwritable || m_stopped)
         return;
     m_unwritable = true;
-    const QString text = QStringLiteral("업로드 큐에 기록하지 못해 전송을 멈췄습니다 (%1). "
-                                        "기록할 수 있게 되면 이어서 보냅니다.")
-                             .arg(m_queue->lastError());
-    qCWarning(lcAgentUpload).noquote() << "[uploadagent]" << text;
-    m_notices.append(text);
+    m_stoppedText = QStringLiteral("업로드 큐에 기록하지 못해 전송을 멈췄습니다 (%1). "
+                                   "기록할 수 있게 되면 이어서 보냅니다.")
+                        .arg(m_queue->lastError());
+    qCWarning(lcAgentUpload).noquote() << "[uploadagent]" << m_stoppedText;
+    m_notices.append(m_stoppedText);
+    emit writesStopped(m_stoppedText);
     QTimer::singleShot(queueProbeMs, this, &UploadScheduler::probeQueue);
 }
 
@@ -228,8 +230,10 @@ void UploadScheduler::probeQueue()
         return;
     }
     m_unwritable = false;
-    qCInfo(lcAgentUpload).noquote()
-        << "[uploadagent] 업로드 큐에 다시 기록할 수 있어 전송을 이어 갑니다";
+    const QString text = QStringLiteral("업로드 큐에 다시 기록할 수 있어 전송을 이어 갑니다.");
+    qCInfo(lcAgentUpload).noquote() << "[uploadagent]" << text;
+    m_notices.append(text);
+    emit writesResumed(text);
     for (const qint64 id : qAsConst(stale))
         emit fileChanged(id);
     pump();
@@ -657,7 +661,8 @@ int UploadScheduler::removeFinished(
     }
     const int removed = m_queue->removeFiles(states, createdBefore);
     if (removed > 0) {
-        qCInfo(lcAgent).noquote() << "[uploadagent] 끝난 파일" << removed << "개를 목록에서 지웠습니다";
+        qCInfo(lcAgent).noquote() << "[uploadagent] 끝난 파일" << removed
+                                  << "개를 목록에서 지웠습니다";
         emit filesRemoved();
     }
     return std::max(0, removed);

@@ -744,9 +744,20 @@ void tst_UploadAgent::missingAgentKeepsTheJobForTheNextStart()
 // The disk fills while a creation is on its way: the address that comes back
 // cannot be written down, so it is deleted on the server and never sent to;
 // a job handed over meanwhile is refused with the reason (the engine keeps
-// it). Once the disk takes writes again, each file is stored once.
+// it). The seller is told that sending stopped, once however often the
+// queue is tried meanwhile, and when it goes on. Once the disk takes writes
+// again, each file is stored once.
 void tst_UploadAgent::fullDiskLosesNoJobAndUsesNoUnwrittenAddress()
 {
+    const auto window
+        = [this] { return m_agent->status().value(QLatin1String("window")).toObject(); };
+    const auto told = [&window](const QString &title) {
+        int count = 0;
+        for (const QJsonValue &message : window().value(QLatin1String("messages")).toArray())
+            count += message.toString().startsWith(title + QLatin1Char('\n'));
+        return count;
+    };
+    const QString stopped = QStringLiteral("업로드 큐에 기록하지 못해 전송을 멈췄습니다 (");
     const QString first = writeFile(QStringLiteral("full/one.bin"), 2 * block + 5);
     const QString second = writeFile(QStringLiteral("later/two.bin"), block);
     QVERIFY(!first.isEmpty() && !second.isEmpty());
@@ -754,7 +765,7 @@ void tst_UploadAgent::fullDiskLosesNoJobAndUsesNoUnwrittenAddress()
         QFile hold(m_holdCreations);
         QVERIFY(hold.open(QIODevice::WriteOnly));
     }
-    QVERIFY(m_agent->start());
+    QVERIFY(m_agent->start(AgentFixture::Display::Inherited));
     QVERIFY(registerFolder(QStringLiteral("full"), QStringLiteral("가득 찬 디스크")));
     QTRY_COMPARE_WITH_TIMEOUT(posts(), 1, uploadTimeoutMs);
     QVERIFY(limitWrites(m_agent->processId(), QStringLiteral("4096:unlimited")));
@@ -780,13 +791,18 @@ void tst_UploadAgent::fullDiskLosesNoJobAndUsesNoUnwrittenAddress()
     QTRY_COMPARE_WITH_TIMEOUT(urlsOf(QStringLiteral("DELETE")).size(), 1, uploadTimeoutMs);
     const QString unwritten = urlsOf(QStringLiteral("DELETE")).first();
     QVERIFY(!urlsOf(QStringLiteral("PATCH")).contains(unwritten));
-    QTRY_VERIFY(
-        m_agent->output().contains(QStringLiteral("업로드 큐에 기록하지 못해 전송을 멈췄습니다")));
+    QTRY_VERIFY(m_agent->output().contains(stopped));
     QCOMPARE(posts(), 1);
+    QTRY_COMPARE(told(QStringLiteral("업로드를 멈췄습니다")), 1);
+    QVERIFY2(window().value(QLatin1String("failure")).toString().startsWith(stopped),
+        qPrintable(window().value(QLatin1String("failure")).toString()));
 
     QVERIFY(limitWrites(m_agent->processId(), QStringLiteral("unlimited:unlimited")));
     QTRY_COMPARE_WITH_TIMEOUT(
         m_agent->state(QStringLiteral("one.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    QTRY_COMPARE(told(QStringLiteral("업로드를 이어 갑니다")), 1);
+    QCOMPARE(told(QStringLiteral("업로드를 멈췄습니다")), 1);
+    QVERIFY(!window().value(QLatin1String("failure")).toString().startsWith(stopped));
     // What the engine kept is handed over again, as its spool is at the next start.
     QVERIFY2(AgentClient::submit(kept, uploadTimeoutMs, reason), qPrintable(reason));
     QTRY_COMPARE_WITH_TIMEOUT(
