@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,7 +32,7 @@ const char *const schema[] = {
     " fingerprint TEXT NOT NULL DEFAULT '', state INTEGER NOT NULL, reason TEXT NOT NULL DEFAULT "
     "'',"
     " upload_url TEXT NOT NULL DEFAULT '', offset INTEGER NOT NULL DEFAULT 0,"
-    " modified INTEGER NOT NULL DEFAULT 0)",
+    " modified INTEGER NOT NULL DEFAULT 0, unanswered INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX IF NOT EXISTS %1files_job ON files (job, state)",
     "CREATE INDEX IF NOT EXISTS %1files_state ON files (state, id)",
     "CREATE INDEX IF NOT EXISTS %1files_idx ON files (file_idx)",
@@ -47,12 +48,18 @@ const char *const schema[] = {
 };
 
 const QString jobColumns = QStringLiteral("id, user, upload_key, created");
-// What a rebuild copies of a queue written before the file's time was kept,
-// which has no "modified" (its files go on without that check).
-const QString salvagedFileColumns = QStringLiteral("id, job, item, file_idx, entry, path, name, "
-                                                   "size, fingerprint, state, reason, upload_url, "
-                                                   "offset");
-const QString fileColumns = salvagedFileColumns + QStringLiteral(", modified");
+// The columns of the files in the first version of the queue.
+const QString firstFileColumns = QStringLiteral("id, job, item, file_idx, entry, path, name, "
+                                                "size, fingerprint, state, reason, upload_url, "
+                                                "offset");
+// The columns added since, in order, with their definitions: a queue written
+// before has not got them until it is opened (its files go on without what
+// they keep), and a rebuild copies those the old file has.
+const QList<QPair<QString, QString>> laterFileColumns {
+    { QStringLiteral("modified"), QStringLiteral("INTEGER NOT NULL DEFAULT 0") },
+    { QStringLiteral("unanswered"), QStringLiteral("INTEGER NOT NULL DEFAULT 0") },
+};
+const QString fileColumns = firstFileColumns + QStringLiteral(", modified, unanswered");
 // The table has no key of its own: its rows go by SQLite's rowid.
 const QString sentColumns = QStringLiteral("rowid, upload_key, file_idx, fingerprint, done");
 
@@ -200,7 +207,7 @@ bool UploadQueue::connectTo(QString &error)
     ready = ready && exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     for (const char *statement : schema)
         ready = ready && exec(QString::fromLatin1(statement).arg(QString()));
-    ready = ready && addModifiedColumn();
+    ready = ready && addLaterColumns();
     // Every page read once: a damaged one shows now, not in the middle of a job.
     ready = ready && check.exec(QStringLiteral("PRAGMA quick_check(1)")) && check.next();
     if (ready && check.value(0).toString() != QLatin1String("ok")) {
@@ -364,8 +371,8 @@ bool UploadQueue::copyRows(const QString &from, const QString &into, int &jobs, 
     bool copied = prepareFresh(into);
     jobs = copied ? QueueSalvage::copyTable(m_db, QStringLiteral("jobs"), jobColumns, from, into)
                   : -1;
-    files = jobs >= 0 ? QueueSalvage::copyTable(m_db, QStringLiteral("files"),
-                hasModifiedColumn(from) ? fileColumns : salvagedFileColumns, from, into)
+    files = jobs >= 0 ? QueueSalvage::copyTable(
+                m_db, QStringLiteral("files"), copiedFileColumns(from), from, into)
                       : -1;
     // What was sent stays known, also of the jobs whose rows were lost.
     copied = files >= 0
@@ -737,6 +744,7 @@ QueuedFile UploadQueue::read(const QSqlQuery &query) const
     file.uploadUrl = query.value(11).toString();
     file.offset = query.value(12).toLongLong();
     file.modifiedNs = query.value(13).toLongLong();
+    file.creationUnanswered = query.value(14).toBool();
     return file;
 }
 
@@ -917,25 +925,50 @@ bool UploadQueue::setState(qint64 id, QueuedFile::State state, const QString &re
     return run(query);
 }
 
-// A queue of an earlier version gets the column of the file's time.
-bool UploadQueue::addModifiedColumn()
+// A queue of an earlier version gets the columns added since.
+bool UploadQueue::addLaterColumns()
 {
-    return hasModifiedColumn(QStringLiteral("main"))
-        || exec(QStringLiteral("ALTER TABLE files ADD COLUMN modified INTEGER NOT NULL DEFAULT 0"));
+    const QStringList present = columnsOf(QStringLiteral("main"));
+    bool added = !present.isEmpty();
+    for (const auto &column : laterFileColumns) {
+        if (!present.contains(column.first))
+            added = added
+                && exec(QStringLiteral("ALTER TABLE files ADD COLUMN %1 %2")
+                            .arg(column.first, column.second));
+    }
+    return added;
 }
 
-// Whether the files of the database (main or an attached one) have their
-// time; false too when its schema cannot be read.
-bool UploadQueue::hasModifiedColumn(const QString &database) const
+// The columns of the files of the database (main or an attached one); none
+// when its schema cannot be read.
+QStringList UploadQueue::columnsOf(const QString &database) const
 {
     QSqlQuery columns(m_db);
-    if (!columns.exec(QStringLiteral("PRAGMA %1.table_info(files)").arg(database)))
-        return false;
-    while (columns.next()) {
-        if (columns.value(1).toString() == QLatin1String("modified"))
-            return true;
+    QStringList names;
+    if (columns.exec(QStringLiteral("PRAGMA %1.table_info(files)").arg(database))) {
+        while (columns.next())
+            names.append(columns.value(1).toString());
     }
-    return false;
+    return names;
+}
+
+QString UploadQueue::copiedFileColumns(const QString &database) const
+{
+    const QStringList present = columnsOf(database);
+    QString copied = firstFileColumns;
+    for (const auto &column : laterFileColumns) {
+        if (present.contains(column.first))
+            copied += QStringLiteral(", ") + column.first;
+    }
+    return copied;
+}
+
+bool UploadQueue::setCreationUnanswered(qint64 id, bool unanswered)
+{
+    QSqlQuery &query = statement(QStringLiteral("UPDATE files SET unanswered = ? WHERE id = ?"));
+    query.addBindValue(int(unanswered));
+    query.addBindValue(id);
+    return run(query);
 }
 
 bool UploadQueue::setUploadUrl(qint64 id, const QString &url, qint64 modifiedNs)

@@ -87,6 +87,8 @@ public:
     // With the file's modification time when the upload was created (0: unknown).
     bool setUploadUrl(qint64 id, const QString &url, qint64 modifiedNs = 0);
     bool setOffset(qint64 id, qint64 offset);
+    // See QueuedFile::creationUnanswered.
+    bool setCreationUnanswered(qint64 id, bool unanswered);
 
     // Removes the files in the given states of the jobs created before the
     // time (a null time: of every job), and the jobs left without a file.
@@ -131,8 +133,10 @@ private:
     // Marks the database damaged when the error says so; true when it did.
     bool noteDamage(const QSqlError &error) const;
     bool exec(const QString &statement);
-    bool addModifiedColumn();
-    bool hasModifiedColumn(const QString &database) const;
+    bool addLaterColumns();
+    QStringList columnsOf(const QString &database) const;
+    // The columns a rebuild copies of the files of that database.
+    QString copiedFileColumns(const QString &database) const;
     bool commit();
     // The statement prepared for this text, ready for its values.
     QSqlQuery &statement(const QString &sql) const;

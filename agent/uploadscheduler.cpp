@@ -483,6 +483,7 @@ void UploadScheduler::startFile(const QueuedFile &file)
     target.budget = &m_budget;
     target.canDeferLength = m_canDeferLength;
     target.modifiedNs = file.modifiedNs;
+    target.creationUnanswered = file.creationUnanswered;
     // Nothing goes out that the queue could not follow.
     if (!setState(file.id, QueuedFile::Sending))
         return;
@@ -492,6 +493,16 @@ void UploadScheduler::startFile(const QueuedFile &file)
     const qint64 id = file.id;
     connect(upload, &TusUpload::created, this,
         [this, id](const QString &url) { keepAddress(id, url); });
+    // Noted before it goes out: a run that ends meanwhile does not send it again.
+    connect(upload, &TusUpload::creatingComplete, this, [this, id] {
+        if (m_queue->setCreationUnanswered(id, true))
+            return;
+        drop(id);
+        refusedWrite();
+        onFailed(id, QStringLiteral("큐에 기록하지 못해 보내지 않았습니다"), true, -1);
+    });
+    connect(upload, &TusUpload::creationAnswered, this,
+        [this, id] { m_queue->setCreationUnanswered(id, false); });
     connect(upload, &TusUpload::progressed, this, [this, id](qint64 offset) {
         const qint64 before = m_offsets.value(id);
         m_offsets.insert(id, offset);
@@ -729,6 +740,8 @@ void UploadScheduler::retry(qint64 id)
     m_attempts.remove(id);
     m_endedJobs.remove(file.job);
     m_released.insert(id);
+    // A person asked for it again, knowing the server may have it.
+    m_queue->setCreationUnanswered(id, false);
     setState(id, QueuedFile::Resolving);
     if (!file.entry.isEmpty()) {
         // The file is checked again against the site's entry before it is sent.

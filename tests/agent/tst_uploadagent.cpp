@@ -102,6 +102,7 @@ private slots:
     void endedAtRandomPointsStoresEachFileOnce();
     void strictServerStoresEachFileOnceThoughACreationAnswerIsLost_data();
     void strictServerStoresEachFileOnceThoughACreationAnswerIsLost();
+    void emptyFileCreationCutByAKillIsNotMadeAgain();
     void uploadGoneAfterServerRestartIsCreatedAgain();
     void busyServerIsAskedAgainNoSoonerThanItSaid();
     void proxyRefusalFailsTheFileAtOnce();
@@ -1035,20 +1036,27 @@ void tst_UploadAgent::endedAtRandomPointsStoresEachFileOnce()
 // one creation is lost; that file is still stored once, since its creation
 // carried no bytes.
 // The empty file too: its length is deferred at the creation, so the upload
-// whose answer was lost is not a stored file.
+// whose answer was lost is not a stored file. A server that cannot defer the
+// length stores the empty file at its creation; one whose answer was lost is
+// not made again (tus has no way to find it), and the file fails saying so.
 void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost_data()
 {
     QTest::addColumn<QString>("lost");
-    QTest::newRow("a small file's") << QStringLiteral("small.bin");
-    QTest::newRow("an empty file's") << QStringLiteral("empty.bin");
+    QTest::addColumn<bool>("deferrable"); // the server has creation-defer-length
+    QTest::newRow("a small file's") << QStringLiteral("small.bin") << true;
+    QTest::newRow("an empty file's") << QStringLiteral("empty.bin") << true;
+    QTest::newRow("an empty file's, no deferred length") << QStringLiteral("empty.bin") << false;
 }
 
 void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost()
 {
     QFETCH(QString, lost);
-    TusServerFixture strict(TusServerFixture::Kind::Strict,
-        { QStringLiteral("--drop-creation-answer"), lost, QStringLiteral("--max-size"),
-            QString::number(3 * block) });
+    QFETCH(bool, deferrable);
+    QStringList options { QStringLiteral("--drop-creation-answer"), lost,
+        QStringLiteral("--max-size"), QString::number(3 * block) };
+    if (!deferrable)
+        options.append(QStringLiteral("--no-defer-length"));
+    TusServerFixture strict(TusServerFixture::Kind::Strict, options);
     QVERIFY(strict.isReady());
     QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
     const QStringList names { QStringLiteral("empty.bin"), QStringLiteral("small.bin"),
@@ -1060,8 +1068,18 @@ void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost(
     QVERIFY(!writeFile(QStringLiteral("strict/huge.bin"), 3 * block + 1).isEmpty());
     QVERIFY(m_agent->start());
     QVERIFY(registerFolder(QStringLiteral("strict"), QStringLiteral("엄격한 서버")));
-    for (const QString &name : names)
-        QTRY_COMPARE_WITH_TIMEOUT(m_agent->state(name), QStringLiteral("done"), uploadTimeoutMs);
+    // Stored, though without its answer the agent cannot know it.
+    const bool unknown = !deferrable && lost == QLatin1String("empty.bin");
+    for (const QString &name : names) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_agent->state(name),
+            unknown && name == lost ? QStringLiteral("failed") : QStringLiteral("done"),
+            uploadTimeoutMs);
+    }
+    if (unknown)
+        QCOMPARE(m_agent->file(lost).value(QLatin1String("reason")).toString(),
+            QStringLiteral("빈 파일의 업로드를 만든 요청에 서버가 답하지 않았습니다. 이미 "
+                           "저장되었을 수 있어 다시 보내지 않았습니다 (다시 시도하면 한 번 더 "
+                           "저장될 수 있습니다)"));
     QTRY_COMPARE(m_agent->state(QStringLiteral("huge.bin")), QStringLiteral("failed"));
     QCOMPARE(m_agent->file(QStringLiteral("huge.bin")).value(QLatin1String("reason")).toString(),
         QStringLiteral("업로드 서버가 받는 크기(3145728바이트)보다 큰 파일입니다"));
@@ -1085,9 +1103,53 @@ void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost(
         QCOMPARE(request.value(QLatin1String("tusResumable")).toString(), QStringLiteral("1.0.0"));
     }
     QVERIFY(methods.contains(QStringLiteral("OPTIONS")));
-    QCOMPARE(methods.count(QStringLiteral("POST")), 4);
-    // The empty file's PATCH declared its length and completed it.
-    QCOMPARE(methods.count(QStringLiteral("PATCH")), 3);
+    // The lost creation is made again, but not the one that stored a file.
+    QCOMPARE(methods.count(QStringLiteral("POST")), unknown ? 3 : 4);
+    // With a deferred length the empty file's PATCH declared it and completed it.
+    QCOMPARE(methods.count(QStringLiteral("PATCH")), deferrable ? 3 : 2);
+}
+
+// The agent is killed while the creation of an empty file, which a server
+// without deferred lengths completes at once, waits for its answer: the
+// next run does not create it again (the server has it), and the file fails
+// saying so; a retry by hand creates it again.
+void tst_UploadAgent::emptyFileCreationCutByAKillIsNotMadeAgain()
+{
+    TusServerFixture strict(TusServerFixture::Kind::Strict,
+        { QStringLiteral("--no-defer-length"), QStringLiteral("--hold-creations-while"),
+            m_holdCreations });
+    QVERIFY(strict.isReady());
+    QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
+    QVERIFY(!writeFile(QStringLiteral("cut/empty.bin"), 0).isEmpty());
+    {
+        QFile hold(m_holdCreations);
+        QVERIFY(hold.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(m_agent->start());
+    QVERIFY(registerFolder(QStringLiteral("cut"), QStringLiteral("끊긴 생성")));
+    QTRY_COMPARE_WITH_TIMEOUT(strict.events(QStringLiteral("created")).size(), 1, uploadTimeoutMs);
+    m_agent->kill();
+    QVERIFY(QFile::remove(m_holdCreations));
+
+    QVERIFY(m_agent->start());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("empty.bin")), QStringLiteral("failed"), uploadTimeoutMs);
+    QVERIFY2(m_agent->file(QStringLiteral("empty.bin"))
+                 .value(QLatin1String("reason"))
+                 .toString()
+                 .contains(QStringLiteral("이미 저장되었을 수 있어 다시 보내지 않았습니다")),
+        qPrintable(
+            m_agent->file(QStringLiteral("empty.bin")).value(QLatin1String("reason")).toString()));
+    QCOMPARE(strict.events(QStringLiteral("created")).size(), 1);
+
+    QString reason;
+    const qint64 id = qint64(m_agent->file(QStringLiteral("empty.bin")).value("id").toDouble());
+    QVERIFY(AgentClient::request({ { "cmd", "retry" }, { "file", id } }, 5000, reason)
+                .value("ok")
+                .toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("empty.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    QCOMPARE(strict.events(QStringLiteral("created")).size(), 2);
 }
 
 // The strict server forgets its uploads when it restarts and answers a HEAD
