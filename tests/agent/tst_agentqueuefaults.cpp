@@ -5,6 +5,7 @@
 #include "site/uploadenginehost.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/agent/agentfixture.h"
+#include "tests/agent/contentregistration.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/testfile.h"
@@ -148,8 +149,6 @@ private slots:
     void handOverRunsTheCallersEvents();
 
 private:
-    // Registers the folder of m_files as a content of the logged-in seller.
-    bool registerFolder(const QString &folder, const QString &title);
     bool request(const QJsonObject &command);
 
     TusServerFixture *m_tus = nullptr;
@@ -182,19 +181,6 @@ void tst_AgentQueueFaults::cleanupTestCase()
     delete m_control;
     delete m_site;
     delete m_tus;
-}
-
-bool tst_AgentQueueFaults::registerFolder(const QString &folder, const QString &title)
-{
-    auto content = newContentRecord();
-    m_rows.appendRow(content->item);
-    content->path = m_files.filePath(folder);
-    content->title = title;
-    content->mainCateName = QStringLiteral("영화");
-    content->mainCateCode = QStringLiteral("20");
-    content->subCateCode = QStringLiteral("2010");
-    content->scanContentFiles();
-    return m_control->registerContent(content);
 }
 
 bool tst_AgentQueueFaults::request(const QJsonObject &command)
@@ -329,7 +315,7 @@ void tst_AgentQueueFaults::filesSentBeforeTheDamageAreNotSentAgain()
     m_tus->clearEvents();
     QVERIFY(m_agent->start());
     QVERIFY(request({ { "cmd", "pause" }, { "file", "all" } }));
-    QVERIFY(registerFolder(folder, folder));
+    QVERIFY(registerContentFolder(*m_control, m_rows, m_files.filePath(folder), folder));
     QTRY_COMPARE_WITH_TIMEOUT(
         m_agent->state(names.at(2)), QStringLiteral("waiting"), checkTimeoutMs);
     // Held, each file paused by itself, then two of them resumed by themselves.

@@ -9,6 +9,7 @@
 #include "frame/entryrow.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/agent/agentfixture.h"
+#include "tests/agent/contentregistration.h"
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
@@ -213,15 +214,7 @@ QString tst_UploadAgent::writeFile(const QString &relativePath, qint64 size)
 
 bool tst_UploadAgent::registerFolder(const QString &relativeFolder, const QString &title)
 {
-    auto content = newContentRecord();
-    m_rows.appendRow(content->item);
-    content->path = m_files.filePath(relativeFolder);
-    content->title = title;
-    content->mainCateName = QStringLiteral("영화");
-    content->mainCateCode = QStringLiteral("20");
-    content->subCateCode = QStringLiteral("2010");
-    content->scanContentFiles();
-    return m_control->registerContent(content);
+    return registerContentFolder(*m_control, m_rows, m_files.filePath(relativeFolder), title);
 }
 
 QString tst_UploadAgent::lastKey() const

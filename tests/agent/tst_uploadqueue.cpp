@@ -35,6 +35,7 @@ private slots:
     void pageDamagedWhileOpenIsFoundAndMended();
     void unusableSharedMemoryFileIsNeverTouched();
     void unwritableQueueAndFolderMoveToTheCache();
+    void changesOnlyInTheWalOfAnImmutableQueueAreKept_data();
     void changesOnlyInTheWalOfAnImmutableQueueAreKept();
 
 private:
@@ -516,10 +517,19 @@ void tst_UploadQueue::unwritableQueueAndFolderMoveToTheCache()
 }
 
 // The agent was killed, so its last changes lie in the -wal only, and the
-// queue is found immutable at the next start: the queue that goes on beside
-// it has them all (the upload's address and offset, what was sent).
+// queue (or its -wal) is found immutable at the next start: the queue that
+// goes on beside it has them all (the upload's address and offset, what was
+// sent).
+void tst_UploadQueue::changesOnlyInTheWalOfAnImmutableQueueAreKept_data()
+{
+    QTest::addColumn<QString>("immutable"); // the suffix of the file made immutable
+    QTest::newRow("the database") << QString();
+    QTest::newRow("its -wal") << QStringLiteral("-wal");
+}
+
 void tst_UploadQueue::changesOnlyInTheWalOfAnImmutableQueueAreKept()
 {
+    QFETCH(QString, immutable);
     const QString url = QStringLiteral("http://h/files/abc");
     {
         UploadQueue queue;
@@ -538,9 +548,9 @@ void tst_UploadQueue::changesOnlyInTheWalOfAnImmutableQueueAreKept()
     }
     QVERIFY(restoreKilled());
     QVERIFY(QFileInfo(path() + QStringLiteral("-wal")).size() > 0);
-    if (!setTestFileImmutable(path(), true))
+    if (!setTestFileImmutable(path() + immutable, true))
         QSKIP("making a file immutable needs root and chattr");
-    const auto release = qScopeGuard([&] { setTestFileImmutable(path(), false); });
+    const auto release = qScopeGuard([&] { setTestFileImmutable(path() + immutable, false); });
 
     UploadQueue queue;
     QString error;
