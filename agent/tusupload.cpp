@@ -204,22 +204,24 @@ void TusUpload::sendCreation()
 
 void TusUpload::onCreated(const HttpRequest &exchange)
 {
-    if (completesAtCreation()) {
-        if (!isUnanswered(exchange.error()))
-            emit creationAnswered();
-        else if (!m_stopped) {
-            emit failed(unansweredReason(), false, -1);
-            return;
-        }
+    if (completesAtCreation() && isUnanswered(exchange.error())) {
+        emit failed(unansweredReason(), false, -1);
+        return;
     }
     const QByteArray location = exchange.header("Location");
     if (exchange.error() != HttpRequest::Error::None || exchange.status() != 201
         || location.isEmpty()) {
+        if (completesAtCreation())
+            emit creationAnswered();
         fail(exchange);
         return;
     }
     m_target.uploadUrl = m_target.endpoint.resolved(QUrl::fromEncoded(location)).toString();
     emit created(m_target.uploadUrl);
+    // Only now that its address is kept: a run ended in between would
+    // otherwise find neither and create the file again.
+    if (completesAtCreation())
+        emit creationAnswered();
     if (m_stopped)
         return;
     // An empty upload is complete as created; a PATCH of it would be refused.
