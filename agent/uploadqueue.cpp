@@ -59,7 +59,12 @@ const QList<QPair<QString, QString>> laterFileColumns {
     { QStringLiteral("modified"), QStringLiteral("INTEGER NOT NULL DEFAULT 0") },
     { QStringLiteral("unanswered"), QStringLiteral("INTEGER NOT NULL DEFAULT 0") },
 };
-const QString fileColumns = firstFileColumns + QStringLiteral(", modified, unanswered");
+const QString fileColumns = [] {
+    QString all = firstFileColumns;
+    for (const auto &column : laterFileColumns)
+        all += QStringLiteral(", ") + column.first;
+    return all;
+}();
 // The table has no key of its own: its rows go by SQLite's rowid.
 const QString sentColumns = QStringLiteral("rowid, upload_key, file_idx, fingerprint, done");
 
