@@ -154,6 +154,9 @@ void UploadProgressWindow::buildTable()
 void UploadProgressWindow::enableRowKeys()
 {
     m_table->setFocusPolicy(Qt::StrongFocus);
+    // A table moves between its cells with Tab, so the keyboard never got
+    // out of it to the buttons below; the arrows move between the rows.
+    m_table->setTabKeyNavigation(false);
     m_table->setAccessibleName(QStringLiteral("업로드 파일 목록"));
     m_table->setAccessibleDescription(
         QStringLiteral("화살표로 파일을 고르고, 스페이스로 일시정지·재개·다시 시도, Delete로 "
