@@ -70,6 +70,9 @@ UploadProgressWindow::UploadProgressWindow(UploadScheduler *scheduler, QWidget *
         m_chosenFailure = -1;
         m_model->reset();
     });
+    // While nothing can be sent the line under the list says why.
+    connect(m_scheduler, &UploadScheduler::writesStopped, this, [this] { showFailureOf(-1); });
+    connect(m_scheduler, &UploadScheduler::writesResumed, this, [this] { showFailureOf(-1); });
     // The total is summed once for a burst of row changes, not once per row.
     m_totalTimer.setSingleShot(true);
     m_totalTimer.setInterval(totalDelayMs);
@@ -221,6 +224,7 @@ QWidget *UploadProgressWindow::buildFailureBar()
 
 // A click on a failed row shows its reason; otherwise the first failure
 // stays readable, so no reason hides behind a cut column or a tool tip.
+// Above it, while the queue takes no write, why nothing is sent.
 void UploadProgressWindow::showFailureOf(int sourceRow)
 {
     if (!m_model->failureText(sourceRow).isEmpty())
@@ -230,6 +234,10 @@ void UploadProgressWindow::showFailureOf(int sourceRow)
         m_chosenFailure = -1;
         text = m_model->failureText(m_model->firstFailedRow());
     }
+    // Sending stopped for all files comes before the failure of one.
+    const QString stopped = m_scheduler->stoppedText();
+    if (!stopped.isEmpty())
+        text = text.isEmpty() ? stopped : stopped + QLatin1Char('\n') + text;
     m_failure->setText(text);
     m_failure->setVisible(!text.isEmpty());
 }
