@@ -206,8 +206,9 @@ void DefaultSetupView::addCategoryRows(QFormLayout *form, QWidget *parent)
     icon->setPixmap(sharpPixmap(QStringLiteral(":/images/icon_adult.png")));
     adult->addWidget(m_adultBox);
     adult->addWidget(icon);
-    adult->addWidget(newLabel(
-        "label_7", QStringLiteral("체크하시면 성인인증된 회원에게만 노출됩니다."), parent));
+    m_adultHint = newLabel(
+        "label_7", QStringLiteral("체크하시면 성인인증된 회원에게만 노출됩니다."), parent);
+    adult->addWidget(m_adultHint);
     adult->addStretch();
     form->addRow(newLabel("label_5", QStringLiteral("성인 컨텐츠"), parent), adult);
 }
@@ -407,12 +408,12 @@ void DefaultSetupView::onMainCategoryChanged(const QString &mainCateName)
 // containment test, unlike the content rows' equality test.
 void DefaultSetupView::applyAdultRule(const QString &mainCateName)
 {
-    if (mainCateName.contains(adultWord)) {
+    const bool adult = mainCateName.contains(adultWord);
+    if (adult)
         m_adultBox->setChecked(true);
-        m_adultBox->setEnabled(false);
-    } else {
-        m_adultBox->setEnabled(true);
-    }
+    // The hint is the box's text (the box has none of its own), so it greys with it.
+    m_adultBox->setEnabled(!adult);
+    m_adultHint->setEnabled(!adult);
 }
 
 void DefaultSetupView::onVisible()

@@ -8,6 +8,7 @@ class DeferredWidget;
 class QCheckBox;
 class QFormLayout;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class TitleColorPicker;
@@ -67,6 +68,7 @@ private:
     CategoryComboBox *m_mainCateBox = nullptr;
     CategoryComboBox *m_subCateBox = nullptr;
     QCheckBox *m_adultBox = nullptr;
+    QLabel *m_adultHint = nullptr;
     TitleColorPicker *m_titleColorPicker = nullptr;
     QLineEdit *m_titleHeaderEdit = nullptr;
     QLineEdit *m_titleFooterEdit = nullptr;

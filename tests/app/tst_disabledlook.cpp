@@ -3,7 +3,8 @@
 // white at least) while it is disabled, and exactly as before once it is enabled again. A
 // registration disables the whole work page, so the lists' painted rows,
 // the detail editor's fields and its description page go grey with it; the
-// set-up page disables its adult box for an adult category.
+// set-up page disables its adult box (and its hint) for an adult category.
+// The editor's field labels grey with their fields.
 #include "app/startup.h"
 #include "compose/defaultsetupview.h"
 #include "compose/uploadview.h"
@@ -15,6 +16,8 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +63,11 @@ private slots:
     void controlsLookDisabled();
 
 private:
+    // What disables the control: the work page as a whole (as a
+    // registration does), the control alone, or an adult category chosen on
+    // the set-up page.
+    enum Disabler { WholePage, ControlAlone, AdultCategory };
+    void setDisabled(QWidget *control, int disabledBy, bool disabled);
     QWidget *page(const QString &name) const
     {
         return name == QLatin1String("work") ? static_cast<QWidget *>(m_work.get()) : m_setup.get();
@@ -69,6 +77,9 @@ private:
     std::unique_ptr<SiteFixture> m_site;
     std::unique_ptr<UploadView> m_work;
     std::unique_ptr<DefaultSetupView> m_setup;
+    // The set-up page's category and adult box before an adult category.
+    int m_setupCategory = -1;
+    bool m_setupAdult = false;
 };
 
 void tst_DisabledLook::initTestCase()
@@ -108,45 +119,73 @@ void tst_DisabledLook::controlsLookDisabled_data()
 {
     QTest::addColumn<QString>("pageName");
     QTest::addColumn<QString>("control");
-    // Whether the page as a whole is disabled (as a registration does), or
-    // the control alone.
-    QTest::addColumn<bool>("wholePage");
+    QTest::addColumn<int>("disabledBy");
     const struct {
         const char *tag, *page, *control;
-        bool wholePage;
+        Disabler disabledBy;
     } cases[] = {
-        { "content rows", "work", "contentListView", true },
-        { "file rows", "work", "fileListView", true },
-        { "title field", "work", "contentTitleEdit", true },
-        { "poster field", "work", "postereLineEdit", true },
-        { "keyword field", "work", "relatedSearchWordLineEdit", true },
-        { "title item picker", "work", "titleColorPicker", true },
-        { "publish box", "work", "checkBoxPrivateUpload", true },
-        { "snapshot count", "work", "extractSnapshotCountSpinBox", true },
-        { "description page", "work", "contentEditor", true },
-        { "set-up category box", "setup", "defaultMainCateComboBox", false },
-        { "set-up adult box", "setup", "checkBoxDefaultAdult", false },
+        { "content rows", "work", "contentListView", WholePage },
+        { "file rows", "work", "fileListView", WholePage },
+        { "title field", "work", "contentTitleEdit", WholePage },
+        { "poster field", "work", "postereLineEdit", WholePage },
+        { "keyword field", "work", "relatedSearchWordLineEdit", WholePage },
+        { "title item picker", "work", "titleColorPicker", WholePage },
+        { "publish box", "work", "checkBoxPrivateUpload", WholePage },
+        { "snapshot count", "work", "extractSnapshotCountSpinBox", WholePage },
+        { "description page", "work", "contentEditor", WholePage },
+        { "title label", "work", "label_21", WholePage },
+        { "poster label", "work", "label_22", WholePage },
+        { "keyword label", "work", "label_23", WholePage },
+        { "title item label", "work", "label_24", WholePage },
+        { "publish label", "work", "label_26", WholePage },
+        { "snapshot label", "work", "label_27", WholePage },
+        { "set-up category box", "setup", "defaultMainCateComboBox", ControlAlone },
+        { "set-up adult box", "setup", "checkBoxDefaultAdult", ControlAlone },
+        { "set-up adult hint", "setup", "label_7", AdultCategory },
     };
     for (const auto &c : cases)
         QTest::newRow(c.tag) << QString::fromLatin1(c.page) << QString::fromLatin1(c.control)
-                             << c.wholePage;
+                             << int(c.disabledBy);
+}
+
+void tst_DisabledLook::setDisabled(QWidget *control, int disabledBy, bool disabled)
+{
+    if (disabledBy == WholePage) {
+        m_work->setEnabled(!disabled);
+    } else if (disabledBy == ControlAlone) {
+        control->setEnabled(!disabled);
+    } else {
+        auto *category = m_setup->findChild<QComboBox *>(QStringLiteral("defaultMainCateComboBox"));
+        auto *adultBox = m_setup->findChild<QCheckBox *>(QStringLiteral("checkBoxDefaultAdult"));
+        QVERIFY(category && adultBox);
+        if (disabled) {
+            m_setupCategory = category->currentIndex();
+            m_setupAdult = adultBox->isChecked();
+            const int adult = category->findText(QStringLiteral("성인"));
+            QVERIFY(adult >= 0 && adult != m_setupCategory);
+            category->setCurrentIndex(adult);
+        } else {
+            category->setCurrentIndex(m_setupCategory);
+            adultBox->setChecked(m_setupAdult);
+        }
+    }
 }
 
 void tst_DisabledLook::controlsLookDisabled()
 {
     QFETCH(QString, pageName);
     QFETCH(QString, control);
-    QFETCH(bool, wholePage);
+    QFETCH(int, disabledBy);
     auto *widget = page(pageName)->findChild<QWidget *>(control);
     QVERIFY(widget);
     QVERIFY(widget->isVisible() && widget->isEnabled());
-    QWidget *disabled = wholePage ? page(pageName) : widget;
 
     const QImage enabled = look(widget);
     const int enabledInk = darkestGrey(enabled);
-    disabled->setEnabled(false);
+    setDisabled(widget, disabledBy, true);
+    QVERIFY(!widget->isEnabled());
     const int disabledInk = darkestGrey(look(widget));
-    disabled->setEnabled(true);
+    setDisabled(widget, disabledBy, false);
     // Its ink stands out from white by two thirds as much as before, or less.
     QVERIFY2(3 * (255 - disabledInk) <= 2 * (255 - enabledInk),
         qPrintable(QStringLiteral("darkest grey %1 enabled, %2 disabled")
