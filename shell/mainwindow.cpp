@@ -45,10 +45,13 @@ mainwindow::mainwindow(QWidget *parent, Qt::WindowFlags flags)
     initPaxendoResources();
     setAttribute(Qt::WA_DontCreateNativeAncestors);
     createWinId();
-    ui->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/icon/project.ico")));
-    createWorkViews();
+    // The title bar first, so that its buttons open the Tab round, above the
+    // page controls as they are seen (widgets take the focus in the order
+    // they were made, and the pages make some only when shown).
     setupTitleBar();
+    ui->setupUi(this);
+    createWorkViews();
     setWindowTitle(windowTitleText);
     m_titleBar->titleLabel->setText(windowTitleText);
     setupAnimations();
@@ -142,9 +145,10 @@ void mainwindow::prepareWorkPage()
 void mainwindow::onWindowStateChanged()
 {
     const bool maximized = isMaximized();
+    const QString name = maximized ? QStringLiteral("이전 크기로 복원") : QStringLiteral("최대화");
     m_titleBar->maximizeButton->setChecked(maximized);
-    m_titleBar->maximizeButton->setToolTip(
-        maximized ? QStringLiteral("이전 크기로 복원") : QStringLiteral("최대화"));
+    m_titleBar->maximizeButton->setToolTip(name);
+    m_titleBar->maximizeButton->setAccessibleName(name);
 }
 
 void mainwindow::showEvent(QShowEvent *event)

@@ -13,6 +13,8 @@ namespace {
 
 const QSize windowButtonSize(45, 30);
 
+// A keyboard-only seller reaches the button by Tab (a click leaves the
+// focus where it was) and presses it with Space or Enter.
 QPushButton *createWindowButton(
     QWidget *titleBar, const char *objectName, const QIcon &icon, const QString &toolTip)
 {
@@ -20,7 +22,8 @@ QPushButton *createWindowButton(
     button->setObjectName(QLatin1String(objectName));
     button->setFixedSize(windowButtonSize);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAutoDefault(true);
     button->setContextMenuPolicy(Qt::NoContextMenu);
     button->setIcon(icon);
     button->setIconSize(windowButtonSize);

@@ -1,9 +1,10 @@
 // What a screen reader reads of the main window: Qt's accessibility tree,
 // which the AT-SPI bridge hands over as it is. On the login, work and
 // set-up pages no control that takes focus is without a name or without a
-// visible focus, Tab and Shift+Tab go round every such control and never
-// into the side menu's banner, and the set-up page is reached from the
-// login page by the keyboard alone.
+// visible focus, Tab and Shift+Tab go round every such control (the
+// title bar's buttons too) and never into the side menu's banner, the
+// set-up page is reached from the login page by the keyboard alone, and the
+// title bar's maximise button answers the keyboard.
 #include "agent/uploadprogresswindow.h"
 #include "agent/uploadqueue.h"
 #include "agent/uploadscheduler.h"
@@ -129,6 +130,10 @@ QString nameOf(const QWidget *widget)
                   : QStringLiteral("(none)");
 }
 
+// A keyboard-only seller has no other way to the window's own buttons.
+const QStringList titleBarButtons = { QStringLiteral("minimizeButton"),
+    QStringLiteral("maximizeButton"), QStringLiteral("closeButton") };
+
 } // namespace
 
 class tst_AccessibleNames : public QObject {
@@ -141,6 +146,8 @@ private slots:
     void setupPageByKeyboardAlone();
     void workPage();
     void setupPage();
+    void maximiseByKeyboard_data();
+    void maximiseByKeyboard();
     void otherWindows_data();
     void otherWindows();
 
@@ -148,7 +155,9 @@ private:
     template <typename T> T *child(const char *name) const { return m_shown.child<T>(name); }
     void checkNames(QWidget *window);
     void checkFocusShows(QWidget *window);
-    void checkTabCycle(QWidget *window);
+    // Tab's round reaches every shown control that takes the focus, and
+    // the named ones in any case.
+    void checkTabCycle(QWidget *window, const QStringList &mustReach = QStringList());
     // The widgets the focus stops at in one round of Tab (or Shift+Tab) from
     // the current focus, in order; a web page's own stops count once.
     QList<QWidget *> tabRound(Qt::KeyboardModifiers modifiers);
@@ -230,7 +239,7 @@ QList<QWidget *> tst_AccessibleNames::tabRound(Qt::KeyboardModifiers modifiers)
 // From the first control, Tab goes round every shown control and back to
 // it, Shift+Tab the same round the other way; none is in the banner, whose
 // page a screen reader does not read.
-void tst_AccessibleNames::checkTabCycle(QWidget *window)
+void tst_AccessibleNames::checkTabCycle(QWidget *window, const QStringList &mustReach)
 {
     window->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(window, Qt::Key_Tab);
@@ -251,6 +260,11 @@ void tst_AccessibleNames::checkTabCycle(QWidget *window)
     for (QWidget *stop : tabStopsOf(window))
         if (!forward.contains(stop))
             missed.append(nameOf(stop));
+    for (const QString &name : mustReach) {
+        QWidget *stop = window->findChild<QWidget *>(name);
+        if (!stop || !forward.contains(stop))
+            missed.append(name);
+    }
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1String(", "))));
     const auto *banner = window->findChild<QWidget *>(QStringLiteral("bannerWebview"));
     for (QWidget *stop : forward)
@@ -273,7 +287,7 @@ void tst_AccessibleNames::loginPage()
 {
     checkNames(m_window);
     checkFocusShows(m_window);
-    checkTabCycle(m_window);
+    checkTabCycle(m_window, titleBarButtons);
 }
 
 // Tab to the id field, type, tab to the password, type, Enter; then Tab
@@ -326,7 +340,7 @@ void tst_AccessibleNames::workPage()
         QStringLiteral("true"));
     checkNames(m_window);
     checkFocusShows(m_window);
-    checkTabCycle(m_window);
+    checkTabCycle(m_window, titleBarButtons);
 }
 
 void tst_AccessibleNames::setupPage()
@@ -337,7 +351,35 @@ void tst_AccessibleNames::setupPage()
     QTRY_COMPARE(slid.count(), 1);
     checkNames(m_window);
     checkFocusShows(m_window);
-    checkTabCycle(m_window);
+    checkTabCycle(m_window, titleBarButtons);
+}
+
+void tst_AccessibleNames::maximiseByKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+// Tab to the title bar's maximise button; the key maximises the window and,
+// pressed again, restores it.
+void tst_AccessibleNames::maximiseByKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    auto *maximise = child<QAbstractButton>("maximizeButton");
+    m_window->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 400 && QApplication::focusWidget() != maximise; ++i)
+        pressKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), maximise);
+    QVERIFY(!m_window->isMaximized());
+    QTest::keyClick(maximise, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(m_window->isMaximized());
+    QCOMPARE(QApplication::focusWidget(), maximise);
+    QTest::keyClick(maximise, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(!m_window->isMaximized());
 }
 
 std::unique_ptr<QWidget> tst_AccessibleNames::makeWindow(const QString &kind)

@@ -166,17 +166,20 @@ void tst_MainWindow::maximizeButtonFollowsWindowState()
     QTRY_VERIFY(m_window->isMaximized());
     QTRY_VERIFY(maximize->isChecked());
     QCOMPARE(maximize->toolTip(), QStringLiteral("이전 크기로 복원"));
+    QCOMPARE(maximize->accessibleName(), QStringLiteral("이전 크기로 복원"));
     QVERIFY(changed.count() >= 1);
 
     maximize->click();
     QTRY_VERIFY(!m_window->isMaximized());
     QTRY_VERIFY(!maximize->isChecked());
     QCOMPARE(maximize->toolTip(), QStringLiteral("최대화"));
+    QCOMPARE(maximize->accessibleName(), QStringLiteral("최대화"));
 
     // A change from elsewhere than the button (the window manager, the keyboard).
     m_window->setWindowState(Qt::WindowMaximized);
     QTRY_VERIFY(maximize->isChecked());
     QCOMPARE(maximize->toolTip(), QStringLiteral("이전 크기로 복원"));
+    QCOMPARE(maximize->accessibleName(), QStringLiteral("이전 크기로 복원"));
 }
 
 void tst_MainWindow::contentsMarginsFollowWindowState()
