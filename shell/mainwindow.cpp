@@ -45,13 +45,12 @@ mainwindow::mainwindow(QWidget *parent, Qt::WindowFlags flags)
     initPaxendoResources();
     setAttribute(Qt::WA_DontCreateNativeAncestors);
     createWinId();
-    setWindowIcon(QIcon(QStringLiteral(":/icon/project.ico")));
-    // The title bar first, so that its buttons open the Tab round, above the
-    // page controls as they are seen (widgets take the focus in the order
-    // they were made, and the pages make some only when shown).
-    setupTitleBar();
     ui->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/icon/project.ico")));
     createWorkViews();
+    // After the pages: the focus goes round in the order widgets were made,
+    // and at the start the login page's id field, not a window button, takes it.
+    setupTitleBar();
     setWindowTitle(windowTitleText);
     m_titleBar->titleLabel->setText(windowTitleText);
     setupAnimations();

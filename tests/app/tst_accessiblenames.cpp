@@ -285,6 +285,8 @@ void tst_AccessibleNames::pressKey(Qt::Key key)
 
 void tst_AccessibleNames::loginPage()
 {
+    // The seller types the id at once.
+    QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>("userIdEdit"));
     checkNames(m_window);
     checkFocusShows(m_window);
     checkTabCycle(m_window, titleBarButtons);
