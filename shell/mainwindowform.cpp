@@ -48,7 +48,10 @@ void MainWindowForm::setupUi(QMainWindow *window)
     mainViewPager->setObjectName(QStringLiteral("mainViewPager"));
     loginWindow = new SiteLoginWidget();
     loginWindow->setObjectName(QStringLiteral("loginWindow"));
-    loginWindow->setMinimumSize(640, 400);
+    // The least width is the layout's own (logo, line and fields, wider than
+    // 640): a set least width overrode it, and on a narrow screen (683 wide
+    // at scale 2) the field column was cut off instead of scrolled to.
+    loginWindow->setMinimumHeight(400);
     mainViewPager->addWidget(loginWindow);
     setupWorkWindow();
     mainViewPager->addWidget(workWindow);

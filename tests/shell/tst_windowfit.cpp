@@ -79,6 +79,13 @@ void tst_WindowFit::windowLiesInsideTheScreen()
     QTRY_VERIFY2(available().contains(m_window->frameGeometry()),
         qPrintable(
             textOf(m_window->frameGeometry()) + QStringLiteral(" outside ") + textOf(available())));
+    // The title bar's buttons are the window's own way out.
+    for (const char *name : { "minimizeButton", "maximizeButton", "closeButton" }) {
+        const auto *button = child<QWidget>(name);
+        const QRect place(button->mapToGlobal(QPoint()), button->size());
+        QVERIFY2(
+            available().contains(place), qPrintable(name + QStringLiteral(" at ") + textOf(place)));
+    }
     if (screenHoldsTheStatedSize())
         QCOMPARE(m_window->minimumSize(), QSize(1600, 937));
     else
