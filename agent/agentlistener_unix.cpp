@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -29,6 +30,19 @@ bool isOutOfDescriptors(int error)
 int accept(int listening)
 {
     return ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+}
+
+// Linux takes the new descriptor before it looks for a connection: at the
+// limit accept() fails though none waits, which must not cost a client.
+bool hasWaitingConnection(int listening)
+{
+    pollfd entry { listening, POLLIN, 0 };
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN) != 0;
+}
+
+int openReserve()
+{
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 } // namespace
@@ -89,11 +103,16 @@ bool AgentListener::listen(const QString &path, QString &error)
     d->path = native;
     d->inode = info.st_ino;
     d->notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-    d->reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    d->reserve = openReserve();
     connect(d->notifier, &QSocketNotifier::activated, this, [this] {
+        // Lost when the limit fell below it; taken again once there is room.
+        if (d->reserve < 0 && d->refused < 0)
+            d->reserve = openReserve();
         for (int taken = 0; taken < acceptsPerTurn && d->descriptor >= 0; ++taken) {
             int connection = accept(d->descriptor);
             if (connection < 0 && isOutOfDescriptors(errno)) {
+                if (!hasWaitingConnection(d->descriptor))
+                    return;
                 emit acceptFailed(QString::fromLocal8Bit(std::strerror(errno)));
                 // The owner may have closed a client for it.
                 connection = accept(d->descriptor);
@@ -133,7 +152,7 @@ bool AgentListener::Private::refuseOne(AgentListener *owner)
     reserve = -1;
     const int connection = accept(descriptor);
     if (connection < 0) {
-        reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        reserve = openReserve();
         return false;
     }
     static const char busy[] = "{\"ok\":false,\"error\":\"업로드 에이전트가 열 수 있는 파일 "
@@ -163,7 +182,7 @@ void AgentListener::Private::endRefusal()
     ::close(refused);
     refused = -1;
     ++refusals;
-    reserve = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    reserve = openReserve();
     // The connections that waited meanwhile are taken (or refused) now.
     if (notifier)
         notifier->setEnabled(true);

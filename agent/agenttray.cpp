@@ -4,19 +4,17 @@
 #include "agent/uploadprogresswindow.h"
 #include "agent/uploadscheduler.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 namespace {
 
-// The product's upload mark: a white arrow on a rounded blue square.
-QIcon trayIcon()
+// The product's upload mark: a white arrow on a rounded blue square, drawn
+// on a grid of 64.
+void paintMark(QPainter &painter)
 {
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x4F, 0x7A, 0xFA));
@@ -32,7 +30,23 @@ QIcon trayIcon()
     arrow.closeSubpath();
     painter.setBrush(Qt::white);
     painter.drawPath(arrow);
-    return QIcon(pixmap);
+}
+
+// The mark drawn at each size a tray asks for at 100 %, 150 % and 200 %
+// (16 to 48 device pixels), so that no size is a scaled copy of another.
+QIcon trayIcon()
+{
+    QIcon icon;
+    for (const int size : { 16, 20, 22, 24, 32, 36, 40, 44, 48, 64 }) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.scale(size / 64.0, size / 64.0);
+        paintMark(painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace
@@ -66,11 +80,13 @@ AgentTray::AgentTray(UploadScheduler *scheduler, UploadProgressWindow *window, Q
 
 void AgentTray::buildMenu(UploadScheduler *scheduler, UploadProgressWindow *window)
 {
-    // A window of its own, which the progress window's style sheet does not
-    // reach: the product's face is named here.
+    // Windows of their own, which the progress window's style sheet does
+    // not reach: the product's face is named here, for the menu and for the
+    // balloon Qt makes for each notice where no notification service runs.
     QFont font = m_menu.font();
     font.setFamily(QStringLiteral("WebSubsetFont"));
     m_menu.setFont(font);
+    QApplication::setFont(font, "QBalloonTip");
     m_menu.addAction(QStringLiteral("진행 창 열기"), window, &UploadProgressWindow::bringToFront);
     m_menu.addSeparator();
     m_menu.addAction(QStringLiteral("모두 일시정지"), scheduler, &UploadScheduler::pauseAll);

@@ -21,6 +21,7 @@ public:
     AgentTray(UploadScheduler *scheduler, UploadProgressWindow *window, QObject *parent = nullptr);
 
     QString toolTip() const { return m_icon.toolTip(); }
+    QIcon icon() const { return m_icon.icon(); }
     // The last notification, title and text; empty before the first one.
     QString lastMessage() const { return m_messages.isEmpty() ? QString() : m_messages.last(); }
     // The recent notifications, oldest first (a few, not all of a long run).

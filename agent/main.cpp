@@ -13,6 +13,7 @@
 #include "base/qttranslation.h"
 #include "data/settingskeys.h"
 #include "frame/accessibilitybus.h"
+#include "frame/desktopidentity.h"
 #include "frame/widgetutilities.h"
 
 #include <QApplication>
@@ -121,6 +122,8 @@ int main(int argc, char *argv[])
         withWindow ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
     if (withWindow) {
         QApplication::setQuitOnLastWindowClosed(false);
+        DesktopIdentity::identify(QStringLiteral("com.paxendo.uploadagent"),
+            QStringLiteral("uploadagent"), QStringLiteral("팍센도 업로드 에이전트"));
         publishAccessibilityBus();
         loadProductFonts();
     }

@@ -239,13 +239,15 @@ void UploadScheduler::pump()
 {
     if (m_stopped || m_unwritable || !m_queue->mend())
         return;
-    if (m_capabilities != Capabilities::Known) {
-        learnCapabilities();
-        return;
-    }
+    // The site's look-ups need nothing of the upload server: a slow one
+    // (or its name still being resolved) holds only the transfers.
     for (const QueuedFile &file : m_queue->files(QueuedFile::Resolving)) {
         if (!m_resolving.contains(file.job))
             resolveJob(file.job);
+    }
+    if (m_capabilities != Capabilities::Known) {
+        learnCapabilities();
+        return;
     }
     if (m_active.size() >= m_options.parallelFiles)
         return;
@@ -342,7 +344,8 @@ void UploadScheduler::onResolved(qint64 job, const HttpRequest &exchange)
             failResolving(job, QStringLiteral("사이트에서 파일 목록을 받지 못했습니다"));
             return;
         }
-        QTimer::singleShot(delay, this, [this, job] { resolveJob(job); });
+        // Precise: a server's Retry-After is a lower bound, and coarse timers fire up to 5 % early.
+        QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, job] { resolveJob(job); });
         return;
     }
     m_jobAttempts.remove(job);
@@ -618,7 +621,7 @@ void UploadScheduler::onFailed(qint64 id, const QString &reason, bool retry, int
         m_askedWait.remove(id);
     if (delay > ReachabilityProbe::defaultIntervalMs && retryAfterMs < 0)
         m_probe.watch(QUrl(SiteConfig::current().base(SiteConfig::Host::Upload)));
-    QTimer::singleShot(delay, this, [this, id] {
+    QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, id] {
         m_askedWait.remove(id);
         if (m_queue->file(id).state != QueuedFile::Retrying)
             return;
@@ -657,7 +660,8 @@ int UploadScheduler::removeFinished(
     }
     const int removed = m_queue->removeFiles(states, createdBefore);
     if (removed > 0) {
-        qCInfo(lcAgent).noquote() << "[uploadagent] 끝난 파일" << removed << "개를 목록에서 지웠습니다";
+        qCInfo(lcAgent).noquote() << "[uploadagent] 끝난 파일" << removed
+                                  << "개를 목록에서 지웠습니다";
         emit filesRemoved();
     }
     return std::max(0, removed);

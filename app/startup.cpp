@@ -7,6 +7,7 @@
 #include "data/siteconfig.h"
 #include "data/sitedb.h"
 #include "frame/accessibilitybus.h"
+#include "frame/desktopidentity.h"
 #include "frame/widgetutilities.h"
 #include "resources/paxendoresources.h"
 #include "shell/mainwindow.h"
@@ -15,8 +16,6 @@
 #include "update/updatecheckwindow.h"
 #include "update/versioncheck.h"
 
-#include <QAccessible>
-#include <QAccessibleObject>
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopServices>
@@ -31,24 +30,6 @@
 namespace Startup {
 
 namespace {
-
-    const QString desktopName = QStringLiteral("stowline");
-
-    // The application as screen readers name it: the program, not the
-    // settings store's internal application name.
-    class ProductAccessibleApplication : public QAccessibleApplication {
-    public:
-        QString text(QAccessible::Text t) const override
-        {
-            return t == QAccessible::Name ? mainwindow::windowTitleText
-                                          : QAccessibleApplication::text(t);
-        }
-    };
-
-    QAccessibleInterface *accessibleApplication(const QString &, QObject *object)
-    {
-        return object == qApp ? new ProductAccessibleApplication : nullptr;
-    }
 
     // In this order; a later sheet wins where two style the same selector.
     const char *const styleSheets[] = {
@@ -123,9 +104,8 @@ void installTranslator(QTranslator &translator)
 
 void identifyDesktopApplication()
 {
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.paxendo.stowline"));
-    setWindowClass(desktopName);
-    QAccessible::installFactory(accessibleApplication);
+    DesktopIdentity::identify(QStringLiteral("com.paxendo.stowline"), QStringLiteral("stowline"),
+        mainwindow::windowTitleText);
     publishAccessibilityBus();
 }
 

@@ -5,8 +5,6 @@
 
 #include <optional>
 
-#include <optional>
-
 class IWWControl;
 class QSettings;
 class QTranslator;
@@ -14,8 +12,6 @@ class QTranslator;
 // Pieces of stowline's start-up that are more than a line of main().
 namespace Startup {
 
-// Makes name the class of the program's windows for the window system.
-void setWindowClass(const QString &name);
 // stowline's command line: --help, --version and the refusal of an unknown
 // option, answered without a display. The exit code when it was answered.
 std::optional<int> answerCommandLine(int argc, char **argv);
@@ -29,8 +25,6 @@ void prepareProcess();
 // it loaded.
 void installTranslator(QTranslator &translator);
 
-// Makes name the class of the program's windows for the window system.
-void setWindowClass(const QString &name);
 // Tells the desktop which launcher and icon the windows belong to: the
 // desktop file name, the window class "stowline" and the accessible name of
 // the application (both were the settings store's internal name); and lets
@@ -68,8 +62,6 @@ bool ensureUploadEngine(IWWControl &control);
 void prepareWebEngineSandbox();
 // Chooses how the web views are put on the screen.
 void prepareWebComposition();
-// Makes name the class of the program's windows for the window system.
-void setWindowClass(const QString &name);
 // A top-level window whose title is exactly the text, or 0; with a process
 // id, only a window of that process.
 WId findTopLevelWindow(const QString &title, qint64 pid = 0);

@@ -149,23 +149,6 @@ void prepareWebComposition()
         qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
 
-// The X window class of every window is the application name at the moment
-// the first native window is made; Qt keeps it from then on. That name is
-// the settings store's, so a window made under the desktop name fixes the
-// class before any window of the program exists.
-void setWindowClass(const QString &name)
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    const QString storeName = QCoreApplication::applicationName();
-    QCoreApplication::setApplicationName(name);
-    {
-        QWindow first;
-        first.create();
-    }
-    QCoreApplication::setApplicationName(storeName);
-}
-
 // The window manager lists the managed top-level windows in
 // _NET_CLIENT_LIST; their titles are in _NET_WM_NAME, their process ids in
 // _NET_WM_PID. Two users on one display both have a window of the title.

@@ -10,12 +10,6 @@ void prepareWebEngineSandbox() { }
 // On Windows the web views keep their composition through ANGLE.
 void prepareWebComposition() { }
 
-// Windows groups a program's windows by its executable.
-void setWindowClass(const QString &name)
-{
-    Q_UNUSED(name)
-}
-
 WId findTopLevelWindow(const QString &title, qint64 pid)
 {
     const HWND window = FindWindowW(nullptr, reinterpret_cast<LPCWSTR>(title.utf16()));

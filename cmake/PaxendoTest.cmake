@@ -4,6 +4,8 @@
 # their own (a fresh Xvfb per test, so tests can run in parallel and a test may
 # start a window manager on it); the others run on the offscreen platform.
 set(PAXENDO_XVFB_RUN ${CMAKE_SOURCE_DIR}/cmake/xvfb-exec.sh)
+# A display of two screens side by side (TWO_SCREENS), for the tests of a two-monitor desktop.
+set(PAXENDO_TWOSCREENS_RUN ${CMAKE_SOURCE_DIR}/cmake/twoscreens-exec.sh)
 
 function(paxendo_add_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})

@@ -16,6 +16,7 @@
 #include "frame/busyindicator.h"
 #include "frame/customalertdialog.h"
 #include "frame/dialogplacement.h"
+#include "frame/filedialogfit.h"
 #include "frame/widgetutilities.h"
 #include "site/wwcontrolfactory.h"
 
@@ -359,7 +360,7 @@ void UploadView::chooseAndAdd(bool folders)
         folders ? QStringLiteral("폴더를 선택하여주세요.") : QStringLiteral("파일을 선택해주세요"),
         existingFolderOrHome(defaultDirectory));
     dialog.setObjectName(QStringLiteral("contentPathDialog"));
-    DialogPlacement::placeAtEveryShow(&dialog);
+    FileDialogFit::fitAndPlaceAtEveryShow(&dialog);
     if (folders) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);

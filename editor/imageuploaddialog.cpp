@@ -4,7 +4,7 @@
 #include "data/settingskeys.h"
 #include "editor/dialogform.h"
 #include "editor/imagelistview.h"
-#include "frame/dialogplacement.h"
+#include "frame/filedialogfit.h"
 #include "frame/widgetutilities.h"
 #include "site/wwcontrolfactory.h"
 
@@ -210,7 +210,7 @@ QStringList ImageUploadDialog::chooseFiles()
         existingFolderOrHome(SettingsKeys::imagePath.read()),
         QStringLiteral("이미지 파일(*.jpg *.jpeg *.gif *.png)"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    DialogPlacement::placeAtEveryShow(&dialog);
+    FileDialogFit::fitAndPlaceAtEveryShow(&dialog);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 

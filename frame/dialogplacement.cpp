@@ -30,7 +30,7 @@ QWidget *largestVisibleWindow(const QWidget *dialog)
 }
 
 // The screen most of the anchor lies on, as far as its centre tells.
-QScreen *screenOf(const QWidget *anchorWindow)
+QScreen *anchorScreen(const QWidget *anchorWindow)
 {
     if (QScreen *screen = QGuiApplication::screenAt(anchorWindow->frameGeometry().center()))
         return screen;
@@ -62,23 +62,45 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_dialog && event->type() == QEvent::Show && !event->spontaneous()) {
-            DialogPlacement::place(m_dialog);
             QWindow *window = m_dialog->windowHandle();
             if (window && window != m_window) {
                 m_window = window;
                 window->installEventFilter(this);
             }
+            shrinkToArea();
+            DialogPlacement::place(m_dialog);
             m_frameToCheck = true;
         } else if (watched == m_window && event->type() == QEvent::Expose && m_frameToCheck
             && m_window->isExposed()) {
             m_frameToCheck = false;
-            if (!m_window->frameMargins().isNull())
+            // A frameless one is placed once more too: openbox maps it in an
+            // invisible frame at (0, 0), which Qt takes for its place (and
+            // the first screen for its screen) until a move is asked of the
+            // window manager, whose answer tells Qt where it really is.
+            const bool frameless = m_window->flags() & Qt::FramelessWindowHint;
+            if (frameless || !m_window->frameMargins().isNull()) {
+                shrinkToArea();
                 DialogPlacement::place(m_dialog);
+            }
         }
         return false;
     }
 
 private:
+    // A resizable dialog larger than the area (Qt's file dialog at scale 2
+    // on a small screen) shrinks to it, with its frame once that is known:
+    // the title bar comes on top of the dialog's own size.
+    void shrinkToArea()
+    {
+        const QSize area = DialogPlacement::screenOf(m_dialog)->availableGeometry().size();
+        const QMargins frame = m_window ? m_window->frameMargins() : QMargins();
+        const QSize overflow = m_dialog->size().grownBy(frame) - area;
+        if (overflow.width() <= 0 && overflow.height() <= 0)
+            return;
+        m_dialog->resize((m_dialog->size() - overflow.expandedTo(QSize(0, 0)))
+                             .expandedTo(m_dialog->minimumSize()));
+    }
+
     QWidget *m_dialog;
     QWindow *m_window = nullptr;
     bool m_frameToCheck = false;
@@ -109,10 +131,16 @@ QWidget *anchorOf(const QWidget *dialog)
     return largestVisibleWindow(dialog);
 }
 
+QScreen *screenOf(const QWidget *dialog)
+{
+    const QWidget *anchorWindow = anchorOf(dialog);
+    return anchorWindow ? anchorScreen(anchorWindow) : screenUnderPointer();
+}
+
 void place(QWidget *dialog)
 {
     const QWidget *anchorWindow = anchorOf(dialog);
-    QScreen *screen = anchorWindow ? screenOf(anchorWindow) : screenUnderPointer();
+    QScreen *screen = screenOf(dialog);
     const QRect anchor = anchorWindow ? anchorWindow->frameGeometry() : screen->availableGeometry();
     QWindow *window = dialog->windowHandle();
     // On screen, the window knows its frame, which the widget may not have

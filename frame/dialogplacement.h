@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QRect>
 
+class QScreen;
 class QWidget;
 
 // Where the program's dialogs open: centred on the window they belong to, on
@@ -21,13 +22,18 @@ QRect centredInside(const QSize &size, const QRect &anchor, const QRect &availab
 // The window the dialog belongs to, as above; null when there is none.
 QWidget *anchorOf(const QWidget *dialog);
 
+// The screen the dialog opens on: its anchor's, else the one under the pointer.
+QScreen *screenOf(const QWidget *dialog);
+
 // Moves the dialog (its frame, where the window manager gives it one) to its
 // place on its anchor's screen.
 void place(QWidget *dialog);
 
 // Places the dialog at each of its shows, and once more with its frame when
-// the window manager has framed it. For the dialogs that are not frameless
-// dialogs of the program (the file dialog, the snapshot and update windows).
+// the window manager has framed it; a resizable dialog whose frame is then
+// larger than the screen's available area shrinks to it first. For the
+// dialogs that are not frameless dialogs of the program (the file dialog,
+// the snapshot and update windows).
 void placeAtEveryShow(QWidget *dialog);
 
 } // namespace DialogPlacement

@@ -5,6 +5,7 @@
 #include "frame/utilities.h"
 #include "frame/widgetutilities.h"
 
+#include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
 
@@ -22,12 +23,28 @@ void FramelessDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_shown) {
         m_shown = true;
+        if (minimumSize() == maximumSize())
+            m_madeSize = size().shrunkBy(contentsMargins());
         registerFrameless();
     }
     // After the border margins, which may change a fixed size; a show that
     // gives back a minimised dialog leaves it where it was.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        fitFixedSizeToScreen();
         DialogPlacement::place(this);
+    }
+}
+
+// Each show fits again: the dialog may open on another screen than before.
+void FramelessDialog::fitFixedSizeToScreen()
+{
+    if (m_madeSize.isEmpty())
+        return;
+    const QSize fitted
+        = m_madeSize.grownBy(contentsMargins())
+              .boundedTo(DialogPlacement::screenOf(this)->availableGeometry().size());
+    if (fitted != size())
+        setFixedSize(fitted);
 }
 
 void FramelessDialog::registerFrameless()

@@ -8,6 +8,10 @@
 // maximised or full screen), and where the system draws no border itself the
 // dialog paints a one-line border, grey while inactive. It opens centred on
 // the window it belongs to, inside that window's screen (dialogplacement.h).
+// A dialog of a fixed size that its screen's available area cannot hold
+// shrinks to the area at its show; its layout then compacts (the lists and
+// views give up height), and on a screen that holds it the size stays the one
+// it was made with.
 class FramelessDialog : public QDialog {
     Q_OBJECT
 
@@ -23,8 +27,12 @@ private:
     void registerFrameless();
     qreal borderThickness() const;
     void applyBorderMargins();
+    void fitFixedSizeToScreen();
     void setBorderMargins(int margin);
     QColor borderColor() const;
 
     bool m_shown = false;
+    // The fixed size the dialog was made with, without its border margins;
+    // empty for a dialog the user may resize.
+    QSize m_madeSize;
 };

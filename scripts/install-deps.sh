@@ -10,7 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   squid sqlite3 xvfb xauth openbox libxcb1-dev libxcb-xtest0-dev fonts-noto-cjk
   dpkg-dev fakeroot lintian appstream desktop-file-utils xdg-utils x11-utils dbus-daemon
-  g++-mingw-w64-x86-64-posix at-spi2-core python3-pyatspi xcompmgr
+  g++-mingw-w64-x86-64-posix at-spi2-core python3-pyatspi xcompmgr trayer xserver-xephyr
 )
 # Only the generator of the committed pictures and fonts (tools/assetgen)
 # needs these; the build does not.

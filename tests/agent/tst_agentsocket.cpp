@@ -18,11 +18,13 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -257,6 +259,7 @@ private slots:
     void runtimeFolderIsTheUsersOwn();
     void foreignListenerNeverGetsTheJob();
     void foreignClientIsRefused();
+    void silentUploadServerHoldsNoLookup();
     void badSpoolEntriesDoNotBlockAValidJob();
     void lookupsShareConnections();
     void bigJobIsQueuedWhole();
@@ -465,7 +468,8 @@ void tst_AgentSocket::idleClientsLeaveRoomForASubmit()
 // The open-file limit reached with no client to give way (set under the
 // running agent at the first descriptor it has free): each connection is
 // taken with the descriptor kept in reserve, told why and closed, and the
-// socket stays; once descriptors are free again a submit is served.
+// socket stays; a connection that takes the last free descriptor is served;
+// once descriptors are free again a submit is served.
 void tst_AgentSocket::noDescriptorLeftIsAnsweredAndTheSocketStays()
 {
     QVERIFY(startAgent());
@@ -473,18 +477,23 @@ void tst_AgentSocket::noDescriptorLeftIsAnsweredAndTheSocketStays()
     QCOMPARE(ask(R"({"cmd":"pause","file":"all"})").value("ok"), QJsonValue(true));
     const qint64 pid = m_agent->processId();
     const int before = fileCount(ask(R"({"cmd":"counts"})").value("counts").toObject());
-    QVERIFY(setOpenFileLimit(pid, QString::number(lowestFreeDescriptor(pid))));
+    int limit = std::numeric_limits<int>::max();
+    bool answered = true;
     int refused = 0;
     for (int i = 0; i < 10; ++i) {
+        // After an answered ask, once the agent has closed its side.
+        if (answered)
+            QTRY_VERIFY(lowestFreeDescriptor(pid) < limit);
+        // Every other time one descriptor is left: the connection takes the
+        // last one and must be served, not dropped for the next.
+        limit = lowestFreeDescriptor(pid) + i % 2;
+        QVERIFY(setOpenFileLimit(pid, QString::number(limit)));
         const QJsonObject answer = ask(R"({"cmd":"counts"})");
-        QVERIFY2(!answer.isEmpty(), "a connection got no answer");
-        const bool atTheLimit = answer.value("error").toString().contains(QStringLiteral("한도"));
-        refused += atTheLimit;
-        // A kept connection that its server closed frees a descriptor now and
-        // then; the limit follows it down. Only after an answered ask: after a
-        // refusal the agent takes its reserve descriptor again.
-        if (!atTheLimit)
-            QVERIFY(setOpenFileLimit(pid, QString::number(lowestFreeDescriptor(pid))));
+        QVERIFY2(!answer.isEmpty(), qPrintable(QStringLiteral("ask %1 got no answer").arg(i)));
+        answered = !answer.value("error").toString().contains(QStringLiteral("한도"));
+        refused += !answered;
+        if (i % 2)
+            QVERIFY2(answer.value("ok").toBool(), QJsonDocument(answer).toJson().constData());
     }
     QVERIFY(refused > 0);
     QVERIFY(QFileInfo(socketPath()).exists());
@@ -688,6 +697,35 @@ void tst_AgentSocket::foreignClientIsRefused()
     QCOMPARE(::unlink(door.constData()), 0);
     QCOMPARE(::chmod(QFile::encodeName(socketPath()).constData(), 0700), 0);
     QCOMPARE(::chmod(QFile::encodeName(QDir::homePath()).constData(), 0700), 0);
+}
+
+// An upload server that takes the connection and never answers holds the
+// transfers, not the site's look-up: the files of a new job show their
+// states at once (the gone one failed), not when the server's ask gives up.
+void tst_AgentSocket::silentUploadServerHoldsNoLookup()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QVERIFY(m_site->rewriteConf("[hosts]\nupload=http://127.0.0.1:"
+        + QByteArray::number(silent.serverPort()) + "/files\n"));
+    QVERIFY(startAgent());
+    QCOMPARE(ask(R"({"cmd":"pause","file":"all"})").value("ok"), QJsonValue(true));
+    QString reason;
+    QVERIFY2(AgentClient::submit(
+                 { "demo", "key-silent", { m_items.first(), m_items.last() } }, timeoutMs, reason),
+        qPrintable(reason));
+    // The states of the newest job's files.
+    const auto newest = [this] {
+        QMap<int, QStringList> byJob;
+        for (const QJsonValue &file : m_agent->files())
+            byJob[file.toObject().value("job").toInt()].append(
+                file.toObject().value("state").toString());
+        return byJob.isEmpty() ? QStringList() : byJob.last();
+    };
+    QTRY_COMPARE(newest(), QStringList({ "waiting", "failed" }));
+    QVERIFY(silent.hasPendingConnections() || silent.waitForNewConnection(timeoutMs));
+    QCOMPARE(ask(R"({"cmd":"resume","file":"all"})").value("ok"), QJsonValue(true));
+    QVERIFY(m_site->rewriteConf(QByteArray()));
 }
 
 // A link to a pipe, a link to /dev/zero and a thousand files that hold no

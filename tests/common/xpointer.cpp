@@ -34,14 +34,14 @@ void XPointer::moveTo(const QPoint &root)
     fake(XCB_MOTION_NOTIFY, 0, root);
 }
 
-void XPointer::press()
+void XPointer::press(quint8 button)
 {
-    fake(XCB_BUTTON_PRESS, XCB_BUTTON_INDEX_1, {});
+    fake(XCB_BUTTON_PRESS, button, {});
 }
 
-void XPointer::release()
+void XPointer::release(quint8 button)
 {
-    fake(XCB_BUTTON_RELEASE, XCB_BUTTON_INDEX_1, {});
+    fake(XCB_BUTTON_RELEASE, button, {});
 }
 
 QPoint XPointer::position() const

@@ -21,8 +21,9 @@ public:
 
     // In the server's (device) pixels, relative to the root window.
     void moveTo(const QPoint &root);
-    void press();
-    void release();
+    // The left button unless another is named (3 is the right one).
+    void press(quint8 button = 1);
+    void release(quint8 button = 1);
     QPoint position() const;
 
     // Where the window really is, in device pixels: its origin translated to

@@ -89,6 +89,25 @@ quint32 windowOfProcess(qint64 processId)
     return found;
 }
 
+quint32 parentOf(quint32 window)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_query_tree_reply_t *reply = xcb_query_tree_reply(
+        connection, xcb_query_tree(connection, xcb_window_t(window)), nullptr);
+    const quint32 parent = reply ? reply->parent : 0;
+    std::free(reply);
+    xcb_disconnect(connection);
+    return parent;
+}
+
+quint32 rootWindow()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const quint32 root = rootOf(connection);
+    xcb_disconnect(connection);
+    return root;
+}
+
 int width(quint32 window)
 {
     if (!window)

@@ -12,6 +12,11 @@ quint32 activeWindow();
 bool isMinimized(quint32 window);
 // The first window the window manager lists of the process, or 0.
 quint32 windowOfProcess(qint64 processId);
+// The window's parent in the server's tree (the root for a top-level
+// window of a desktop without a window manager), 0 when it is gone.
+quint32 parentOf(quint32 window);
+// The root window of the display's first screen.
+quint32 rootWindow();
 // The width of a window, 0 when it is gone.
 int width(quint32 window);
 // Where a window lies on the display, with the frame its window manager

@@ -99,6 +99,17 @@ QString windowNames()
         .output;
 }
 
+// Whether a top-level window of the title carries the class its launcher
+// names, so that the desktop shows the launcher's name and icon for it.
+bool windowHasLaunchersClass(const QString &title, const QString &entry)
+{
+    const QString wmClass = desktopValue(entry, QStringLiteral("StartupWMClass"));
+    return !wmClass.isEmpty()
+        && windowNames().contains(QRegularExpression(
+            QStringLiteral("\"%1\": \\(\"[^\"]*\" \"%2\"\\)")
+                .arg(QRegularExpression::escape(title), QRegularExpression::escape(wmClass))));
+}
+
 } // namespace
 
 class tst_Package : public QObject {
@@ -278,6 +289,8 @@ void tst_Package::agentMenuEntryShowsItsWindow()
     agent.start(exec.first(), exec.mid(1));
     QVERIFY(agent.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(windowNames().contains(QStringLiteral("\"Paxendo 업로드\"")), 30000);
+    QVERIFY2(windowHasLaunchersClass(QStringLiteral("Paxendo 업로드"), agentEntry),
+        qPrintable(windowNames()));
     QCOMPARE(agent.state(), QProcess::Running);
     agent.terminate();
     QVERIFY(agent.waitForFinished(10000));
@@ -306,6 +319,7 @@ void tst_Package::launcherReachesTheLoginPage()
     QVERIFY(stowline.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(
         windowNames().contains(QLatin1Char('"') + mainWindowTitle + QLatin1Char('"')), 30000);
+    QVERIFY2(windowHasLaunchersClass(mainWindowTitle, launcher), qPrintable(windowNames()));
 
     // The login page is what the window shows first: wait until it is
     // painted over the empty screen, and keep a picture of it.

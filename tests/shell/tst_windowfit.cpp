@@ -4,6 +4,7 @@
 // and set-up pages can be brought inside it. With SHOTS_DIR set, it also
 // saves a picture of each page there.
 #include "frame/busyindicator.h"
+#include "frame/customalertdialog.h"
 #include "shell/mainwindow.h"
 #include "shell/slidingstackedwidget.h"
 #include "tests/common/isolatedhome.h"
@@ -38,6 +39,7 @@ private slots:
     void setupPageControlsAreReachable();
     void titleItemPickerSitsBesideItsLabel();
     void picturesHaveTheScreensDensity();
+    void dialogsFollowTheWindowToTheSecondScreen();
 
 private:
     template <typename T> T *child(const char *name) const { return m_shown.child<T>(name); }
@@ -182,6 +184,39 @@ void tst_WindowFit::picturesHaveTheScreensDensity()
             blurred.append(indicator->objectName());
     }
     QVERIFY2(blurred.isEmpty(), qPrintable(blurred.join(QLatin1Char(' '))));
+}
+
+// On a desktop of two screens (the test's entry with two), the window moved
+// to the second screen keeps its dialogs there: a question opens on that
+// screen, centred on the window, inside its area.
+void tst_WindowFit::dialogsFollowTheWindowToTheSecondScreen()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        QSKIP("one screen: the entry with two screens tries this");
+    QScreen *second = screens.at(1);
+    const QRect area = second->availableGeometry();
+    m_window->setGeometry(QRect(area.topLeft(), m_window->size().boundedTo(area.size())));
+    QTRY_COMPARE(m_window->screen(), second);
+    QTRY_VERIFY(area.contains(m_window->frameGeometry()));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+
+    CustomAlertDialog question;
+    question.setAlertText(QStringLiteral("선택된 목록을 삭제하시겠습니까?"));
+    question.adjustSize();
+    question.setFixedSize(question.size());
+    question.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&question));
+    QTRY_COMPARE(question.screen(), second);
+    const auto centred = [&] {
+        const QPoint error = question.frameGeometry().center() - m_window->frameGeometry().center();
+        return area.contains(question.frameGeometry()) && qAbs(error.x()) <= 1
+            && qAbs(error.y()) <= 1;
+    };
+    QTRY_VERIFY2(centred(),
+        qPrintable(textOf(question.frameGeometry()) + QStringLiteral(" for the window at ")
+            + textOf(m_window->frameGeometry())));
 }
 
 int main(int argc, char *argv[])

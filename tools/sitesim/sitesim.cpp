@@ -396,6 +396,9 @@ bool writeSiteConf(const Server &server, const QString &confPath, const QByteArr
     text += "image=" + https + "\n";
     text += "download=" + http + "\n";
     text += "resume=" + https + "\n";
+    // Uploads go to a tus server the caller names in its extra lines; without
+    // one they meet a refusing local port, never the real host's name.
+    text += "upload=http://127.0.0.1:1/files\n";
     text += "\n[network]\nca_certificate=sitesim-ca.pem\n";
     text += extra;
     QFile conf(confPath);
