@@ -170,6 +170,11 @@ struct HttpRequest::Transfer {
         deadline.setSingleShot(true);
         // A coarse timer may fire up to 5 % early; a deadline never does.
         deadline.setTimerType(Qt::PreciseTimer);
+        // Precise too, so that when both bounds have passed (a caller's
+        // deadline often caps the inactivity at the same length) the
+        // deadline, set first, is the one that ends the request: a coarse
+        // timer that was due early would report a stall instead.
+        inactivity.setTimerType(Qt::PreciseTimer);
         pace.setSingleShot(true);
         progress.setSingleShot(true);
         QObject::connect(&progress, &QTimer::timeout, q, [this] { flushProgress(); });
