@@ -71,11 +71,20 @@ AgentTray::AgentTray(UploadScheduler *scheduler, UploadProgressWindow *window, Q
         announce(QStringLiteral("업로드 큐를 복구했습니다"), text);
     };
     connect(scheduler, &UploadScheduler::queueNotice, this, queueRebuilt);
+    const auto writesStopped
+        = [this](const QString &text) { announce(QStringLiteral("업로드를 멈췄습니다"), text); };
+    connect(scheduler, &UploadScheduler::writesStopped, this, writesStopped);
+    connect(scheduler, &UploadScheduler::writesResumed, this, [this](const QString &text) {
+        notify(QStringLiteral("업로드를 이어 갑니다"), text, false);
+    });
     buildMenu(scheduler, window);
     m_icon.show();
-    // A queue rebuilt at start was rebuilt before the icon was there.
-    for (const QString &text : scheduler->notices())
+    // A queue rebuilt at start was rebuilt before the icon was there, and
+    // the disk may have refused a write already.
+    for (const QString &text : scheduler->rebuildNotices())
         queueRebuilt(text);
+    if (!scheduler->stoppedText().isEmpty())
+        writesStopped(scheduler->stoppedText());
 }
 
 void AgentTray::buildMenu(UploadScheduler *scheduler, UploadProgressWindow *window)

@@ -10,7 +10,8 @@ class UploadScheduler;
 
 // The agent's tray icon: its tool tip shows the total of the window, a click
 // shows the window, and its menu shows the window, pauses or resumes all
-// files, or ends the agent. The end of a job or a rebuilt queue is announced
+// files, or ends the agent. The end of a job, a rebuilt queue, and sending
+// stopped for a queue that takes no write (and its end) are announced
 // through the desktop's notification service, or as the tray's balloon
 // where there is none. Where no tray exists the window is reached by
 // starting the agent again.

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace JobJournal {
 
 namespace {
@@ -15,6 +17,19 @@ namespace {
     QString entry(const QString &folder, qint64 id)
     {
         return QDir(folder).filePath(QStringLiteral("%1.job").arg(id));
+    }
+
+    QString sentEntry(const QString &folder, qint64 id)
+    {
+        return QDir(folder).filePath(QStringLiteral("%1.sent").arg(id));
+    }
+
+    // A file index is a number and a fingerprint hexadecimal: neither holds
+    // the tab or the line break that part the list.
+    bool isPlain(const QString &text)
+    {
+        return std::all_of(text.cbegin(), text.cend(),
+            [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; });
     }
 
 } // namespace
@@ -46,6 +61,37 @@ bool contains(const QString &folder, qint64 id)
 void remove(const QString &folder, qint64 id)
 {
     QFile::remove(entry(folder, id));
+    QFile::remove(sentEntry(folder, id));
+}
+
+bool addSent(const QString &folder, qint64 id, const SentFile &file)
+{
+    if (file.fileIdx.isEmpty() || !isPlain(file.fileIdx) || !isPlain(file.fingerprint))
+        return false;
+    QFile list(sentEntry(folder, id));
+    const QByteArray line = (file.fileIdx + QLatin1Char('\t') + file.fingerprint).toLatin1() + '\n';
+    return list.open(QIODevice::WriteOnly | QIODevice::Append)
+        && list.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        && list.write(line) == line.size() && list.flush();
+}
+
+QList<SentFile> sentOf(const QString &folder, qint64 id)
+{
+    // Each line is some twenty bytes: a job's list stays far below this.
+    constexpr qint64 maxBytes = 64 * 1024 * 1024;
+    QList<SentFile> sent;
+    QFile list(sentEntry(folder, id));
+    if (!list.open(QIODevice::ReadOnly) || list.size() > maxBytes)
+        return sent;
+    for (const QByteArray &line : list.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 2)
+            continue;
+        SentFile file { QString::fromLatin1(fields.at(0)), QString::fromLatin1(fields.at(1)) };
+        if (!file.fileIdx.isEmpty() && isPlain(file.fileIdx) && isPlain(file.fingerprint))
+            sent.append(file);
+    }
+    return sent;
 }
 
 QList<QPair<qint64, AgentJob>> read(const QString &folder)

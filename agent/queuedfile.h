@@ -34,6 +34,10 @@ struct QueuedFile {
     // The file's modification time (ns since the epoch) when its upload was
     // created; 0: not known. A resume of a file changed since fails.
     qint64 modifiedNs = 0;
+    // A creation that completes the upload at once (an empty file on a
+    // server that cannot defer the length) went out and got no answer: the
+    // server may hold the file, and a second creation could store it twice.
+    bool creationUnanswered = false;
 
     // A finished file is not sent again unless a person asks for it.
     static bool isFinished(State state)

@@ -18,14 +18,19 @@ namespace {
     // Whether the first row at or after id can be read whole (its id may lie
     // in a sound page and the rest of it in a damaged one); the row's id in
     // found (0: no such row).
+    QString keyOf(const QString &columns)
+    {
+        return columns.section(QLatin1Char(','), 0, 0).trimmed();
+    }
+
     bool readsFrom(
         QSqlDatabase &db, const QString &table, const QString &columns, qint64 id, qint64 &found)
     {
         QSqlQuery probe(db);
         probe.setForwardOnly(true);
         if (!probe.prepare(
-                QStringLiteral("SELECT %1 FROM %2 NOT INDEXED WHERE id >= ? ORDER BY id LIMIT 1")
-                    .arg(columns, table)))
+                QStringLiteral("SELECT %1 FROM %2 NOT INDEXED WHERE %3 >= ? ORDER BY %3 LIMIT 1")
+                    .arg(columns, table, keyOf(columns))))
             return false;
         probe.addBindValue(id);
         if (!probe.exec())
@@ -74,8 +79,8 @@ int copyTable(QSqlDatabase &db, const QString &table, const QString &columns, co
         marks.append(QStringLiteral("?"));
     QSqlQuery read(db);
     read.setForwardOnly(true);
-    read.prepare(QStringLiteral("SELECT %1 FROM %2 NOT INDEXED WHERE id > ? ORDER BY id")
-                     .arg(columns, source));
+    read.prepare(QStringLiteral("SELECT %1 FROM %2 NOT INDEXED WHERE %3 > ? ORDER BY %3")
+                     .arg(columns, source, keyOf(columns)));
     QSqlQuery write(db);
     if (!write.prepare(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
                            .arg(into, table, columns, marks.join(QLatin1Char(',')))))

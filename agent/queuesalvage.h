@@ -11,7 +11,8 @@ namespace QueueSalvage {
 
 // Copies the rows of table in the connection's database "from" into the same
 // table of its database "into" (one of them attached); columns lists them,
-// "id" first. Returns how many rows were copied, or -1 when writing one failed.
+// the integer key ("id", or "rowid" of a table without one) first. Returns
+// how many rows were copied, or -1 when writing one failed.
 int copyTable(QSqlDatabase &db, const QString &table, const QString &columns, const QString &from,
     const QString &into);
 

@@ -45,6 +45,22 @@ QString serverText(const QByteArray &body)
     return text.left(maxChars);
 }
 
+// A request that may have reached the server, and got no answer from it. A
+// refused certificate or a proxy's refusal kept it from the server.
+bool isUnanswered(HttpRequest::Error error)
+{
+    return error != HttpRequest::Error::None && error != HttpRequest::Error::Tls
+        && error != HttpRequest::Error::Proxy;
+}
+
+QString unansweredReason()
+{
+    return QStringLiteral(
+        "빈 파일의 업로드를 만든 요청에 서버가 답하지 않았습니다. 이미 저장되었을 "
+        "수 있어 다시 보내지 않았습니다 (다시 시도하면 한 번 더 저장될 수 "
+        "있습니다)");
+}
+
 } // namespace
 
 TusUpload::TusUpload(const Target &target, QObject *parent)
@@ -78,10 +94,12 @@ void TusUpload::start()
         emit failed(UploadSource::changedReason(), false, -1);
         return;
     }
-    if (m_target.uploadUrl.isEmpty())
-        create();
-    else
+    if (!m_target.uploadUrl.isEmpty())
         readOffset();
+    else if (m_target.creationUnanswered)
+        emit failed(unansweredReason(), false, -1);
+    else
+        create();
 }
 
 void TusUpload::stop()
@@ -106,10 +124,11 @@ void TusUpload::terminate()
     send("DELETE", QUrl(m_target.uploadUrl), {}, 0, &TusUpload::onTerminated);
 }
 
-void TusUpload::send(
-    const QByteArray &method, const QUrl &url, HttpHeaders headers, qint64 bodySize, Handler done)
+void TusUpload::send(const QByteArray &method, const QUrl &url, HttpHeaders headers,
+    qint64 bodySize, Handler done, bool ownConnection)
 {
     HttpTransport transport = siteTransport();
+    transport.keepConnection = !ownConnection;
     headers.prepend({ "Tus-Resumable", tusVersion });
     if (bodySize > 0) {
         // A body of the file may take hours on a slow link: it is bounded by
@@ -149,24 +168,60 @@ QByteArray TusUpload::metadataHeader() const
 
 void TusUpload::create()
 {
+    // The server is asked first whether it answers at all: a creation that
+    // then gets no answer was most likely taken, and is not sent again,
+    // while one that cannot reach a server that is down is tried later.
+    if (completesAtCreation())
+        send("OPTIONS", m_target.endpoint, {}, 0, &TusUpload::onReachable);
+    else
+        sendCreation();
+}
+
+void TusUpload::onReachable(const HttpRequest &exchange)
+{
+    if (exchange.error() != HttpRequest::Error::None || exchange.status() < 200
+        || exchange.status() > 299) {
+        fail(exchange);
+        return;
+    }
+    emit creatingComplete();
+    if (!m_stopped)
+        sendCreation();
+}
+
+void TusUpload::sendCreation()
+{
     const HttpHeaders headers { defersLength()
             ? HttpHeaders::value_type("Upload-Defer-Length", "1")
             : HttpHeaders::value_type("Upload-Length", QByteArray::number(m_target.size)),
         { "Upload-Metadata", metadataHeader() } };
     m_bodyFrom = 0;
-    send("POST", m_target.endpoint, headers, 0, &TusUpload::onCreated);
+    // A kept connection that dies before any answer is tried again on a new
+    // one by the network layer: harmless for a creation that stores nothing,
+    // a second stored file for one that completes the upload.
+    send("POST", m_target.endpoint, headers, 0, &TusUpload::onCreated, completesAtCreation());
 }
 
 void TusUpload::onCreated(const HttpRequest &exchange)
 {
+    if (completesAtCreation() && isUnanswered(exchange.error())) {
+        emit failed(unansweredReason(), false, -1);
+        return;
+    }
     const QByteArray location = exchange.header("Location");
     if (exchange.error() != HttpRequest::Error::None || exchange.status() != 201
         || location.isEmpty()) {
+        if (completesAtCreation())
+            emit creationAnswered();
         fail(exchange);
         return;
     }
     m_target.uploadUrl = m_target.endpoint.resolved(QUrl::fromEncoded(location)).toString();
     emit created(m_target.uploadUrl);
+    // Only now that its address is kept: a run ended in between would
+    // otherwise find neither and create the file again.
+    if (completesAtCreation())
+        emit creationAnswered();
     if (m_stopped)
         return;
     // An empty upload is complete as created; a PATCH of it would be refused.

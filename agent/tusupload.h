@@ -26,7 +26,12 @@ class HttpRequest;
 // with its creation and gets no PATCH, unless the server can defer the
 // length: its upload is then created without one and completed by a PATCH
 // that declares it, so a lost creation answer leaves an incomplete upload,
-// never a second stored file.
+// never a second stored file. Where the server cannot defer it, the empty
+// upload's creation is the one request that cannot be repeated: tus 1.0 has
+// no way to find an upload whose address was lost. The server is asked
+// first whether it answers at all (OPTIONS), the caller notes the creation
+// before it goes out (creatingComplete), and a creation that got no answer
+// is not sent again: the file fails with that reason, for a person to retry.
 class TusUpload : public QObject {
     Q_OBJECT
 
@@ -43,6 +48,9 @@ public:
         // The file's modification time when uploadUrl was created (0: not
         // known): a file changed since is not sent on to it.
         qint64 modifiedNs = 0;
+        // An earlier creation that completes the upload got no answer (see
+        // QueuedFile::creationUnanswered): nothing is sent.
+        bool creationUnanswered = false;
     };
 
     // The requests go on the thread's kept connections.
@@ -78,18 +86,27 @@ signals:
     // 429 or 503 asked for (Retry-After), -1 for none.
     void failed(const QString &reason, bool retry, int retryAfterMs);
     void terminated();
+    // The creation of an empty upload, complete as created, goes out next:
+    // the receiver notes it first, or calls stop() when it cannot.
+    void creatingComplete();
+    // That creation was answered, whatever the answer: it may go again.
+    void creationAnswered();
 
 private:
     using Handler = void (TusUpload::*)(const HttpRequest &);
 
     // Sends one request; a body is the next bodySize bytes of the file from
-    // its current position.
+    // its current position. ownConnection: on a new connection of its own,
+    // which the network layer never sends it again on.
     void send(const QByteArray &method, const QUrl &url, HttpHeaders headers, qint64 bodySize,
-        Handler done);
+        Handler done, bool ownConnection = false);
     void create();
     void readOffset();
     void patch(qint64 offset);
     bool defersLength() const { return m_target.size == 0 && m_target.canDeferLength; }
+    bool completesAtCreation() const { return m_target.size == 0 && !m_target.canDeferLength; }
+    void sendCreation();
+    void onReachable(const HttpRequest &exchange);
     void onCreated(const HttpRequest &exchange);
     void onOffset(const HttpRequest &exchange);
     void onPatched(const HttpRequest &exchange);

@@ -70,6 +70,9 @@ UploadProgressWindow::UploadProgressWindow(UploadScheduler *scheduler, QWidget *
         m_chosenFailure = -1;
         m_model->reset();
     });
+    // While nothing can be sent the line under the list says why.
+    connect(m_scheduler, &UploadScheduler::writesStopped, this, [this] { showFailureOf(-1); });
+    connect(m_scheduler, &UploadScheduler::writesResumed, this, [this] { showFailureOf(-1); });
     // The total is summed once for a burst of row changes, not once per row.
     m_totalTimer.setSingleShot(true);
     m_totalTimer.setInterval(totalDelayMs);
@@ -151,6 +154,9 @@ void UploadProgressWindow::buildTable()
 void UploadProgressWindow::enableRowKeys()
 {
     m_table->setFocusPolicy(Qt::StrongFocus);
+    // A table moves between its cells with Tab, so the keyboard never got
+    // out of it to the buttons below; the arrows move between the rows.
+    m_table->setTabKeyNavigation(false);
     m_table->setAccessibleName(QStringLiteral("업로드 파일 목록"));
     m_table->setAccessibleDescription(
         QStringLiteral("화살표로 파일을 고르고, 스페이스로 일시정지·재개·다시 시도, Delete로 "
@@ -218,6 +224,7 @@ QWidget *UploadProgressWindow::buildFailureBar()
 
 // A click on a failed row shows its reason; otherwise the first failure
 // stays readable, so no reason hides behind a cut column or a tool tip.
+// Above it, while the queue takes no write, why nothing is sent.
 void UploadProgressWindow::showFailureOf(int sourceRow)
 {
     if (!m_model->failureText(sourceRow).isEmpty())
@@ -227,6 +234,10 @@ void UploadProgressWindow::showFailureOf(int sourceRow)
         m_chosenFailure = -1;
         text = m_model->failureText(m_model->firstFailedRow());
     }
+    // Sending stopped for all files comes before the failure of one.
+    const QString stopped = m_scheduler->stoppedText();
+    if (!stopped.isEmpty())
+        text = text.isEmpty() ? stopped : stopped + QLatin1Char('\n') + text;
     m_failure->setText(text);
     m_failure->setVisible(!text.isEmpty());
 }

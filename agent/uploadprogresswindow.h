@@ -26,7 +26,8 @@ public:
     QStringList rowTexts() const;
     // Shows the window, raised above the others, restored and focused.
     void bringToFront();
-    // The failure shown whole under the list ("a.mp4: 이유"), or empty.
+    // The failure shown whole under the list ("a.mp4: 이유"), after why
+    // sending stopped while the queue takes no write; or empty.
     QString failureText() const;
 
 signals:
@@ -47,8 +48,8 @@ private:
     void enableRowKeys();
     bool handleRowKey(int key);
     // The bar under the list: the filter of failed rows, the whole reason
-    // of the failure chosen (or of the first one), and the button that
-    // clears finished rows.
+    // of the failure chosen (or of the first one) after why sending stopped
+    // (a queue that takes no write), and the button that clears finished rows.
     QWidget *buildFailureBar();
     void showFailureOf(int sourceRow);
     void scrollToActiveRows();

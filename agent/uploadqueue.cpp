@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,7 +32,7 @@ const char *const schema[] = {
     " fingerprint TEXT NOT NULL DEFAULT '', state INTEGER NOT NULL, reason TEXT NOT NULL DEFAULT "
     "'',"
     " upload_url TEXT NOT NULL DEFAULT '', offset INTEGER NOT NULL DEFAULT 0,"
-    " modified INTEGER NOT NULL DEFAULT 0)",
+    " modified INTEGER NOT NULL DEFAULT 0, unanswered INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX IF NOT EXISTS %1files_job ON files (job, state)",
     "CREATE INDEX IF NOT EXISTS %1files_state ON files (state, id)",
     "CREATE INDEX IF NOT EXISTS %1files_idx ON files (file_idx)",
@@ -47,12 +48,25 @@ const char *const schema[] = {
 };
 
 const QString jobColumns = QStringLiteral("id, user, upload_key, created");
-// What a rebuild copies: a queue written before the file's time was kept
-// has no "modified" (its files go on without that check).
-const QString salvagedFileColumns = QStringLiteral("id, job, item, file_idx, entry, path, name, "
-                                                   "size, fingerprint, state, reason, upload_url, "
-                                                   "offset");
-const QString fileColumns = salvagedFileColumns + QStringLiteral(", modified");
+// The columns of the files in the first version of the queue.
+const QString firstFileColumns = QStringLiteral("id, job, item, file_idx, entry, path, name, "
+                                                "size, fingerprint, state, reason, upload_url, "
+                                                "offset");
+// The columns added since, in order, with their definitions: a queue written
+// before has not got them until it is opened (its files go on without what
+// they keep), and a rebuild copies those the old file has.
+const QList<QPair<QString, QString>> laterFileColumns {
+    { QStringLiteral("modified"), QStringLiteral("INTEGER NOT NULL DEFAULT 0") },
+    { QStringLiteral("unanswered"), QStringLiteral("INTEGER NOT NULL DEFAULT 0") },
+};
+const QString fileColumns = [] {
+    QString all = firstFileColumns;
+    for (const auto &column : laterFileColumns)
+        all += QStringLiteral(", ") + column.first;
+    return all;
+}();
+// The table has no key of its own: its rows go by SQLite's rowid.
+const QString sentColumns = QStringLiteral("rowid, upload_key, file_idx, fingerprint, done");
 
 // SQLite's result codes that say the file is not a sound database.
 constexpr int sqliteCorrupt = 11;
@@ -198,7 +212,7 @@ bool UploadQueue::connectTo(QString &error)
     ready = ready && exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     for (const char *statement : schema)
         ready = ready && exec(QString::fromLatin1(statement).arg(QString()));
-    ready = ready && addModifiedColumn();
+    ready = ready && addLaterColumns();
     // Every page read once: a damaged one shows now, not in the middle of a job.
     ready = ready && check.exec(QStringLiteral("PRAGMA quick_check(1)")) && check.next();
     if (ready && check.value(0).toString() != QLatin1String("ok")) {
@@ -362,10 +376,12 @@ bool UploadQueue::copyRows(const QString &from, const QString &into, int &jobs, 
     bool copied = prepareFresh(into);
     jobs = copied ? QueueSalvage::copyTable(m_db, QStringLiteral("jobs"), jobColumns, from, into)
                   : -1;
-    files = jobs >= 0
-        ? QueueSalvage::copyTable(m_db, QStringLiteral("files"), salvagedFileColumns, from, into)
-        : -1;
+    files = jobs >= 0 ? QueueSalvage::copyTable(
+                m_db, QStringLiteral("files"), copiedFileColumns(from), from, into)
+                      : -1;
+    // What was sent stays known, also of the jobs whose rows were lost.
     copied = files >= 0
+        && QueueSalvage::copyTable(m_db, QStringLiteral("sent"), sentColumns, from, into) >= 0
         && exec(QStringLiteral("UPDATE %4.files SET state = %1, reason = '%2' WHERE state IN (%3)"
                                " AND job NOT IN (SELECT id FROM %4.jobs)")
                     .arg(QueuedFile::Failed)
@@ -404,8 +420,8 @@ QStringList UploadQueue::movedPaths(const QString &path)
 
 // The queue cannot be written where it is (an immutable file, say): it goes
 // on in a new file beside it, or in the agent's cache folder when not even
-// that can be written, made of every row the old file still holds (read
-// as it lies, without its journal), and stays there from then on.
+// that can be written, made of every row the old file and its -wal still
+// hold (see copyFrom), and stays there from then on.
 bool UploadQueue::relocate(const QString &why, QString &error)
 {
     const QString old = m_path;
@@ -427,8 +443,8 @@ bool UploadQueue::relocate(const QString &why, QString &error)
         m_path = target;
         if (!connectTo(error))
             continue;
-        // What the old file held only in its journal (the -wal it could not
-        // read) comes from the jobs' journal; that goes along with the queue.
+        // What neither the old file nor its -wal held (a -wal that could not
+        // be read) comes from the jobs' journal; that goes along with the queue.
         const int restored = replayJournal(JobJournal::folderOf(old));
         QDir(JobJournal::folderOf(old)).removeRecursively();
         QString text = QStringLiteral("업로드 큐 파일 %1에 쓸 수 없어(%2) %3에서 이어 갑니다. "
@@ -446,18 +462,27 @@ bool UploadQueue::relocate(const QString &why, QString &error)
     return false;
 }
 
-// The old file is read as an immutable one: SQLite then neither locks it nor
-// looks for its journal, which it could not open for writing.
+// The old file's "-wal" may hold its last changes (offsets, states, files
+// sent: the agent was killed). Both are copied beside the new file, and the
+// copy, which can be written, is read with its -wal played in; the old files
+// stay as they are. Without a -wal, or when no copy can be made, the old file
+// is read as an immutable one: SQLite then neither locks it nor looks for its
+// journal, which it could not open for writing.
 bool UploadQueue::copyFrom(const QString &old, const QString &fresh, int &jobs, int &files)
 {
     m_db.setDatabaseName(fresh);
     m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!m_db.open())
         return false;
+    const QString copy = copyWithJournal(old, fresh + QStringLiteral(".old"));
+    // Exclusive: the copy's -wal is read without a "-shm" file too.
+    exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
     QSqlQuery attach(m_db);
     attach.prepare(QStringLiteral("ATTACH DATABASE ? AS old"));
-    attach.addBindValue(QString(
-        QUrl::fromLocalFile(old).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1")));
+    attach.addBindValue(
+        copy.isEmpty() ? QString(
+            QUrl::fromLocalFile(old).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"))
+                       : QString(QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded)));
     const bool attached = attach.exec();
     // Nothing of a file that is no database can be read: the new queue starts empty.
     const bool copied = attached
@@ -467,7 +492,36 @@ bool UploadQueue::copyFrom(const QString &old, const QString &fresh, int &jobs, 
     if (attached)
         exec(QStringLiteral("DETACH DATABASE old"));
     m_db.close();
+    removeWithJournal(copy);
     return copied;
+}
+
+// A copy of the database at path and of its -wal, owner-only (they hold the
+// upload keys); "" when there is no -wal to read or no copy could be made.
+QString UploadQueue::copyWithJournal(const QString &path, const QString &copy)
+{
+    removeWithJournal(copy);
+    const QString wal = path + QStringLiteral("-wal");
+    if (!QFileInfo(wal).isFile() || QFileInfo(wal).size() == 0)
+        return QString();
+    QString error;
+    if (!QFile::copy(path, copy) || !createOwnerOnly(copy, error)
+        || !QFile::copy(wal, copy + QStringLiteral("-wal"))) {
+        qCWarning(lcAgent).noquote()
+            << "[uploadagent] 큐의 -wal을 읽을 사본을 만들지 못했습니다:" << copy;
+        removeWithJournal(copy);
+        return QString();
+    }
+    restrict(copy);
+    return copy;
+}
+
+void UploadQueue::removeWithJournal(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    for (const QString &suffix : QStringList { QString() } + journalSuffixes)
+        QFile::remove(path + suffix);
 }
 
 // Moves what is left of the old database out of the way under a dated name.
@@ -560,18 +614,49 @@ int UploadQueue::replayJournal(const QString &folder)
     int restored = 0;
     for (const auto &entry : JobJournal::read(folder)) {
         const AgentJob &job = entry.second;
+        const QList<JobJournal::SentFile> sent = JobJournal::sentOf(folder, entry.first);
+        rememberSent(job.key, sent);
         const int had = stateCounts(0).value(QueuedFile::Resolving);
         bool created = false;
         const qint64 id = insertJob(job.user, job.key, job.items, created);
+        qint64 kept = 0; // the id the job's entry is written under anew
         if (created) {
             restored += stateCounts(0).value(QueuedFile::Resolving) - had;
-            writeDown(id, job);
+            kept = id;
         } else if (folder != ours && !JobJournal::contains(ours, entry.first)) {
             // The job is whole in the queue that moved: its entry moves along.
-            writeDown(entry.first, job);
+            kept = entry.first;
         }
+        if (kept == 0)
+            continue;
+        writeDown(kept, job);
+        if (folder == ours && kept == entry.first)
+            continue; // its list of files sent is the same file
+        for (const JobJournal::SentFile &file : sent)
+            JobJournal::addSent(ours, kept, file);
     }
     return restored;
+}
+
+// The files the journal says were sent, so that those queued anew from it
+// are done at once instead of sent again.
+void UploadQueue::rememberSent(const QString &key, const QList<JobJournal::SentFile> &sent)
+{
+    if (sent.isEmpty())
+        return;
+    QSqlQuery &query = statement(
+        QStringLiteral("INSERT OR IGNORE INTO sent (upload_key, file_idx, fingerprint, done)"
+                       " VALUES (?, ?, ?, ?)"));
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    beginChanges();
+    for (const JobJournal::SentFile &file : sent) {
+        query.addBindValue(text(key));
+        query.addBindValue(text(file.fileIdx));
+        query.addBindValue(text(file.fingerprint));
+        query.addBindValue(now);
+        run(query);
+    }
+    commitChanges();
 }
 
 // One transaction and the same prepared statements for all items: accepting
@@ -664,6 +749,7 @@ QueuedFile UploadQueue::read(const QSqlQuery &query) const
     file.uploadUrl = query.value(11).toString();
     file.offset = query.value(12).toLongLong();
     file.modifiedNs = query.value(13).toLongLong();
+    file.creationUnanswered = query.value(14).toBool();
     return file;
 }
 
@@ -802,7 +888,16 @@ bool UploadQueue::recordSent(qint64 id)
                        " JOIN jobs ON jobs.id = files.job WHERE files.id = ?"));
     query.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     query.addBindValue(id);
-    return run(query);
+    const bool stored = run(query);
+    // Also beside the job in the journal, which a rebuild reads when the
+    // queue lost the row or the job's rows.
+    const QueuedFile sent = file(id);
+    const QString folder = JobJournal::folderOf(m_path);
+    if (JobJournal::contains(folder, sent.job)
+        && !JobJournal::addSent(folder, sent.job, { sent.fileIdx, sent.fingerprint }))
+        qCWarning(lcAgent).noquote()
+            << "[uploadagent] 보낸 파일" << sent.fileIdx << "을 작업 기록에 쓰지 못했습니다";
+    return stored;
 }
 
 bool UploadQueue::wasSent(const QueuedFile &file) const
@@ -835,18 +930,50 @@ bool UploadQueue::setState(qint64 id, QueuedFile::State state, const QString &re
     return run(query);
 }
 
-// A queue of an earlier version gets the column of the file's time.
-bool UploadQueue::addModifiedColumn()
+// A queue of an earlier version gets the columns added since.
+bool UploadQueue::addLaterColumns()
+{
+    const QStringList present = columnsOf(QStringLiteral("main"));
+    bool added = !present.isEmpty();
+    for (const auto &column : laterFileColumns) {
+        if (!present.contains(column.first))
+            added = added
+                && exec(QStringLiteral("ALTER TABLE files ADD COLUMN %1 %2")
+                            .arg(column.first, column.second));
+    }
+    return added;
+}
+
+// The columns of the files of the database (main or an attached one); none
+// when its schema cannot be read.
+QStringList UploadQueue::columnsOf(const QString &database) const
 {
     QSqlQuery columns(m_db);
-    if (!columns.exec(QStringLiteral("PRAGMA table_info(files)")))
-        return false;
-    while (columns.next()) {
-        if (columns.value(1).toString() == QLatin1String("modified"))
-            return true;
+    QStringList names;
+    if (columns.exec(QStringLiteral("PRAGMA %1.table_info(files)").arg(database))) {
+        while (columns.next())
+            names.append(columns.value(1).toString());
     }
-    columns.finish();
-    return exec(QStringLiteral("ALTER TABLE files ADD COLUMN modified INTEGER NOT NULL DEFAULT 0"));
+    return names;
+}
+
+QString UploadQueue::copiedFileColumns(const QString &database) const
+{
+    const QStringList present = columnsOf(database);
+    QString copied = firstFileColumns;
+    for (const auto &column : laterFileColumns) {
+        if (present.contains(column.first))
+            copied += QStringLiteral(", ") + column.first;
+    }
+    return copied;
+}
+
+bool UploadQueue::setCreationUnanswered(qint64 id, bool unanswered)
+{
+    QSqlQuery &query = statement(QStringLiteral("UPDATE files SET unanswered = ? WHERE id = ?"));
+    query.addBindValue(int(unanswered));
+    query.addBindValue(id);
+    return run(query);
 }
 
 bool UploadQueue::setUploadUrl(qint64 id, const QString &url, qint64 modifiedNs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agent/jobjournal.h"
 #include "agent/queuedfile.h"
 
 #include <QDateTime>
@@ -77,7 +78,8 @@ public:
     bool hasTwin(const QueuedFile &file) const;
     bool setState(qint64 id, QueuedFile::State state, const QString &reason = QString());
     // The file is on the server: its key, index and fingerprint are kept
-    // (until forgetSent) when its row is removed.
+    // (until forgetSent) when its row is removed, and written beside its job
+    // in the journal, so a rebuild that lost the row knows it too.
     bool recordSent(qint64 id);
     // Whether the same file of the same key was sent before.
     bool wasSent(const QueuedFile &file) const;
@@ -85,6 +87,8 @@ public:
     // With the file's modification time when the upload was created (0: unknown).
     bool setUploadUrl(qint64 id, const QString &url, qint64 modifiedNs = 0);
     bool setOffset(qint64 id, qint64 offset);
+    // See QueuedFile::creationUnanswered.
+    bool setCreationUnanswered(qint64 id, bool unanswered);
 
     // Removes the files in the given states of the jobs created before the
     // time (a null time: of every job), and the jobs left without a file.
@@ -114,6 +118,8 @@ private:
     static QStringList movedPaths(const QString &path);
     bool relocate(const QString &why, QString &error);
     bool copyFrom(const QString &old, const QString &fresh, int &jobs, int &files);
+    static QString copyWithJournal(const QString &path, const QString &copy);
+    static void removeWithJournal(const QString &path);
     bool setAside(QString &asidePath, QString &error);
     void notice(const QString &text);
     // created: whether a new job was stored.
@@ -123,10 +129,14 @@ private:
     // Takes in every job of the journal in folder (the queue's own, or the
     // one of the file it moved from); the number of files queued anew.
     int replayJournal(const QString &folder);
+    void rememberSent(const QString &key, const QList<JobJournal::SentFile> &sent);
     // Marks the database damaged when the error says so; true when it did.
     bool noteDamage(const QSqlError &error) const;
     bool exec(const QString &statement);
-    bool addModifiedColumn();
+    bool addLaterColumns();
+    QStringList columnsOf(const QString &database) const;
+    // The columns a rebuild copies of the files of that database.
+    QString copiedFileColumns(const QString &database) const;
     bool commit();
     // The statement prepared for this text, ready for its values.
     QSqlQuery &statement(const QString &sql) const;

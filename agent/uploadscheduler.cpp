@@ -56,6 +56,7 @@ UploadScheduler::UploadScheduler(UploadQueue *queue, const Options &options, QOb
     connect(&m_probe, &ReachabilityProbe::reachable, this, &UploadScheduler::retryNow);
     m_queue->setNoticeHandler([this](const QString &text) {
         m_notices.append(text);
+        m_rebuildNotices.append(text);
         emit queueNotice(text);
     });
 }
@@ -196,11 +197,12 @@ void UploadScheduler::refusedWrite()
     if (m_unwritable || m_stopped)
         return;
     m_unwritable = true;
-    const QString text = QStringLiteral("업로드 큐에 기록하지 못해 전송을 멈췄습니다 (%1). "
-                                        "기록할 수 있게 되면 이어서 보냅니다.")
-                             .arg(m_queue->lastError());
-    qCWarning(lcAgentUpload).noquote() << "[uploadagent]" << text;
-    m_notices.append(text);
+    m_stoppedText = QStringLiteral("업로드 큐에 기록하지 못해 전송을 멈췄습니다 (%1). "
+                                   "기록할 수 있게 되면 이어서 보냅니다.")
+                        .arg(m_queue->lastError());
+    qCWarning(lcAgentUpload).noquote() << "[uploadagent]" << m_stoppedText;
+    m_notices.append(m_stoppedText);
+    emit writesStopped(m_stoppedText);
     QTimer::singleShot(queueProbeMs, this, &UploadScheduler::probeQueue);
 }
 
@@ -228,8 +230,10 @@ void UploadScheduler::probeQueue()
         return;
     }
     m_unwritable = false;
-    qCInfo(lcAgentUpload).noquote()
-        << "[uploadagent] 업로드 큐에 다시 기록할 수 있어 전송을 이어 갑니다";
+    const QString text = QStringLiteral("업로드 큐에 다시 기록할 수 있어 전송을 이어 갑니다.");
+    qCInfo(lcAgentUpload).noquote() << "[uploadagent]" << text;
+    m_notices.append(text);
+    emit writesResumed(text);
     for (const qint64 id : qAsConst(stale))
         emit fileChanged(id);
     pump();
@@ -482,6 +486,7 @@ void UploadScheduler::startFile(const QueuedFile &file)
     target.budget = &m_budget;
     target.canDeferLength = m_canDeferLength;
     target.modifiedNs = file.modifiedNs;
+    target.creationUnanswered = file.creationUnanswered;
     // Nothing goes out that the queue could not follow.
     if (!setState(file.id, QueuedFile::Sending))
         return;
@@ -491,6 +496,16 @@ void UploadScheduler::startFile(const QueuedFile &file)
     const qint64 id = file.id;
     connect(upload, &TusUpload::created, this,
         [this, id](const QString &url) { keepAddress(id, url); });
+    // Noted before it goes out: a run that ends meanwhile does not send it again.
+    connect(upload, &TusUpload::creatingComplete, this, [this, id] {
+        if (m_queue->setCreationUnanswered(id, true))
+            return;
+        drop(id);
+        refusedWrite();
+        onFailed(id, QStringLiteral("큐에 기록하지 못해 보내지 않았습니다"), true, -1);
+    });
+    connect(upload, &TusUpload::creationAnswered, this,
+        [this, id] { m_queue->setCreationUnanswered(id, false); });
     connect(upload, &TusUpload::progressed, this, [this, id](qint64 offset) {
         const qint64 before = m_offsets.value(id);
         m_offsets.insert(id, offset);
@@ -728,6 +743,8 @@ void UploadScheduler::retry(qint64 id)
     m_attempts.remove(id);
     m_endedJobs.remove(file.job);
     m_released.insert(id);
+    // A person asked for it again, knowing the server may have it.
+    m_queue->setCreationUnanswered(id, false);
     setState(id, QueuedFile::Resolving);
     if (!file.entry.isEmpty()) {
         // The file is checked again against the site's entry before it is sent.

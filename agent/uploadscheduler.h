@@ -96,8 +96,12 @@ public:
     // How many files are in each state, by the state's name.
     QJsonObject counts() const;
     // What the user was told of the queue itself in this run (a rebuild, a
-    // write the disk refused), oldest first.
+    // write the disk refused and its end), oldest first.
     QStringList notices() const { return m_notices; }
+    // The notices of the queue's rebuilds alone.
+    QStringList rebuildNotices() const { return m_rebuildNotices; }
+    // Why nothing is sent while the queue takes no writes; "" while it does.
+    QString stoppedText() const { return m_unwritable ? m_stoppedText : QString(); }
     // Why the queue refused the last change, for the user.
     QString queueError() const;
 
@@ -113,6 +117,10 @@ signals:
     void filesRemoved();
     // The queue had to be rebuilt; text says what became of it.
     void queueNotice(const QString &text);
+    // The queue took no write (a full disk): sending stops until it does
+    // again (writesResumed), once for each such stretch, not for every try.
+    void writesStopped(const QString &text);
+    void writesResumed(const QString &text);
 
 private:
     void pump();
@@ -169,5 +177,7 @@ private:
     bool m_held = false;
     QSet<qint64> m_released; // sent although all are held
     QStringList m_notices;
+    QStringList m_rebuildNotices;
     bool m_unwritable = false;
+    QString m_stoppedText;
 };

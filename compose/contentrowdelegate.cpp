@@ -56,20 +56,23 @@ void ContentRowDelegate::paint(
 {
     paintBackground(painter, option, index);
     const QRect place = widgetRect(option.rect);
+    // The row looks as enabled as its list, whatever the hidden forms are.
+    const bool enabled = option.state.testFlag(QStyle::State_Enabled);
     switch (index.column()) {
     case ContentListModel::TitleColumn:
         paintCheckBox(painter, m_titleForm->checkBox(),
-            checkBoxRect(place, ContentListModel::TitleColumn), index, true);
-        paintLabelText(painter, m_titleForm->label(), titleRect(place), index.data().toString());
+            checkBoxRect(place, ContentListModel::TitleColumn), index, enabled);
+        paintLabelText(
+            painter, m_titleForm->label(), titleRect(place), index.data().toString(), enabled);
         break;
     case ContentListModel::MainCategoryColumn:
     case ContentListModel::SubCategoryColumn:
-        paintCategory(painter, place, index);
+        paintCategory(painter, place, index, enabled);
         break;
     case ContentListModel::AdultColumn:
         paintCheckBox(painter, m_adultForm->checkBox(),
             checkBoxRect(place, ContentListModel::AdultColumn), index,
-            !index.data(ContentListModel::AdultLockedRole).toBool());
+            enabled && !index.data(ContentListModel::AdultLockedRole).toBool());
         break;
     default:
         break;
@@ -106,7 +109,7 @@ void ContentRowDelegate::paintCheckBox(QPainter *painter, const QWidget *box, co
 // The box as it paints itself, and its text as its read-only line edit shows
 // it: right-aligned, cut at the left when it is too long.
 void ContentRowDelegate::paintCategory(
-    QPainter *painter, const QRect &place, const QModelIndex &index) const
+    QPainter *painter, const QRect &place, const QModelIndex &index, bool enabled) const
 {
     if (view()->indexWidget(index))
         return; // the open box shows itself
@@ -115,6 +118,7 @@ void ContentRowDelegate::paintCategory(
     face.initFrom(m_categoryForm);
     face.rect = place;
     face.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    face.state.setFlag(QStyle::State_Enabled, enabled);
     face.editable = true;
     face.frame = m_categoryForm->hasFrame();
     face.currentText = index.data().toString();
@@ -130,7 +134,8 @@ void ContentRowDelegate::paintCategory(
     painter->save();
     painter->setClipRect(field, Qt::IntersectClip);
     painter->setFont(edit->font());
-    painter->setPen(edit->palette().color(QPalette::Text));
+    painter->setPen(
+        edit->palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     painter->drawText(
         field, int(Qt::AlignRight | Qt::AlignVCenter) | Qt::TextSingleLine, face.currentText);
     painter->restore();

@@ -44,7 +44,8 @@ protected:
         const QModelIndex &index) override;
 
 private:
-    void paintCategory(QPainter *painter, const QRect &place, const QModelIndex &index) const;
+    void paintCategory(
+        QPainter *painter, const QRect &place, const QModelIndex &index, bool enabled) const;
     void paintCheckBox(QPainter *painter, const QWidget *box, const QRect &rect,
         const QModelIndex &index, bool enabled) const;
     bool toggle(QAbstractItemModel *model, const QModelIndex &index) const;

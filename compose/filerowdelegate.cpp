@@ -30,16 +30,19 @@ void FileRowDelegate::paint(
     paintBackground(painter, option, index);
     const QRect place = widgetRect(option.rect);
     const QPushButton *button = m_form->removeButton();
+    // The row looks as enabled as its list, whatever the hidden form is.
+    const bool enabled = option.state.testFlag(QStyle::State_Enabled);
     QStyleOptionButton face;
     face.initFrom(button);
     face.rect = removeButtonRect(place);
     face.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    face.state.setFlag(QStyle::State_Enabled, enabled);
     face.state |= QStyle::State_Raised;
     const QPoint mouse = view()->viewport()->mapFromGlobal(QCursor::pos());
     face.state.setFlag(QStyle::State_MouseOver,
-        option.state.testFlag(QStyle::State_MouseOver) && face.rect.contains(mouse));
+        enabled && option.state.testFlag(QStyle::State_MouseOver) && face.rect.contains(mouse));
     button->style()->drawControl(QStyle::CE_PushButton, &face, painter, button);
-    paintLabelText(painter, m_form->label(), nameRect(place), index.data().toString());
+    paintLabelText(painter, m_form->label(), nameRect(place), index.data().toString(), enabled);
 }
 
 QRect FileRowDelegate::removeButtonRect(const QRect &place) const

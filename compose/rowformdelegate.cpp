@@ -54,12 +54,12 @@ void RowFormDelegate::layOut(QWidget *form, const QSize &size)
 }
 
 void RowFormDelegate::paintLabelText(
-    QPainter *painter, const QLabel *label, const QRect &place, const QString &text)
+    QPainter *painter, const QLabel *label, const QRect &place, const QString &text, bool enabled)
 {
     const QString shown = elidedText(QFontMetrics(label->font()), text, place.width());
     painter->save();
     painter->setFont(label->font());
-    label->style()->drawItemText(painter, place, int(label->alignment()), label->palette(),
-        label->isEnabled(), shown, label->foregroundRole());
+    label->style()->drawItemText(painter, place, int(label->alignment()), label->palette(), enabled,
+        shown, label->foregroundRole());
     painter->restore();
 }

@@ -26,10 +26,10 @@ protected:
         QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     // Lays the form out at size, polished by the style sheet first.
     static void layOut(QWidget *form, const QSize &size);
-    // Draws text in the label's font and colour into place, cut with "..."
-    // to place's width.
-    static void paintLabelText(
-        QPainter *painter, const QLabel *label, const QRect &place, const QString &text);
+    // Draws text in the label's font and colour (its disabled colour unless
+    // enabled) into place, cut with "..." to place's width.
+    static void paintLabelText(QPainter *painter, const QLabel *label, const QRect &place,
+        const QString &text, bool enabled);
 
     QAbstractItemView *view() const { return m_view; }
 

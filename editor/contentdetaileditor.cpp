@@ -11,6 +11,7 @@
 #include "editor/webeditorbridge.h"
 #include "editor/webviewname.h"
 #include "frame/deferredwidget.h"
+#include "frame/disabledveil.h"
 #include "frame/entryrow.h"
 #include "frame/widgetutilities.h"
 
@@ -96,6 +97,7 @@ void ContentDetailEditor::buildForm()
             auto *view = new QWebEngineView(parent);
             view->setObjectName(QStringLiteral("contentEditor"));
             nameWebView(view, QStringLiteral("상세 설명 편집기"));
+            new DisabledVeil(view);
             return view;
         },
         body);
@@ -152,6 +154,8 @@ QWidget *ContentDetailEditor::buildInfoRows()
     m_picker = new TitleColorPicker(info);
     m_picker->setObjectName(QStringLiteral("titleColorPicker"));
     m_picker->setFixedHeight(64);
+    // Its colour swatches cannot turn grey: a veil mutes them while disabled.
+    new DisabledVeil(m_picker);
     QLabel *itemLabel = newLabel(QStringLiteral("label_24"), tr("아이템 적용"), info);
     itemLabel->setFixedHeight(64);
     form->addRow(itemLabel, m_picker);
@@ -260,8 +264,10 @@ void ContentDetailEditor::pushDescription(const QString &html)
 void ContentDetailEditor::onTitleColorPickerDataChanged()
 {
     const QString colour = m_picker->colorName();
+    // The colour only while the field is enabled: disabled, the sheet's muted
+    // text shows that it takes no input.
     const QString style
-        = QStringLiteral("color: %1; font: %2;")
+        = QStringLiteral("QLineEdit { font: %2; } QLineEdit:enabled { color: %1; }")
               .arg(colour.isEmpty() ? QStringLiteral("black") : colour,
                   m_picker->isBold() ? QStringLiteral("bold") : QStringLiteral("normal"));
     if (style == m_titleStyle)

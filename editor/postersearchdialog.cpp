@@ -5,6 +5,7 @@
 #include "editor/editorlog.h"
 #include "editor/htmlimageaddress.h"
 #include "editor/loadfailurenotice.h"
+#include "editor/pagewidget.h"
 #include "editor/sitewebpage.h"
 #include "editor/webviewname.h"
 #include "frame/busyindicator.h"
@@ -124,6 +125,10 @@ QWidget *PosterSearchDialog::createSearchColumn()
     m_searchEdit = new QLineEdit(searchBox);
     m_searchEdit->setObjectName(QStringLiteral("posterSearchButton2LineEdit"));
     m_searchEdit->setFixedHeight(28);
+    // It has no label of its own: a screen reader names it by these.
+    m_searchEdit->setAccessibleName(QStringLiteral("포스터 검색어"));
+    m_searchEdit->setAccessibleDescription(
+        QStringLiteral("등록할 컨텐츠의 제목을 입력하고 검색합니다"));
     boxLayout->addWidget(m_searchEdit);
     m_searchButton = DialogForm::createButton(
         searchBox, "posterSearchButton2", QStringLiteral("검색"), QSize(64, 28));
@@ -145,6 +150,8 @@ QWidget *PosterSearchDialog::createImageColumn()
     m_posterImageWebview = new QWebEngineView(column);
     m_posterImageWebview->setObjectName(QStringLiteral("posterImageWebview"));
     nameWebView(m_posterImageWebview, QStringLiteral("포스터 미리보기"));
+    // It only shows the chosen poster: nothing in it to operate.
+    keepPageOutOfTabChain(m_posterImageWebview);
     layout->addWidget(m_posterImageWebview);
     return column;
 }

@@ -2,6 +2,7 @@
 
 #include "data/siteconfig.h"
 #include "editor/loadfailurenotice.h"
+#include "editor/pagewidget.h"
 #include "editor/webviewname.h"
 #include "frame/deferredwidget.h"
 #include "frame/widgetutilities.h"
@@ -99,6 +100,8 @@ QWidget *SideMenu::newBanner(QWidget *parent)
     auto *banner = new QWebEngineView(parent);
     banner->setObjectName(QStringLiteral("bannerWebview"));
     nameWebView(banner, QStringLiteral("판매자 배너"));
+    // Its links stay the mouse's: the keyboard passes by.
+    keepPageOutOfTabChain(banner);
     banner->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     banner->setFixedSize(bannerSize);
     banner->setUrl(QUrl(QStringLiteral("about:blank")));

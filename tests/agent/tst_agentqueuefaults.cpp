@@ -5,9 +5,11 @@
 #include "site/uploadenginehost.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/agent/agentfixture.h"
+#include "tests/agent/contentregistration.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
 #include "tests/common/testfile.h"
+#include "tests/common/tusserverfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,6 +140,8 @@ private slots:
     void queueDeletedUnderTheAgentLosesNoJob();
     void damagedQueueAtStartIsRebuilt_data();
     void damagedQueueAtStartIsRebuilt();
+    void filesSentBeforeTheDamageAreNotSentAgain_data();
+    void filesSentBeforeTheDamageAreNotSentAgain();
     void unwritableSharedMemoryFileIsNeverUsed();
     void immutableQueueMovesAndKeepsItsJobs_data();
     void immutableQueueMovesAndKeepsItsJobs();
@@ -145,6 +149,11 @@ private slots:
     void handOverRunsTheCallersEvents();
 
 private:
+    bool request(const QJsonObject &command);
+
+    TusServerFixture *m_tus = nullptr;
+    wwPaxendoControl *m_control = nullptr;
+    QStandardItemModel m_rows;
     SiteFixture *m_site = nullptr;
     AgentFixture *m_agent = nullptr;
     QTemporaryDir m_files;
@@ -153,15 +162,36 @@ private:
 void tst_AgentQueueFaults::initTestCase()
 {
     QVERIFY(m_files.isValid());
-    m_site = new SiteFixture("[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n");
+    m_tus = new TusServerFixture;
+    QVERIFY(m_tus->isReady());
+    m_site = new SiteFixture(
+        m_tus->confLines() + "[engine]\nfolder=" PAXENDO_PROGRAM_DIR "/engines\n");
     QVERIFY(m_site->isReady());
     qputenv("PAXENDO_UPLOAD_AGENT", PAXENDO_PROGRAM_DIR "/uploadagent");
     qputenv("PAXENDO_AGENT_RETRY_MS", "0");
+    m_control = new wwPaxendoControl;
+    QVERIFY(m_control->initUploadEngine());
+    QString nickname;
+    QString reason;
+    QVERIFY(m_control->login(QStringLiteral("demo"), QStringLiteral("demo1234"), nickname, reason));
 }
 
 void tst_AgentQueueFaults::cleanupTestCase()
 {
+    delete m_control;
     delete m_site;
+    delete m_tus;
+}
+
+bool tst_AgentQueueFaults::request(const QJsonObject &command)
+{
+    QString reason;
+    const bool ok = AgentClient::request(command, answerTimeoutMs, reason)
+                        .value(QLatin1String("ok"))
+                        .toBool();
+    if (!ok)
+        qWarning().noquote() << "refused:" << reason;
+    return ok;
 }
 
 void tst_AgentQueueFaults::init()
@@ -257,6 +287,64 @@ void tst_AgentQueueFaults::damagedQueueAtStartIsRebuilt()
     QVERIFY(m_agent->start());
     QCOMPARE(m_agent->files().size(), kept + 4 + 5);
     QVERIFY(notices(*m_agent).isEmpty());
+}
+
+// Two files of a job reached the server, the third is held back, so the job
+// is unfinished; then the queue is damaged. The rebuilt queue takes the job
+// in again from the journal and knows which files were sent: those end done
+// at once, and only the third goes to the server.
+void tst_AgentQueueFaults::filesSentBeforeTheDamageAreNotSentAgain_data()
+{
+    QTest::addColumn<QString>("damaged");
+    QTest::newRow("the page of the files") << QStringLiteral("files");
+    QTest::newRow("the whole file") << QString();
+}
+
+void tst_AgentQueueFaults::filesSentBeforeTheDamageAreNotSentAgain()
+{
+    QFETCH(QString, damaged);
+    const QString folder = QStringLiteral("sent-%1").arg(QTest::currentDataTag());
+    const QStringList names { QStringLiteral("a.bin"), QStringLiteral("b.bin"),
+        QStringLiteral("c.bin") };
+    for (const QString &name : names) {
+        QVERIFY(QDir().mkpath(m_files.filePath(folder)));
+        QFile file(m_files.filePath(folder + QLatin1Char('/') + name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray(5000, name.at(0).toLatin1())) == 5000);
+    }
+    m_tus->clearEvents();
+    QVERIFY(m_agent->start());
+    QVERIFY(request({ { "cmd", "pause" }, { "file", "all" } }));
+    QVERIFY(registerContentFolder(*m_control, m_rows, m_files.filePath(folder), folder));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(names.at(2)), QStringLiteral("waiting"), checkTimeoutMs);
+    // Held, each file paused by itself, then two of them resumed by themselves.
+    const auto command = [this](const char *name, const QString &file) {
+        return request({ { "cmd", name },
+            { "file", m_agent->file(file).value(QLatin1String("id")).toDouble() } });
+    };
+    for (const QString &name : names)
+        QVERIFY(command("pause", name));
+    for (const QString &name : names.mid(0, 2)) {
+        QVERIFY(command("resume", name));
+        QTRY_COMPARE_WITH_TIMEOUT(m_agent->state(name), QStringLiteral("done"), checkTimeoutMs);
+    }
+    QCOMPARE(m_agent->state(names.at(2)), QStringLiteral("paused"));
+    m_agent->kill();
+    QVERIFY(damage(damaged));
+
+    QVERIFY(m_agent->start());
+    QTRY_COMPARE_WITH_TIMEOUT(m_agent->state(names.at(2)), QStringLiteral("done"), checkTimeoutMs);
+    for (const QString &name : names.mid(0, 2)) {
+        QCOMPARE(m_agent->state(name), QStringLiteral("done"));
+        QCOMPARE(m_agent->file(name).value(QLatin1String("reason")).toString(),
+            QStringLiteral("이미 보낸 파일입니다"));
+    }
+    QStringList stored;
+    for (const QJsonObject &event : m_tus->events(QStringLiteral("complete")))
+        stored.append(event.value(QLatin1String("filename")).toString());
+    stored.sort();
+    QCOMPARE(stored, names);
 }
 
 // SQLite maps a "-shm" file it finds; one made read-only or immutable meant a

@@ -283,7 +283,9 @@ void tst_TusUpload::emptyFileIsCompleteWithItsCreation_data()
 
 // The server holds the whole of an empty file once it is created: a PATCH
 // would be refused (403 by @tus/server, 415 without a content type by a
-// strict server), so none is sent.
+// strict server), so none is sent. Asked without a deferred length, the
+// server is first asked whether it answers at all, so a creation that then
+// gets no answer is known to have most likely been taken.
 void tst_TusUpload::emptyFileIsCompleteWithItsCreation()
 {
     QFETCH(TusServerFixture::Kind, kind);
@@ -309,7 +311,7 @@ void tst_TusUpload::emptyFileIsCompleteWithItsCreation()
     QStringList methods;
     for (const QJsonObject &request : tus.events(QStringLiteral("request")))
         methods.append(request.value(QLatin1String("method")).toString());
-    QCOMPARE(methods.join(QLatin1Char(' ')), QStringLiteral("POST"));
+    QCOMPARE(methods.join(QLatin1Char(' ')), QStringLiteral("OPTIONS POST"));
     const QList<QJsonObject> complete = tus.events(QStringLiteral("complete"));
     QCOMPARE(complete.size(), 1);
     QVERIFY(complete.first().value(QLatin1String("ok")).toBool());

@@ -9,6 +9,7 @@
 #include "frame/entryrow.h"
 #include "site/wwpaxendocontrol.h"
 #include "tests/agent/agentfixture.h"
+#include "tests/agent/contentregistration.h"
 #include "tests/common/alertcatcher.h"
 #include "tests/common/isolatedhome.h"
 #include "tests/common/sitefixture.h"
@@ -102,6 +103,7 @@ private slots:
     void endedAtRandomPointsStoresEachFileOnce();
     void strictServerStoresEachFileOnceThoughACreationAnswerIsLost_data();
     void strictServerStoresEachFileOnceThoughACreationAnswerIsLost();
+    void emptyFileCreationCutByAKillIsNotMadeAgain();
     void uploadGoneAfterServerRestartIsCreatedAgain();
     void busyServerIsAskedAgainNoSoonerThanItSaid();
     void proxyRefusalFailsTheFileAtOnce();
@@ -212,15 +214,7 @@ QString tst_UploadAgent::writeFile(const QString &relativePath, qint64 size)
 
 bool tst_UploadAgent::registerFolder(const QString &relativeFolder, const QString &title)
 {
-    auto content = newContentRecord();
-    m_rows.appendRow(content->item);
-    content->path = m_files.filePath(relativeFolder);
-    content->title = title;
-    content->mainCateName = QStringLiteral("영화");
-    content->mainCateCode = QStringLiteral("20");
-    content->subCateCode = QStringLiteral("2010");
-    content->scanContentFiles();
-    return m_control->registerContent(content);
+    return registerContentFolder(*m_control, m_rows, m_files.filePath(relativeFolder), title);
 }
 
 QString tst_UploadAgent::lastKey() const
@@ -744,9 +738,20 @@ void tst_UploadAgent::missingAgentKeepsTheJobForTheNextStart()
 // The disk fills while a creation is on its way: the address that comes back
 // cannot be written down, so it is deleted on the server and never sent to;
 // a job handed over meanwhile is refused with the reason (the engine keeps
-// it). Once the disk takes writes again, each file is stored once.
+// it). The seller is told that sending stopped, once however often the
+// queue is tried meanwhile, and when it goes on. Once the disk takes writes
+// again, each file is stored once.
 void tst_UploadAgent::fullDiskLosesNoJobAndUsesNoUnwrittenAddress()
 {
+    const auto window
+        = [this] { return m_agent->status().value(QLatin1String("window")).toObject(); };
+    const auto told = [&window](const QString &title) {
+        int count = 0;
+        for (const QJsonValue &message : window().value(QLatin1String("messages")).toArray())
+            count += message.toString().startsWith(title + QLatin1Char('\n'));
+        return count;
+    };
+    const QString stopped = QStringLiteral("업로드 큐에 기록하지 못해 전송을 멈췄습니다 (");
     const QString first = writeFile(QStringLiteral("full/one.bin"), 2 * block + 5);
     const QString second = writeFile(QStringLiteral("later/two.bin"), block);
     QVERIFY(!first.isEmpty() && !second.isEmpty());
@@ -754,7 +759,7 @@ void tst_UploadAgent::fullDiskLosesNoJobAndUsesNoUnwrittenAddress()
         QFile hold(m_holdCreations);
         QVERIFY(hold.open(QIODevice::WriteOnly));
     }
-    QVERIFY(m_agent->start());
+    QVERIFY(m_agent->start(AgentFixture::Display::Inherited));
     QVERIFY(registerFolder(QStringLiteral("full"), QStringLiteral("가득 찬 디스크")));
     QTRY_COMPARE_WITH_TIMEOUT(posts(), 1, uploadTimeoutMs);
     QVERIFY(limitWrites(m_agent->processId(), QStringLiteral("4096:unlimited")));
@@ -780,13 +785,18 @@ void tst_UploadAgent::fullDiskLosesNoJobAndUsesNoUnwrittenAddress()
     QTRY_COMPARE_WITH_TIMEOUT(urlsOf(QStringLiteral("DELETE")).size(), 1, uploadTimeoutMs);
     const QString unwritten = urlsOf(QStringLiteral("DELETE")).first();
     QVERIFY(!urlsOf(QStringLiteral("PATCH")).contains(unwritten));
-    QTRY_VERIFY(
-        m_agent->output().contains(QStringLiteral("업로드 큐에 기록하지 못해 전송을 멈췄습니다")));
+    QTRY_VERIFY(m_agent->output().contains(stopped));
     QCOMPARE(posts(), 1);
+    QTRY_COMPARE(told(QStringLiteral("업로드를 멈췄습니다")), 1);
+    QVERIFY2(window().value(QLatin1String("failure")).toString().startsWith(stopped),
+        qPrintable(window().value(QLatin1String("failure")).toString()));
 
     QVERIFY(limitWrites(m_agent->processId(), QStringLiteral("unlimited:unlimited")));
     QTRY_COMPARE_WITH_TIMEOUT(
         m_agent->state(QStringLiteral("one.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    QTRY_COMPARE(told(QStringLiteral("업로드를 이어 갑니다")), 1);
+    QCOMPARE(told(QStringLiteral("업로드를 멈췄습니다")), 1);
+    QVERIFY(!window().value(QLatin1String("failure")).toString().startsWith(stopped));
     // What the engine kept is handed over again, as its spool is at the next start.
     QVERIFY2(AgentClient::submit(kept, uploadTimeoutMs, reason), qPrintable(reason));
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -1019,20 +1029,27 @@ void tst_UploadAgent::endedAtRandomPointsStoresEachFileOnce()
 // one creation is lost; that file is still stored once, since its creation
 // carried no bytes.
 // The empty file too: its length is deferred at the creation, so the upload
-// whose answer was lost is not a stored file.
+// whose answer was lost is not a stored file. A server that cannot defer the
+// length stores the empty file at its creation; one whose answer was lost is
+// not made again (tus has no way to find it), and the file fails saying so.
 void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost_data()
 {
     QTest::addColumn<QString>("lost");
-    QTest::newRow("a small file's") << QStringLiteral("small.bin");
-    QTest::newRow("an empty file's") << QStringLiteral("empty.bin");
+    QTest::addColumn<bool>("deferrable"); // the server has creation-defer-length
+    QTest::newRow("a small file's") << QStringLiteral("small.bin") << true;
+    QTest::newRow("an empty file's") << QStringLiteral("empty.bin") << true;
+    QTest::newRow("an empty file's, no deferred length") << QStringLiteral("empty.bin") << false;
 }
 
 void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost()
 {
     QFETCH(QString, lost);
-    TusServerFixture strict(TusServerFixture::Kind::Strict,
-        { QStringLiteral("--drop-creation-answer"), lost, QStringLiteral("--max-size"),
-            QString::number(3 * block) });
+    QFETCH(bool, deferrable);
+    QStringList options { QStringLiteral("--drop-creation-answer"), lost,
+        QStringLiteral("--max-size"), QString::number(3 * block) };
+    if (!deferrable)
+        options.append(QStringLiteral("--no-defer-length"));
+    TusServerFixture strict(TusServerFixture::Kind::Strict, options);
     QVERIFY(strict.isReady());
     QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
     const QStringList names { QStringLiteral("empty.bin"), QStringLiteral("small.bin"),
@@ -1044,8 +1061,18 @@ void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost(
     QVERIFY(!writeFile(QStringLiteral("strict/huge.bin"), 3 * block + 1).isEmpty());
     QVERIFY(m_agent->start());
     QVERIFY(registerFolder(QStringLiteral("strict"), QStringLiteral("엄격한 서버")));
-    for (const QString &name : names)
-        QTRY_COMPARE_WITH_TIMEOUT(m_agent->state(name), QStringLiteral("done"), uploadTimeoutMs);
+    // Stored, though without its answer the agent cannot know it.
+    const bool unknown = !deferrable && lost == QLatin1String("empty.bin");
+    for (const QString &name : names) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_agent->state(name),
+            unknown && name == lost ? QStringLiteral("failed") : QStringLiteral("done"),
+            uploadTimeoutMs);
+    }
+    if (unknown)
+        QCOMPARE(m_agent->file(lost).value(QLatin1String("reason")).toString(),
+            QStringLiteral("빈 파일의 업로드를 만든 요청에 서버가 답하지 않았습니다. 이미 "
+                           "저장되었을 수 있어 다시 보내지 않았습니다 (다시 시도하면 한 번 더 "
+                           "저장될 수 있습니다)"));
     QTRY_COMPARE(m_agent->state(QStringLiteral("huge.bin")), QStringLiteral("failed"));
     QCOMPARE(m_agent->file(QStringLiteral("huge.bin")).value(QLatin1String("reason")).toString(),
         QStringLiteral("업로드 서버가 받는 크기(3145728바이트)보다 큰 파일입니다"));
@@ -1069,9 +1096,53 @@ void tst_UploadAgent::strictServerStoresEachFileOnceThoughACreationAnswerIsLost(
         QCOMPARE(request.value(QLatin1String("tusResumable")).toString(), QStringLiteral("1.0.0"));
     }
     QVERIFY(methods.contains(QStringLiteral("OPTIONS")));
-    QCOMPARE(methods.count(QStringLiteral("POST")), 4);
-    // The empty file's PATCH declared its length and completed it.
-    QCOMPARE(methods.count(QStringLiteral("PATCH")), 3);
+    // The lost creation is made again, but not the one that stored a file.
+    QCOMPARE(methods.count(QStringLiteral("POST")), unknown ? 3 : 4);
+    // With a deferred length the empty file's PATCH declared it and completed it.
+    QCOMPARE(methods.count(QStringLiteral("PATCH")), deferrable ? 3 : 2);
+}
+
+// The agent is killed while the creation of an empty file, which a server
+// without deferred lengths completes at once, waits for its answer: the
+// next run does not create it again (the server has it), and the file fails
+// saying so; a retry by hand creates it again.
+void tst_UploadAgent::emptyFileCreationCutByAKillIsNotMadeAgain()
+{
+    TusServerFixture strict(TusServerFixture::Kind::Strict,
+        { QStringLiteral("--no-defer-length"), QStringLiteral("--hold-creations-while"),
+            m_holdCreations });
+    QVERIFY(strict.isReady());
+    QVERIFY(m_site->rewriteConf(strict.confLines() + engineConf));
+    QVERIFY(!writeFile(QStringLiteral("cut/empty.bin"), 0).isEmpty());
+    {
+        QFile hold(m_holdCreations);
+        QVERIFY(hold.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(m_agent->start());
+    QVERIFY(registerFolder(QStringLiteral("cut"), QStringLiteral("끊긴 생성")));
+    QTRY_COMPARE_WITH_TIMEOUT(strict.events(QStringLiteral("created")).size(), 1, uploadTimeoutMs);
+    m_agent->kill();
+    QVERIFY(QFile::remove(m_holdCreations));
+
+    QVERIFY(m_agent->start());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("empty.bin")), QStringLiteral("failed"), uploadTimeoutMs);
+    QVERIFY2(m_agent->file(QStringLiteral("empty.bin"))
+                 .value(QLatin1String("reason"))
+                 .toString()
+                 .contains(QStringLiteral("이미 저장되었을 수 있어 다시 보내지 않았습니다")),
+        qPrintable(
+            m_agent->file(QStringLiteral("empty.bin")).value(QLatin1String("reason")).toString()));
+    QCOMPARE(strict.events(QStringLiteral("created")).size(), 1);
+
+    QString reason;
+    const qint64 id = qint64(m_agent->file(QStringLiteral("empty.bin")).value("id").toDouble());
+    QVERIFY(AgentClient::request({ { "cmd", "retry" }, { "file", id } }, 5000, reason)
+                .value("ok")
+                .toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_agent->state(QStringLiteral("empty.bin")), QStringLiteral("done"), uploadTimeoutMs);
+    QCOMPARE(strict.events(QStringLiteral("created")).size(), 2);
 }
 
 // The strict server forgets its uploads when it restarts and answers a HEAD

@@ -63,6 +63,7 @@ private slots:
     void resumedRowIsSentAndTheJobEndIsAnnounced();
     void cancelDeletesTheServersUpload();
     void rowIsPausedAndResumedByKeyboard();
+    void tabLeavesTheFileTable();
     void retryChecksTheFileAgain();
     void closingHidesTheWindowOnly();
     void failuresLeadAndCanBeShownAlone();
@@ -325,6 +326,26 @@ void tst_UploadProgressWindow::rowIsPausedAndResumedByKeyboard()
     QTRY_COMPARE(stateOf(QStringLiteral("long.bin")), QStringLiteral("전송 중"));
     QTest::keyClick(table(), Qt::Key_Delete);
     QTRY_COMPARE(stateOf(QStringLiteral("long.bin")), QStringLiteral("취소됨"));
+}
+
+// The table is one stop of Tab, whatever rows it holds: Tab and Shift+Tab
+// leave it for the controls around it (the arrows move between its rows).
+void tst_UploadProgressWindow::tabLeavesTheFileTable()
+{
+    QVERIFY(queueFile(QStringLiteral("first.bin"), 5000, QueuedFile::Paused));
+    QVERIFY(queueFile(QStringLiteral("second.bin"), 5000, QueuedFile::Paused));
+    m_window->show();
+    emit m_scheduler->jobArrived(m_job);
+    QTRY_VERIFY(row(QStringLiteral("second.bin")) >= 0);
+    QApplication::setActiveWindow(m_window);
+    QTRY_VERIFY(m_window->isActiveWindow());
+    for (const Qt::KeyboardModifiers modifiers : { Qt::NoModifier, Qt::ShiftModifier }) {
+        table()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(table()));
+        QTest::keyClick(table(), Qt::Key_Tab, modifiers);
+        QVERIFY(QApplication::focusWidget() != table());
+        QVERIFY(m_window->isAncestorOf(QApplication::focusWidget()));
+    }
 }
 
 // Retrying a failed row checks its file again: a file that changed meanwhile

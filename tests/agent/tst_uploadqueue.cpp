@@ -29,10 +29,14 @@ private slots:
     void onlyTheOwnerMayReadIt();
     void damagedDatabaseIsRebuiltFromWhatCanBeRead_data();
     void damagedDatabaseIsRebuiltFromWhatCanBeRead();
+    void filesSentStayKnownThroughARebuild_data();
+    void filesSentStayKnownThroughARebuild();
     void databaseDeletedWhileOpenIsWrittenAgain();
     void pageDamagedWhileOpenIsFoundAndMended();
     void unusableSharedMemoryFileIsNeverTouched();
     void unwritableQueueAndFolderMoveToTheCache();
+    void changesOnlyInTheWalOfAnImmutableQueueAreKept_data();
+    void changesOnlyInTheWalOfAnImmutableQueueAreKept();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("queue.db")); }
@@ -42,6 +46,13 @@ private:
     // The pages of a table or an index of the closed database, in key order.
     QList<qint64> pagesOf(const QString &name) const;
     bool overwrite(qint64 offset, qint64 size) const;
+    // Overwrites the middle page of a table or an index of the closed
+    // database, or the whole file when name is empty.
+    bool damage(const QString &name) const;
+    // Copies the open database and its -wal aside, as a kill leaves them,
+    // and puts them back once it is closed.
+    void keepAsKilled() const;
+    bool restoreKilled() const;
 
     QTemporaryDir *m_dir = nullptr;
 };
@@ -103,6 +114,33 @@ bool tst_UploadQueue::overwrite(qint64 offset, qint64 size) const
     QFile file(path());
     return file.open(QIODevice::ReadWrite) && file.seek(offset)
         && file.write(QByteArray(int(size), '\x5a')) == size;
+}
+
+bool tst_UploadQueue::damage(const QString &name) const
+{
+    constexpr int pageSize = 4096;
+    if (name.isEmpty())
+        return overwrite(0, QFileInfo(path()).size());
+    const QList<qint64> pages = pagesOf(name);
+    return !pages.isEmpty()
+        && overwrite((pages.at(pages.size() / 2) - 1) * pageSize + 8, pageSize - 8);
+}
+
+void tst_UploadQueue::keepAsKilled() const
+{
+    for (const QString &suffix : { QString(), QStringLiteral("-wal") })
+        QVERIFY(QFile::copy(path() + suffix, path() + QStringLiteral(".killed") + suffix));
+}
+
+bool tst_UploadQueue::restoreKilled() const
+{
+    bool restored = true;
+    for (const QString &suffix : { QString(), QStringLiteral("-wal") }) {
+        QFile::remove(path() + suffix);
+        restored = restored
+            && QFile::rename(path() + QStringLiteral(".killed") + suffix, path() + suffix);
+    }
+    return restored;
 }
 
 void tst_UploadQueue::sameItemsOfTheSameKeyAreQueuedOnce_data()
@@ -241,30 +279,21 @@ void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead()
     QFETCH(int, fewest);
     QFETCH(int, most);
     QFETCH(int, keyless);
-    const int pageSize = 4096;
     {
         UploadQueue queue;
         QString error;
         QVERIFY2(queue.open(path(), error), qPrintable(error));
         fill(queue);
-        // The files as a kill would leave them, WAL and all.
-        for (const QString &suffix : { QString(), QStringLiteral("-wal") })
-            QVERIFY(QFile::copy(path() + suffix, path() + QStringLiteral(".killed") + suffix));
+        keepAsKilled();
     }
     QVERIFY(QDir(JobJournal::folderOf(path())).removeRecursively());
     if (damaged == QLatin1String("-wal")) {
-        for (const QString &suffix : { QString(), QStringLiteral("-wal") }) {
-            QFile::remove(path() + suffix);
-            QVERIFY(QFile::rename(path() + QStringLiteral(".killed") + suffix, path() + suffix));
-        }
-        QVERIFY(overwrite(0, QFileInfo(path()).size()));
-    } else if (damaged.isEmpty()) {
-        QVERIFY(overwrite(0, QFileInfo(path()).size()));
+        QVERIFY(restoreKilled());
+        QVERIFY(damage(QString()));
     } else {
-        const QList<qint64> pages = pagesOf(damaged);
-        QVERIFY2(pages.size() >= 3 || damaged != QLatin1String("files"), "the files span pages");
-        QVERIFY(!pages.isEmpty());
-        QVERIFY(overwrite((pages.at(pages.size() / 2) - 1) * pageSize + 8, pageSize - 8));
+        QVERIFY2(pagesOf(damaged).size() >= 3 || damaged != QLatin1String("files"),
+            "the files span pages");
+        QVERIFY(damage(damaged));
     }
 
     QStringList notices;
@@ -302,6 +331,58 @@ void tst_UploadQueue::damagedDatabaseIsRebuiltFromWhatCanBeRead()
         QCOMPARE(reopened.keyOfJob(file.job), QString());
     }
     QCOMPARE(reopened.files(QueuedFile::Resolving).size(), files.size() - keyless);
+}
+
+// Most files of the second job reached the server, one did not: whatever
+// the damage took (the rows of those files, the record of what was sent, the
+// whole file) and with or without the journal of jobs, the rebuilt queue
+// still knows each file sent, so it is done at once instead of sent again.
+void tst_UploadQueue::filesSentStayKnownThroughARebuild_data()
+{
+    QTest::addColumn<QString>("damaged");
+    QTest::addColumn<bool>("journal");
+    QTest::newRow("a page of the files") << QStringLiteral("files") << true;
+    QTest::newRow("a page of the files sent") << QStringLiteral("sent") << true;
+    QTest::newRow("the whole file") << QString() << true;
+    QTest::newRow("a page of the files, no journal") << QStringLiteral("files") << false;
+}
+
+void tst_UploadQueue::filesSentStayKnownThroughARebuild()
+{
+    QFETCH(QString, damaged);
+    QFETCH(bool, journal);
+    QStringList sent;
+    {
+        UploadQueue queue;
+        QString error;
+        QVERIFY2(queue.open(path(), error), qPrintable(error));
+        fill(queue);
+        const QList<QueuedFile> files = queue.files();
+        for (int i = 100; i < 199; ++i) {
+            resolve(queue, files.at(i).id, files.at(i).item, QueuedFile::Done);
+            QVERIFY(queue.recordSent(files.at(i).id));
+            sent.append(files.at(i).item);
+        }
+    }
+    if (!journal)
+        QVERIFY(QDir(JobJournal::folderOf(path())).removeRecursively());
+    QVERIFY(damage(damaged));
+
+    UploadQueue queue;
+    QString error;
+    QVERIFY2(queue.open(path(), error), qPrintable(error));
+    QueuedFile probe;
+    for (const QueuedFile &file : queue.files()) {
+        if (queue.keyOfJob(file.job) == QLatin1String("k1"))
+            probe.job = file.job;
+    }
+    QVERIFY(probe.job != 0);
+    for (const QString &item : qAsConst(sent)) {
+        probe.fileIdx = item;
+        QVERIFY2(queue.wasSent(probe), qPrintable(item));
+    }
+    probe.fileIdx = QStringLiteral("%1").arg(199, 60, 10, QLatin1Char('0'));
+    QVERIFY(!queue.wasSent(probe));
 }
 
 // The running agent still holds the deleted database open: what it holds
@@ -433,6 +514,57 @@ void tst_UploadQueue::unwritableQueueAndFolderMoveToTheCache()
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.first().contains(moved), qPrintable(told.first()));
     QVERIFY(QFile::remove(moved));
+}
+
+// The agent was killed, so its last changes lie in the -wal only, and the
+// queue (or its -wal) is found immutable at the next start: the queue that
+// goes on beside it has them all (the upload's address and offset, what was
+// sent).
+void tst_UploadQueue::changesOnlyInTheWalOfAnImmutableQueueAreKept_data()
+{
+    QTest::addColumn<QString>("immutable"); // the suffix of the file made immutable
+    QTest::newRow("the database") << QString();
+    QTest::newRow("its -wal") << QStringLiteral("-wal");
+}
+
+void tst_UploadQueue::changesOnlyInTheWalOfAnImmutableQueueAreKept()
+{
+    QFETCH(QString, immutable);
+    const QString url = QStringLiteral("http://h/files/abc");
+    {
+        UploadQueue queue;
+        QString error;
+        QVERIFY(queue.open(path(), error));
+        QVERIFY(queue.addJob(QStringLiteral("u"), QStringLiteral("k"),
+                    { QStringLiteral("1"), QStringLiteral("2") })
+            > 0);
+        const QList<QueuedFile> files = queue.files();
+        resolve(queue, files.at(0).id, QStringLiteral("1"), QueuedFile::Sending);
+        QVERIFY(queue.setUploadUrl(files.at(0).id, url, 77));
+        QVERIFY(queue.setOffset(files.at(0).id, 4096));
+        resolve(queue, files.at(1).id, QStringLiteral("2"), QueuedFile::Done);
+        QVERIFY(queue.recordSent(files.at(1).id));
+        keepAsKilled();
+    }
+    QVERIFY(restoreKilled());
+    QVERIFY(QFileInfo(path() + QStringLiteral("-wal")).size() > 0);
+    if (!setTestFileImmutable(path() + immutable, true))
+        QSKIP("making a file immutable needs root and chattr");
+    const auto release = qScopeGuard([&] { setTestFileImmutable(path() + immutable, false); });
+
+    UploadQueue queue;
+    QString error;
+    QVERIFY2(queue.open(path(), error), qPrintable(error));
+    const QList<QueuedFile> files = queue.files();
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(int(files.at(0).state), int(QueuedFile::Waiting));
+    QCOMPARE(files.at(0).uploadUrl, url);
+    QCOMPARE(files.at(0).modifiedNs, qint64(77));
+    QCOMPARE(files.at(0).offset, qint64(4096));
+    QCOMPARE(int(files.at(1).state), int(QueuedFile::Done));
+    QVERIFY(queue.wasSent(files.at(1)));
+    // Nothing of the copy that was read is left beside the queue.
+    QCOMPARE(QDir(m_dir->path()).entryList({ QStringLiteral("*.old*") }), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_UploadQueue)

@@ -14,7 +14,8 @@
 //
 //   node stricttusserver.mjs --store DIR --events FILE [--port N]
 //        [--gone-status N] [--drop-creation-answer NAME] [--max-size N]
-//        [--hold-creations-while FILE] [--tls-cert FILE --tls-key FILE]
+//        [--hold-creations-while FILE] [--no-defer-length]
+//        [--tls-cert FILE --tls-key FILE]
 //
 // --gone-status answers a HEAD or PATCH of an unknown upload with that status
 // (404 by default); --drop-creation-answer closes the connection instead of
@@ -22,6 +23,9 @@
 // any bytes that came with it are stored, as a lost answer does;
 // --hold-creations-while keeps the answers to creations back while the file
 // exists.
+// --no-defer-length leaves creation-defer-length out of the extensions it
+// lists and refuses a creation that defers the length, as a server without
+// it does.
 import { randomBytes } from 'node:crypto';
 import { closeSync, existsSync, openSync, readFileSync, rmSync, writeSync } from 'node:fs';
 import http from 'node:http';
@@ -37,6 +41,8 @@ const maxSize = Number(option('max-size', String(64 * 1024 * 1024 * 1024)));
 const holdFile = option('hold-creations-while', '');
 // The first creation is answered 503 with this Retry-After, as a busy server would.
 let busyRetryAfter = option('busy-first-creation', '');
+const canDeferLength = !process.argv.includes('--no-defer-length');
+const extensions = ['creation', 'creation-with-upload', ...(canDeferLength ? ['creation-defer-length'] : []), 'termination'];
 const offsetType = 'application/offset+octet-stream';
 
 // "key base64,key base64" with keys of printable ASCII without spaces or commas.
@@ -112,6 +118,7 @@ function create(req, res) {
     return answer(res, 503, headers, 'busy\n');
   }
   const deferred = req.headers['upload-defer-length'] === '1';
+  if (deferred && !canDeferLength) return answer(res, 400, {}, 'creation-defer-length is not supported\n');
   const length = deferred ? -1 : integer(req.headers['upload-length']);
   const metadata = parseMetadata(req.headers['upload-metadata']);
   const bodyLength = integer(req.headers['content-length'] ?? '0');
@@ -181,7 +188,7 @@ function handle(req, res) {
   });
   if (req.method === 'OPTIONS') {
     return answer(res, 204, {
-      'Tus-Version': '1.0.0', 'Tus-Extension': 'creation,creation-with-upload,creation-defer-length,termination',
+      'Tus-Version': '1.0.0', 'Tus-Extension': extensions.join(','),
       'Tus-Max-Size': String(maxSize),
     });
   }

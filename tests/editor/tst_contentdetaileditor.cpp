@@ -466,17 +466,19 @@ void tst_ContentDetailEditor::titleTakesThePickedItemStyle_data()
 {
     QTest::addColumn<int>("colour");
     QTest::addColumn<bool>("bold");
-    QTest::addColumn<QString>("style");
-    QTest::newRow("none, normal") << 0 << false << "color: black; font: normal;";
-    QTest::newRow("blue, bold") << 3 << true << "color: #3D85B2; font: bold;";
-    QTest::newRow("slate blue, normal") << 5 << false << "color: #426984; font: normal;";
+    QTest::addColumn<QString>("textColour");
+    QTest::newRow("none, normal") << 0 << false << "#000000";
+    QTest::newRow("blue, bold") << 3 << true << "#3d85b2";
+    QTest::newRow("slate blue, normal") << 5 << false << "#426984";
 }
 
+// The title is shown in the picked colour and weight while the field is
+// enabled; disabled, it leaves the colour to the sheet's disabled look.
 void tst_ContentDetailEditor::titleTakesThePickedItemStyle()
 {
     QFETCH(int, colour);
     QFETCH(bool, bold);
-    QFETCH(QString, style);
+    QFETCH(QString, textColour);
     QSharedPointer<CONTENT_DATA> record = newEntry(validTitle, QString());
     record->titleColorIndex = 1;
     record->titleBold = !bold;
@@ -486,7 +488,11 @@ void tst_ContentDetailEditor::titleTakesThePickedItemStyle()
     picker->setColorIndex(colour);
     picker->setBold(bold);
 
-    QCOMPARE(child<QLineEdit>(QStringLiteral("contentTitleEdit"))->styleSheet(), style);
+    auto *title = child<QLineEdit>(QStringLiteral("contentTitleEdit"));
+    title->ensurePolished();
+    QCOMPARE(title->palette().color(QPalette::Active, QPalette::Text).name(), textColour);
+    QCOMPARE(title->font().bold(), bold);
+    QVERIFY(title->palette().color(QPalette::Disabled, QPalette::Text).name() != textColour);
 }
 
 void tst_ContentDetailEditor::posterSearchStartsWithTheFieldText_data()

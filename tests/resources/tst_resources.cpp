@@ -348,7 +348,13 @@ void tst_Resources::buttonStatesDiffer()
     QFETCH(QString, name);
     QList<QImage> states;
     for (const char *folder : { "", "hover/", "pressed/", "disabled/" }) {
-        const QImage image(QStringLiteral(":/images/") + QLatin1String(folder) + name);
+        const QString path = QStringLiteral(":/images/") + QLatin1String(folder) + name;
+        // A check box or an arrow has no hover or pressed picture of its own
+        // (a sheet naming one that is missing fails styleSheetPicturesExist).
+        const bool optional = *folder == 'h' || *folder == 'p';
+        if (optional && !QFile::exists(path))
+            continue;
+        const QImage image(path);
         QVERIFY2(!image.isNull(), qPrintable(QLatin1String(folder) + name));
         for (const QImage &other : qAsConst(states)) {
             QCOMPARE(image.size(), other.size());

@@ -8,11 +8,13 @@ from canvas import Canvas
 from PIL import Image
 
 
-def checkbox(scale, checked):
+def checkbox(scale, checked, disabled=False):
     c = Canvas(14, 14, scale)
     if checked:
-        c.rounded(0, 0, 14, 14, 3, p.BLUE)
+        c.rounded(0, 0, 14, 14, 3, p.BLUE_DISABLED if disabled else p.BLUE)
         c.line([(3.6, 7.2), (6.0, 9.6), (10.6, 4.6)], p.WHITE, 1.8)
+    elif disabled:
+        c.framed(3, p.DISABLED_LINE, p.DISABLED_FILL)
     else:
         c.framed(3, p.LINE_STRONG, p.WHITE)
     return c.image()
@@ -50,9 +52,9 @@ def colour_none(scale):
     return c.image()
 
 
-def delete_mark(hover, scale):
+def delete_mark(colour, scale):
     c = Canvas(14, 14, scale)
-    c.ellipse(0, 0, 14, 14, p.DANGER if hover else p.LINE_STRONG)
+    c.ellipse(0, 0, 14, 14, colour)
     c.line([(4.6, 4.6), (9.4, 9.4)], p.WHITE, 1.5)
     c.line([(9.4, 4.6), (4.6, 9.4)], p.WHITE, 1.5)
     return c.image()
@@ -140,8 +142,14 @@ def small_pictures(font_paths):
         yield "images/btn_login_selectbox.png", scale, chevron(28, 10, "#C9C8E0", scale)
         yield "images/btn_list_chevronDown.png", scale, chevron(14, 7, p.GREY, scale)
         yield "images/btn_item_colorNone.png", scale, colour_none(scale)
-        yield "images/btn_delete.png", scale, delete_mark(False, scale)
-        yield "images/hover/btn_delete.png", scale, delete_mark(True, scale)
+        yield "images/btn_delete.png", scale, delete_mark(p.LINE_STRONG, scale)
+        yield "images/hover/btn_delete.png", scale, delete_mark(p.DANGER, scale)
+        # The same marks while their control is disabled: lighter, with less contrast.
+        yield "images/disabled/checkbox.png", scale, checkbox(scale, False, disabled=True)
+        yield "images/disabled/checkbox_on.png", scale, checkbox(scale, True, disabled=True)
+        yield "images/disabled/btn_selectbox.png", scale, chevron(28, 8, p.MUTED, scale)
+        yield "images/disabled/btn_list_chevronDown.png", scale, chevron(14, 7, p.MUTED, scale)
+        yield "images/disabled/btn_delete.png", scale, delete_mark(p.DISABLED_LINE, scale)
         yield "images/icon_user.png", scale, user_icon(scale)
         yield "images/icon_adult.png", scale, adult_icon(font_paths, scale)
         yield "images/logo.png", scale, logo(font_paths, scale)

@@ -22,6 +22,44 @@ const record = recorder(events);
 const refuseName = option('refuse-name', '');
 const holdFile = option('hold-creations-while', '');
 
+// Each finished upload leaves a mark beside it, so a finish is recorded once
+// across restarts of this server.
+const finishedMark = (id) => path.join(store, `${id}.finished`);
+
+async function finish(upload) {
+  if (existsSync(finishedMark(upload.id))) return [];
+  const stored = path.join(store, upload.id);
+  const meta = upload.metadata ?? {};
+  const { size, reasons } = checkCompleted(stored, meta);
+  record({
+    event: 'complete', id: upload.id, path: stored, file_idx: meta.file_idx ?? '',
+    filename: meta.filename ?? '', size, ok: reasons.length === 0, reason: reasons.join('; '),
+  });
+  if (reasons.length === 0) {
+    writeFileSync(finishedMark(upload.id), '');
+    return reasons;
+  }
+  // The upload is dropped: a client that lost this answer finds nothing
+  // with HEAD and sends the file again, rather than taking it for done.
+  await tus.datastore.remove(upload.id);
+  return reasons;
+}
+
+// @tus/server finishes an upload only within the request that completes it:
+// a client gone during that request (killed while its deferred length's
+// PATCH is handled) leaves the upload complete and never finished. As a
+// site's server must, this one finishes it when the client next asks.
+async function finishLeftUpload(req) {
+  const id = path.basename(new URL(req.url, 'http://host').pathname);
+  if (req.method !== 'HEAD' || !id || id === 'files') return;
+  try {
+    const upload = await tus.datastore.getUpload(id);
+    if (upload.size !== undefined && upload.offset === upload.size) await finish(upload);
+  } catch {
+    // Not an upload of this store: tus answers the HEAD itself.
+  }
+}
+
 const tus = new Server({
   path: '/files',
   datastore: new FileStore({ directory: store }),
@@ -35,23 +73,15 @@ const tus = new Server({
     return {};
   },
   async onUploadFinish(req, upload) {
-    const stored = path.join(store, upload.id);
-    const meta = upload.metadata ?? {};
-    const { size, reasons } = checkCompleted(stored, meta);
-    record({
-      event: 'complete', id: upload.id, path: stored, file_idx: meta.file_idx ?? '',
-      filename: meta.filename ?? '', size, ok: reasons.length === 0, reason: reasons.join('; '),
-    });
+    const reasons = await finish(upload);
     if (reasons.length === 0) return {};
-    // The upload is dropped: a client that lost this answer finds nothing
-    // with HEAD and sends the file again, rather than taking it for done.
-    await tus.datastore.remove(upload.id);
     throw { status_code: 422, body: `completion check failed: ${reasons.join('; ')}\n` };
   },
 });
 
-const server = http.createServer((req, res) => {
+const server = http.createServer(async (req, res) => {
   record({ event: 'request', method: req.method, url: req.url, offset: req.headers['upload-offset'] ?? '' });
+  await finishLeftUpload(req);
   tus.handle(req, res);
 });
 // Each connection is numbered, so that a reader of the events can tell the
