@@ -1,6 +1,7 @@
 #include "net/curlmulti.h"
 
 #include "net/netlog.h"
+#include "net/socketclose.h"
 
 #include <QSocketNotifier>
 #include <QThreadStorage>
@@ -50,7 +51,8 @@ CurlMulti::~CurlMulti()
     for (auto it = m_running.cbegin(); it != m_running.cend(); ++it)
         curl_multi_remove_handle(m_multi, it.key());
     // The thread's event loop is gone: curl closes its kept connections
-    // without telling us of their sockets.
+    // without asking for their sockets to be watched any longer; their
+    // notifiers go with this object.
     for (CURL *easy : qAsConst(m_idle))
         curl_easy_cleanup(easy);
     curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, nullptr);
@@ -77,7 +79,12 @@ void CurlMulti::giveBack(CURL *easy)
 bool CurlMulti::add(CURL *easy, Done done)
 {
     curl_easy_setopt(easy, CURLOPT_SHARE, m_share);
+    // A connection keeps the close callback of the request that opened it.
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &CurlMulti::onCloseSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+    m_adding = true;
     const CURLMcode code = curl_multi_add_handle(m_multi, easy);
+    m_adding = false;
     if (code != CURLM_OK) {
         qCWarning(lcNet) << "curl_multi_add_handle:" << curl_multi_strerror(code);
         return false;
@@ -85,8 +92,9 @@ bool CurlMulti::add(CURL *easy, Done done)
     m_running.insert(easy, std::move(done));
     // Sent now rather than at the next turn of the event loop; an end that
     // comes at once is still reported from the event loop, after start().
-    // The time-out of 0 that adding asked for is served by this call; curl
-    // names the next one itself, as it differs from that 0.
+    // The time-out of 0 that adding asked for is served by this call (the
+    // timer was not even set for it); curl names the next one itself, as it
+    // differs from that 0.
     m_timer.stop();
     int running = 0;
     curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &running);
@@ -110,6 +118,8 @@ int CurlMulti::onSocket(CURL *, curl_socket_t socket, int what, void *self, void
 int CurlMulti::onTimer(CURLM *, long timeoutMs, void *self)
 {
     auto *multi = static_cast<CurlMulti *>(self);
+    if (multi->m_adding)
+        return 0;
     // curl must not be called from its own callback: the timer runs it from
     // the event loop, at once for a time-out of 0.
     if (timeoutMs < 0)
@@ -119,23 +129,52 @@ int CurlMulti::onTimer(CURLM *, long timeoutMs, void *self)
     return 0;
 }
 
+int CurlMulti::onCloseSocket(void *self, curl_socket_t socket)
+{
+    auto *multi = static_cast<CurlMulti *>(self);
+    const Watch watch = multi->m_watches.take(socket);
+    // Possibly from inside the notifier's own signal; off at once, gone later.
+    for (QSocketNotifier *notifier : { watch.read, watch.write }) {
+        if (notifier) {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+        }
+    }
+    return closeSocket(qintptr(socket)) ? 0 : 1;
+}
+
 void CurlMulti::watch(curl_socket_t socket, int what)
 {
     Watch &watch = m_watches[socket];
-    const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+    watch.readWanted = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
     const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
-    const auto arm = [this, socket](QSocketNotifier *&notifier, QSocketNotifier::Type type,
-                         int event, bool wanted) {
-        if (!notifier && wanted) {
-            notifier = new QSocketNotifier(qintptr(socket), type, this);
-            connect(notifier, &QSocketNotifier::activated, this,
-                [this, socket, event] { act(socket, event); });
-        } else if (notifier && notifier->isEnabled() != wanted) {
-            notifier->setEnabled(wanted);
-        }
-    };
-    arm(watch.read, QSocketNotifier::Read, CURL_CSELECT_IN, wantRead);
-    arm(watch.write, QSocketNotifier::Write, CURL_CSELECT_OUT, wantWrite);
+    if (watch.readWanted && !watch.read) {
+        watch.read = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, this);
+        connect(
+            watch.read, &QSocketNotifier::activated, this, [this, socket] { readable(socket); });
+    } else if (watch.readWanted) {
+        watch.read->setEnabled(true);
+    }
+    if (wantWrite && !watch.write) {
+        watch.write = new QSocketNotifier(qintptr(socket), QSocketNotifier::Write, this);
+        connect(watch.write, &QSocketNotifier::activated, this,
+            [this, socket] { act(socket, CURL_CSELECT_OUT); });
+    } else if (watch.write) {
+        watch.write->setEnabled(wantWrite);
+    }
+}
+
+void CurlMulti::readable(curl_socket_t socket)
+{
+    const auto found = m_watches.find(socket);
+    if (found == m_watches.end())
+        return;
+    if (found->readWanted) {
+        act(socket, CURL_CSELECT_IN);
+        return;
+    }
+    // An idle kept connection: curl looks at it when a request would reuse it.
+    found->read->setEnabled(false);
 }
 
 void CurlMulti::act(curl_socket_t socket, int events)

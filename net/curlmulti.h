@@ -47,22 +47,29 @@ private:
     struct Watch {
         QSocketNotifier *read = nullptr;
         QSocketNotifier *write = nullptr;
+        bool readWanted = false;
     };
 
     static int onSocket(CURL *easy, curl_socket_t socket, int what, void *self, void *);
     static int onTimer(CURLM *multi, long timeoutMs, void *self);
+    static int onCloseSocket(void *self, curl_socket_t socket);
     void watch(curl_socket_t socket, int what);
+    void readable(curl_socket_t socket);
     void act(curl_socket_t socket, int events);
     void reportDone();
 
     CURLM *m_multi = nullptr;
     CURLSH *m_share = nullptr;
     QTimer m_timer;
+    // Within curl_multi_add_handle, whose time-out of 0 add() serves itself.
+    bool m_adding = false;
     QHash<CURL *, Done> m_running;
     QVector<CURL *> m_idle;
-    // By socket. curl stops watching a kept connection between two requests
-    // and watches it again for the next: its notifiers are only disabled in
-    // between, not made anew for every request. One that outlives its socket
-    // stays disabled until the number is a socket again.
+    // By socket, from curl's first word on it until curl closes it. curl
+    // stops watching a kept connection between two requests and watches it
+    // again for the next: its read notifier stays on in between, since
+    // turning it off and on again would cost the event loop a wake-up at
+    // every request, and goes off only when the idle connection stirs (its
+    // server closed it, most likely).
     QHash<curl_socket_t, Watch> m_watches;
 };

@@ -7,6 +7,7 @@
 #include "net/httpform.h"
 #include "net/httpproxy.h"
 
+#include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
@@ -15,7 +16,7 @@
 #include <QNetworkCookieJar>
 #include <QNetworkProxy>
 #include <QPointer>
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <curl/curl.h>
 
@@ -30,6 +31,11 @@ constexpr long uploadBufferBytes = 256 * 1024;
 // How often the progress signals go out while bytes move.
 constexpr int progressIntervalMs = 50;
 constexpr long maxRedirects = 5;
+// Precise, as the deadline's: when both bounds have passed (a caller's
+// deadline often caps the inactivity at the same length) the deadline, set
+// first, is the one that ends the request; a coarse timer, which may be due
+// up to 5 % early, would report a stall instead.
+constexpr Qt::TimerType stallTimerType = Qt::PreciseTimer;
 
 bool sendable(const QByteArray &text)
 {
@@ -79,11 +85,6 @@ bool isProtocolFailure(CURLcode code)
     }
 }
 
-QByteArray headerName(const QByteArray &line)
-{
-    return line.left(line.indexOf(':')).trimmed();
-}
-
 // A length is digits alone, and every length an answer names (in one list or
 // on several lines) is the same: two readers of lengths that differ could
 // see two different answers, so such an answer is refused. curl itself takes
@@ -130,8 +131,10 @@ struct HttpRequest::Transfer {
 
     std::unique_ptr<BandwidthBudget> ownBudget;
     QPointer<BandwidthBudget> budget;
-    QTimer pace;
-    QTimer progress;
+    // Timers without objects of their own (a small exchange would make and
+    // connect four); each is started for one time-out, see onTimer().
+    QBasicTimer pace;
+    QBasicTimer progress;
     bool paused = false;
 
     QPointer<QNetworkCookieJar> jar;
@@ -149,9 +152,9 @@ struct HttpRequest::Transfer {
     QByteArray reason;
     HttpHeaders headers;
 
-    QTimer inactivity;
+    QBasicTimer inactivity;
     QElapsedTimer lastActivity;
-    QTimer deadline;
+    QBasicTimer deadline;
     bool started = false;
     bool finished = false;
     bool running = false;
@@ -166,35 +169,6 @@ struct HttpRequest::Transfer {
         : q(request)
         , transport(t)
     {
-        inactivity.setSingleShot(true);
-        deadline.setSingleShot(true);
-        // A coarse timer may fire up to 5 % early; a deadline never does.
-        deadline.setTimerType(Qt::PreciseTimer);
-        // Precise too, so that when both bounds have passed (a caller's
-        // deadline often caps the inactivity at the same length) the
-        // deadline, set first, is the one that ends the request: a coarse
-        // timer that was due early would report a stall instead.
-        inactivity.setTimerType(Qt::PreciseTimer);
-        pace.setSingleShot(true);
-        progress.setSingleShot(true);
-        QObject::connect(&progress, &QTimer::timeout, q, [this] { flushProgress(); });
-        QObject::connect(&inactivity, &QTimer::timeout, q, [this] {
-            // Bytes moved since the timer was set: it waits for the rest.
-            const qint64 quiet = lastActivity.elapsed();
-            if (quiet < transport.inactivityMs) {
-                inactivity.start(int(transport.inactivityMs - quiet));
-                return;
-            }
-            complete(Error::Inactivity,
-                QStringLiteral("%1초 동안 오가는 데이터가 없어 중단했습니다")
-                    .arg(transport.inactivityMs / 1000.0));
-        });
-        QObject::connect(&deadline, &QTimer::timeout, q, [this] {
-            complete(Error::Deadline,
-                QStringLiteral("%1초 안에 끝나지 않아 중단했습니다")
-                    .arg(transport.deadlineMs / 1000.0));
-        });
-        QObject::connect(&pace, &QTimer::timeout, q, [this] { resume(); });
     }
 
     ~Transfer() { release(); }
@@ -216,8 +190,10 @@ struct HttpRequest::Transfer {
     void watchActivity()
     {
         activity();
-        inactivity.start(transport.inactivityMs);
+        inactivity.start(transport.inactivityMs, stallTimerType, q);
     }
+    void onTimer(int id);
+    void onQuiet();
     void resume();
     void onDone(CURLcode code);
     void failByProxy(int code, const QByteArray &phrase);
@@ -306,6 +282,11 @@ void HttpRequest::start(const QUrl &url, const HttpHeaders &headers, const HttpF
     d->begin("POST", url, headers);
 }
 
+void HttpRequest::timerEvent(QTimerEvent *event)
+{
+    d->onTimer(event->timerId());
+}
+
 void HttpRequest::abort()
 {
     d->complete(Error::Aborted, QStringLiteral("중단했습니다"));
@@ -388,7 +369,8 @@ void HttpRequest::Transfer::begin(
         return;
     }
     if (transport.deadlineMs > 0)
-        deadline.start(transport.deadlineMs);
+        // A coarse timer may fire up to 5 % early; a deadline never does.
+        deadline.start(transport.deadlineMs, Qt::PreciseTimer, q);
     watchActivity();
     running = CurlMulti::forThisThread().add(easy, [this](CURLcode code) {
         running = false;
@@ -458,35 +440,34 @@ bool HttpRequest::Transfer::configure(const HttpHeaders &given)
 
     // curl's own defaults that the caller did not ask for are left out: no
     // "Expect: 100-continue" wait, no form type on a body of another kind.
-    HttpHeaders headers = given;
-    const auto has = [&headers](const QByteArray &name) {
-        return std::any_of(headers.cbegin(), headers.cend(),
-            [&name](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+    const auto has = [&given](const char *name) {
+        return std::any_of(given.cbegin(), given.cend(),
+            [name](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
     };
+    const auto append = [this](const QByteArray &line) {
+        headerList = curl_slist_append(headerList, line.constData());
+    };
+    append("Expect:");
+    if (!has("Accept"))
+        append("Accept:");
+    if (!has("Content-Type") && !mime)
+        append("Content-Type:");
+    // An empty value is sent as such, not taken as "leave it out".
+    for (const auto &header : given) {
+        if (header.second.isEmpty())
+            append(header.first + ';');
+        else
+            append(header.first + ": " + header.second);
+    }
     if (jar) {
         QByteArray line;
         for (const QNetworkCookie &cookie : jar->cookiesForUrl(url)) {
-            if (!line.isEmpty())
-                line += "; ";
+            line += line.isEmpty() ? QByteArrayLiteral("Cookie: ") : QByteArrayLiteral("; ");
             line += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
         }
         if (!line.isEmpty())
-            headers.append({ "Cookie", line });
+            append(line);
     }
-    QList<QByteArray> lines { "Expect:" };
-    if (!has("Accept"))
-        lines.append("Accept:");
-    if (!has("Content-Type") && !mime)
-        lines.append("Content-Type:");
-    for (const auto &header : headers) {
-        // An empty value is sent as such, not taken as "leave it out".
-        if (header.second.isEmpty())
-            lines.append(header.first + ';');
-        else
-            lines.append(header.first + ": " + header.second);
-    }
-    for (const QByteArray &line : lines)
-        headerList = curl_slist_append(headerList, line.constData());
     set(CURLOPT_HTTPHEADER, headerList);
     return ok;
 }
@@ -562,6 +543,39 @@ void HttpRequest::Transfer::setForm(const HttpForm &form)
     }
 }
 
+void HttpRequest::Transfer::onTimer(int id)
+{
+    // Each timer is single-shot: stopped before its work, which may start it again.
+    if (id == inactivity.timerId()) {
+        inactivity.stop();
+        onQuiet();
+    } else if (id == deadline.timerId()) {
+        deadline.stop();
+        complete(Error::Deadline,
+            QStringLiteral("%1초 안에 끝나지 않아 중단했습니다")
+                .arg(transport.deadlineMs / 1000.0));
+    } else if (id == pace.timerId()) {
+        pace.stop();
+        resume();
+    } else if (id == progress.timerId()) {
+        progress.stop();
+        flushProgress();
+    }
+}
+
+void HttpRequest::Transfer::onQuiet()
+{
+    // Bytes moved since the timer was set: it waits for the rest.
+    const qint64 quiet = lastActivity.elapsed();
+    if (quiet < transport.inactivityMs) {
+        inactivity.start(int(transport.inactivityMs - quiet), stallTimerType, q);
+        return;
+    }
+    complete(Error::Inactivity,
+        QStringLiteral("%1초 동안 오가는 데이터가 없어 중단했습니다")
+            .arg(transport.inactivityMs / 1000.0));
+}
+
 void HttpRequest::Transfer::resume()
 {
     if (!paused || finished || !running)
@@ -576,17 +590,18 @@ size_t HttpRequest::Transfer::onHeader(char *data, size_t size, size_t count, vo
     const size_t length = size * count;
     t->activity();
     const QByteArray line = QByteArray(data, int(length)).trimmed();
+    const int colon = line.indexOf(':');
     if (line.startsWith("HTTP/")) {
-        const QList<QByteArray> words = line.split(' ');
-        t->status = words.value(1).toInt();
-        t->reason = line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1);
-        if (words.size() < 3)
-            t->reason.clear();
+        // "HTTP/1.1 200 OK": the words are split by single spaces.
+        const int code = line.indexOf(' ');
+        const int phrase = code < 0 ? -1 : line.indexOf(' ', code + 1);
+        t->status = line.mid(code + 1, phrase < 0 ? -1 : phrase - code - 1).toInt();
+        t->reason = phrase < 0 ? QByteArray() : line.mid(phrase + 1);
         t->headers.clear();
     } else if (!line.isEmpty() && (data[0] == ' ' || data[0] == '\t') && !t->headers.isEmpty()) {
         t->headers.last().second += ' ' + line;
-    } else if (line.contains(':')) {
-        t->headers.append({ headerName(line), line.mid(line.indexOf(':') + 1).trimmed() });
+    } else if (colon >= 0) {
+        t->headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
         if (t->headers.last().first.compare("Content-Length", Qt::CaseInsensitive) == 0
             && !lengthsAgree(t->headers)) {
             t->refusal = Error::Protocol;
@@ -637,7 +652,7 @@ size_t HttpRequest::Transfer::onRead(char *data, size_t size, size_t count, void
         block = t->budget->take(block, waitMs);
         if (block == 0) {
             t->paused = true;
-            t->pace.start(waitMs);
+            t->pace.start(waitMs, t->q);
             return CURL_READFUNC_PAUSE;
         }
     }
@@ -701,7 +716,7 @@ void HttpRequest::Transfer::emitProgress()
     if (progressDue || !(q->isSignalConnected(body) || q->isSignalConnected(answer)))
         return;
     progressDue = true;
-    progress.start(progressIntervalMs);
+    progress.start(progressIntervalMs, q);
 }
 void HttpRequest::Transfer::flushProgress()
 {

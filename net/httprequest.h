@@ -105,6 +105,9 @@ signals:
     // After either, once; the receiver may delete the request.
     void finished();
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     struct Transfer;
     std::unique_ptr<Transfer> d;

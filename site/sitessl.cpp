@@ -7,6 +7,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -16,19 +17,29 @@ struct ExtraCa {
     QByteArray pem; // the certificates that parsed, as PEM again
 };
 
+// How long a look at the extra CA file's time holds: looking is a system
+// call, which at every exchange would cost a small one a tenth of its time.
+constexpr std::chrono::milliseconds caFileRecheck(1000);
+
 // The extra CA file is read and parsed once, not at every request; a file
-// that changes (a test, a new certificate) is read again. Its time is the
-// file system's own: a local time would read the time zone at every request.
+// that changes (a new certificate) is read again within caFileRecheck,
+// another file at once. Its time is the file system's own: a local time
+// would read the time zone at every look.
 ExtraCa extraCa(const QString &path)
 {
     static QMutex mutex;
     static QString cachedPath;
     static std::filesystem::file_time_type cachedModified;
+    static std::chrono::steady_clock::time_point checked;
     static ExtraCa cached;
+    const auto now = std::chrono::steady_clock::now();
+    QMutexLocker lock(&mutex);
+    if (path == cachedPath && now - checked < caFileRecheck)
+        return cached;
+    checked = now;
     std::error_code error;
     const auto modified
         = std::filesystem::last_write_time(std::filesystem::u8path(path.toStdString()), error);
-    QMutexLocker lock(&mutex);
     if (path != cachedPath || modified != cachedModified) {
         cached.certificates = QSslCertificate::fromPath(
             path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);

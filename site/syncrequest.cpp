@@ -99,14 +99,15 @@ QByteArray formBody(const QUrlQuery &query)
 
 QByteArray postForm(QNetworkAccessManager *manager, const QUrl &url, const QUrlQuery &query)
 {
-    return exchangeBytes(
-        manager, "POST", url, siteHeaders(formUtf8, newUserAgent), formBody(query));
+    // The same for every form (and every GET below): made once.
+    static const HttpHeaders headers = siteHeaders(formUtf8, newUserAgent);
+    return exchangeBytes(manager, "POST", url, headers, formBody(query));
 }
 
 QByteArray get(QNetworkAccessManager *manager, const QUrl &url, int deadlineMs = 0)
 {
-    return exchangeBytes(manager, "GET", url, siteHeaders(formUtf8, oldUserAgent), QByteArray(),
-        nullptr, deadlineMs);
+    static const HttpHeaders headers = siteHeaders(formUtf8, oldUserAgent);
+    return exchangeBytes(manager, "GET", url, headers, QByteArray(), nullptr, deadlineMs);
 }
 
 } // namespace

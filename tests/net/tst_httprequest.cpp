@@ -161,6 +161,14 @@ QByteArray patterned(int size)
     return bytes;
 }
 
+QStringList warnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        warnings.append(text);
+}
+
 } // namespace
 
 class tst_HttpRequest : public QObject {
@@ -229,13 +237,18 @@ void tst_HttpRequest::keptConnectionCarriesTheNextExchange_data()
     QTest::newRow("a connection of its own") << false;
 }
 
-// sitesim names the client's port of every request's connection.
+// sitesim names the client's port of every request's connection. A
+// connection that curl closes takes its socket's watch with it: one left
+// on would be polled on a closed socket (Qt warns of it) or on the next
+// file that gets its number.
 void tst_HttpRequest::keptConnectionCarriesTheNextExchange()
 {
     QFETCH(bool, kept);
     m_site->server().answer("/k", Answer::text("kept"));
     HttpTransport t = transport();
     t.keepConnection = kept;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
     for (int i = 0; i < 3; ++i) {
         HttpRequest exchange(t);
         run(exchange, "GET", siteUrl(QStringLiteral("/k"), true));
@@ -243,6 +256,9 @@ void tst_HttpRequest::keptConnectionCarriesTheNextExchange()
         QCOMPARE(exchange.status(), 200);
         QCOMPARE(exchange.body(), QByteArray("kept"));
     }
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    QCOMPARE(warnings, QStringList());
     QSet<QByteArray> ports;
     for (const sitesim::Request &r : m_site->server().requests("/k"))
         ports.insert(r.header("REMOTE_PORT"));
