@@ -5,7 +5,8 @@
 # primary, left to right), joined by Xinerama, inside a fresh Xvfb of its
 # own. RandR is turned off in the nested server: it would report a single
 # monitor, and Qt reads the Xinerama heads only without it. Both servers pick
-# a free display number themselves (-displayfd). Without Xephyr it says so
+# a free display number themselves (-displayfd) and never reset when their
+# last client leaves (-noreset; see xvfb-exec.sh). Without Xephyr it says so
 # and exits with 77, the skip code of the tests that use it.
 set -u
 if ! command -v Xephyr >/dev/null; then
@@ -22,7 +23,7 @@ start() {
   local fifo display
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  "$@" -displayfd 3 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  "$@" -displayfd 3 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   started_pid=$!
   read -r display <"$fifo"
   rm -f "$fifo"

@@ -95,6 +95,8 @@ UploadView::UploadView(QWidget *parent)
     m_rowBatchTimer->setInterval(rowBatchMs);
     registerTimer = new QTimer(this);
     registerTimer->setObjectName(QStringLiteral("registerTimer"));
+    // The entries go at least a second apart: a coarse timer may fire 5 % early.
+    registerTimer->setTimerType(Qt::PreciseTimer);
     setAcceptDrops(true);
 
     defaultDirectory = SettingsKeys::defaultDirectory.read();

@@ -31,6 +31,11 @@ constexpr long uploadBufferBytes = 256 * 1024;
 // How often the progress signals go out while bytes move.
 constexpr int progressIntervalMs = 50;
 constexpr long maxRedirects = 5;
+// Precise, as the deadline's: when both bounds have passed (a caller's
+// deadline often caps the inactivity at the same length) the deadline, set
+// first, is the one that ends the request; a coarse timer, which may be due
+// up to 5 % early, would report a stall instead.
+constexpr Qt::TimerType stallTimerType = Qt::PreciseTimer;
 
 bool sendable(const QByteArray &text)
 {
@@ -185,7 +190,7 @@ struct HttpRequest::Transfer {
     void watchActivity()
     {
         activity();
-        inactivity.start(transport.inactivityMs, q);
+        inactivity.start(transport.inactivityMs, stallTimerType, q);
     }
     void onTimer(int id);
     void onQuiet();
@@ -563,7 +568,7 @@ void HttpRequest::Transfer::onQuiet()
     // Bytes moved since the timer was set: it waits for the rest.
     const qint64 quiet = lastActivity.elapsed();
     if (quiet < transport.inactivityMs) {
-        inactivity.start(int(transport.inactivityMs - quiet), q);
+        inactivity.start(int(transport.inactivityMs - quiet), stallTimerType, q);
         return;
     }
     complete(Error::Inactivity,

@@ -59,6 +59,8 @@ bool AgentFixture::start(Display display, int maxOpenFiles, const QStringList &a
         if (m_output.indexOf(QStringLiteral("[uploadagent] 시작"), from) >= 0)
             return true;
     }
+    qWarning("the agent did not start listening (state %d, exit %d): %s", int(m_process.state()),
+        m_process.exitCode(), qPrintable(m_output.mid(from)));
     return false;
 }
 

@@ -242,8 +242,10 @@ void tst_UploadViewRegistration::checkedEntriesAreRegisteredOneSecondApart()
         QCOMPARE(sent.at(i).files, 2);
         QVERIFY(sent.at(i).ended);
         if (i > 0) {
+            // A loaded machine only lengthens the gap, so it has no ceiling here.
             const qint64 gap = sent.at(i - 1).start.msecsTo(sent.at(i).start);
-            QVERIFY2(gap >= 950 && gap < 5000, qPrintable(QString::number(gap)));
+            qInfo("entry %d began %lld ms after the one before", i + 1, gap);
+            QVERIFY2(gap >= 1000, qPrintable(QString::number(gap)));
         }
     }
 }

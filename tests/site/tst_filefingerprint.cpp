@@ -222,6 +222,14 @@ void tst_FileFingerprint::noFiles()
 // window has painted: so both files are worked on at once, off this thread.
 void tst_FileFingerprint::keepsPaintingAndDigestsSeveralFilesAtOnce()
 {
+    cpu_set_t allowed;
+    QCOMPARE(::sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    if (CPU_COUNT(&allowed) < 2)
+        QSKIP("needs two processors: one file waits for the test while the other is read");
+    // The workers of the case before may still be winding down: with only
+    // two of them the second file's worker would not start, and the files
+    // would be read one after the other.
+    QThreadPool::globalInstance()->waitForDone();
     const QByteArray first = m_dir.filePath(QStringLiteral("first.pipe")).toLocal8Bit();
     const QByteArray second = m_dir.filePath(QStringLiteral("second.pipe")).toLocal8Bit();
     QCOMPARE(::mkfifo(first.constData(), 0600), 0);

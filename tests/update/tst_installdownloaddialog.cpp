@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -511,6 +513,17 @@ void tst_InstallDownloadDialog::tryAgainStartsOverWithEmptyFile()
     stale.write("stale partial download");
     stale.close();
     serveSignedInstaller();
+    // The retry sends its request at once, and an answer that comes quickly
+    // would be written before the click returns: it is held until the look
+    // after the click has been read.
+    const auto answerGate = std::make_shared<QSemaphore>();
+    // Also let go when a check below fails and the case returns early.
+    const auto openGate = qScopeGuard([answerGate] { answerGate->release(); });
+    m_site->server().unscript(installerPath);
+    m_site->server().handle(installerPath, [answerGate](const sitesim::Request &) {
+        answerGate->tryAcquire(1, 30000);
+        return Answer::binary(sitesim::standInInstaller());
+    });
     QSignalSpy finished(&dialog, &QDialog::finished);
     QTest::mouseClick(view.button("retryButton"), Qt::LeftButton);
 
@@ -519,6 +532,7 @@ void tst_InstallDownloadDialog::tryAgainStartsOverWithEmptyFile()
     QCOMPARE(view.message(), startTextWithoutVersion);
     QCOMPARE(view.status(), connectingStatus);
     QVERIFY(!view.buttonsShown());
+    answerGate->release();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     QCOMPARE(dialog.result(), 1);
     QFile installer(tempFile(installerName));
