@@ -15,11 +15,13 @@
 #include "shell/slidingstackedwidget.h"
 #include "shell/titlebarform.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWindow>
 
@@ -58,11 +60,31 @@ mainwindow::mainwindow(QWidget *parent, Qt::WindowFlags flags)
     ui->sideMenu->onViwPageMoved(ui->stackBody->currentIndex());
     connectTitleBar();
     connectViews();
+    followFocus();
     raise();
     activateWindow();
 }
 
-mainwindow::~mainwindow() = default;
+mainwindow::~mainwindow()
+{
+    disconnect(m_focusFollower);
+}
+
+// On a screen smaller than the pages the area scrolls to the control that
+// takes the focus, whole, however it got it: at the start the login page's id
+// field, which a narrow window left half outside (Tab alone scrolled).
+void mainwindow::followFocus()
+{
+    m_focusFollower
+        = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+              QWidget *page = ui->pageScroller->widget();
+              if (!now || !page->isAncestorOf(now))
+                  return;
+              const QRect place(now->mapTo(page, QPoint()), now->size());
+              ui->pageScroller->ensureVisible(place.center().x(), place.center().y(),
+                  place.width() / 2 + 1, place.height() / 2 + 1);
+          });
+}
 
 void mainwindow::setupTitleBar()
 {

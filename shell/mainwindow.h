@@ -37,6 +37,7 @@ private:
     void setupAnimations();
     void connectTitleBar();
     void connectViews();
+    void followFocus();
     void onWorkViewShown();
     // Makes the web views of the work page's first view and of the side menu.
     void prepareWorkPage();
@@ -48,6 +49,8 @@ private:
 
     std::unique_ptr<MainWindowForm> ui;
     std::unique_ptr<TitleBarForm> m_titleBar;
+    // Cut before the form goes: the widgets' destruction moves the focus.
+    QMetaObject::Connection m_focusFollower;
     DefaultSetupView *m_defaultSetupView = nullptr;
     QWidget *m_uploadView = nullptr;
     bool m_workPagePrepared = false;

@@ -86,6 +86,13 @@ void tst_WindowFit::windowLiesInsideTheScreen()
         QVERIFY2(
             available().contains(place), qPrintable(name + QStringLiteral(" at ") + textOf(place)));
     }
+    // The control that has the focus at the start is in view, whole.
+    QTRY_VERIFY(QApplication::focusWidget());
+    const QWidget *focused = QApplication::focusWidget();
+    const auto focusedPlace
+        = [focused] { return QRect(focused->mapToGlobal(QPoint()), focused->size()); };
+    QTRY_VERIFY2(available().contains(focusedPlace()),
+        qPrintable(focused->objectName() + QStringLiteral(" at ") + textOf(focusedPlace())));
     if (screenHoldsTheStatedSize())
         QCOMPARE(m_window->minimumSize(), QSize(1600, 937));
     else
